@@ -1,0 +1,74 @@
+#include "compiler/compilation.h"
+
+#include "image/image_layout.h"
+#include "image/writer.h"
+#include "language/statements.h"
+
+namespace kvr {
+
+compilation::compilation(std::istream& source, std::ostream& out, compile_options options)
+    : source_(source, out, options.listing_enabled),
+      report_(out, source_),
+      scan_(source_, report_),
+      parser_{scan_, report_, defs_} {}
+
+bool compilation::compile() {
+  set_defaults(defs_);
+  compile_statements();
+  check_definitions(parser_);
+  generate_menu_program();
+  return !program_.empty();
+}
+
+// Never stops early: every line is read, reports are suppressed after an error.
+void compilation::compile_statements() {
+  while (!source_.end_of_source) {
+    if (!dispatch_statement(parser_)) {
+      report_.report_error_at_cursor("Invalid statement");
+      scan_.skip_item();
+    }
+    scan_.skip_blanks();
+  }
+}
+
+void compilation::generate_menu_program() {
+  if (report_.error_count() != 0) return;
+  image_writer writer(defs_);
+  writer.write_image(false);
+  generated_size_ = writer.generated_size();
+  // Offsets and sizes in the image are words: a larger image cannot be described.
+  if (generated_size_ > image_layout::max_image_size) {
+    report_.report_error_plain("Menu data of %d bytes exceeds the 65535 bytes allowed",
+                               {std::int64_t{generated_size_}});
+    return;
+  }
+  writer.write_image(true);
+  program_ = writer.program();
+}
+
+void print_summary(std::ostream& out, const reports& report, std::uint32_t generated_size) {
+  const std::int64_t errors = report.error_count();
+  const std::int64_t warnings = report.warning_count();
+  out << "End Compilation: ";
+  if (errors == 0) {
+    out << " No Errors.";
+  } else if (errors == 1) {
+    out << " 1 Error.";
+  } else {
+    out << ' ' << errors << " Errors.";
+  }
+  if (warnings == 0) {
+    out << "  No Warnings.\n";
+  } else if (warnings == 1) {
+    out << "  1 Warning.\n";
+  } else {
+    out << "  " << warnings << " Warnings.\n";
+  }
+  if (errors != 0) {
+    out << "Menu data not generated.\n";
+  } else {
+    out << "Generated Menu Data:  " << generated_size << " Bytes.\n";
+  }
+}
+
+}  // namespace kvr

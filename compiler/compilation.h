@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "compiler/reports.h"
+#include "compiler/source_listing.h"
+#include "language/definitions.h"
+#include "language/parser.h"
+#include "language/scanner.h"
+
+namespace kvr {
+
+struct compile_options {
+  bool listing_enabled = false;
+};
+
+// One compilation of one source: it owns the reader, the reports, the
+// definition state and the options, so any number can run in one process.
+class compilation {
+ public:
+  compilation(std::istream& source, std::ostream& out, compile_options options);
+  compilation(const compilation&) = delete;
+  compilation& operator=(const compilation&) = delete;
+
+  // Reads the whole source and, when no error was counted, generates the
+  // menu program. True when the program bytes were generated.
+  bool compile();
+
+  // The loader followed by the image; empty unless `compile` succeeded.
+  const std::vector<std::uint8_t>& program() const { return program_; }
+  // The image plus its save area: the figure the summary prints.
+  std::uint32_t generated_size() const { return generated_size_; }
+
+  reports& report() { return report_; }
+  const definition_state& definitions() const { return defs_; }
+
+ private:
+  void compile_statements();
+  void generate_menu_program();
+
+  source_listing source_;
+  reports report_;
+  scanner scan_;
+  definition_state defs_;
+  parser parser_;
+  std::vector<std::uint8_t> program_;
+  std::uint32_t generated_size_ = 0;
+};
+
+// "End Compilation: " with the counts, then the outcome line.
+void print_summary(std::ostream& out, const reports& report, std::uint32_t generated_size);
+
+}  // namespace kvr

@@ -1,0 +1,104 @@
+#include "compiler/driver.h"
+
+#include <fstream>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "compiler/compilation.h"
+#include "compiler/replacement_file.h"
+#include "compiler/source_names.h"
+
+namespace kvr {
+
+namespace {
+
+constexpr std::string_view banner = "KVR menu compiler " PROGRAM_VERSION "\n";
+constexpr std::string_view usage =
+    "Usage: kvr [-l] [SOURCE]\n"
+    "Compiles the menu source SOURCE (SOURCE.KVR when it has no extension)\n"
+    "into the menu program SOURCE.COM.\n"
+    "  -l, /l       print a listing of the source\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "Without SOURCE the name is asked for.\n"
+    "Exit status: 0 menu program written, 1 not written, 10 out of memory.\n";
+
+struct command_line {
+  compile_options options;
+  std::optional<std::string> source;
+};
+
+bool starts_with_listing_option(const std::string& arg) {
+  return arg.size() >= 2 && (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'l' || arg[1] == 'L');
+}
+
+command_line read_command_line(std::span<const std::string> args, std::ostream& out) {
+  command_line result;
+  for (const std::string& arg : args) {
+    if (starts_with_listing_option(arg)) {
+      result.options.listing_enabled = true;
+    } else if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+      out << "Unknown option " << arg << "\n";
+    } else if (!result.source) {
+      result.source = arg;
+    }
+  }
+  return result;
+}
+
+std::string prompt_for_source(std::istream& in, std::ostream& out) {
+  out << "Source filename [.KVR]: " << std::flush;
+  std::string typed;
+  std::getline(in, typed);
+  return trim_typed_name(typed);
+}
+
+int compile_to(const source_names& names, compile_options options, std::ostream& out) {
+  std::ifstream source(names.source, std::ios::binary);
+  if (!source) {
+    out << "Input file " << names.source.string() << " cannot be opened.\n";
+    return exit_not_generated;
+  }
+  std::optional<replacement_file> output = replacement_file::create(names.output);
+  if (!output) {
+    out << "Output file " << names.output.string() << " cannot be opened.\n";
+    return exit_not_generated;
+  }
+  compilation run(source, out, options);
+  if (run.compile()) {
+    if (auto failure = output->commit(run.program())) {
+      run.report().report_error_plain("Output file %s cannot be written: %s",
+                                      {names.output.string(), *failure});
+    }
+  }
+  print_summary(out, run.report(), run.generated_size());
+  return run.report().error_count() == 0 ? exit_generated : exit_not_generated;
+}
+
+}  // namespace
+
+int run_kvr(std::span<const std::string> args, std::istream& in, std::ostream& out) {
+  for (const std::string& arg : args) {
+    if (arg == "--help") {
+      out << banner << usage;
+      return exit_generated;
+    }
+    if (arg == "--version") {
+      out << banner;
+      return exit_generated;
+    }
+  }
+  try {
+    out << banner;
+    const command_line command = read_command_line(args, out);
+    const std::string given = command.source ? *command.source : prompt_for_source(in, out);
+    return compile_to(derive_source_names(given), command.options, out);
+  } catch (const std::bad_alloc&) {
+    // Every file is closed and every temporary file removed on the way here.
+    out << "No more memory available" << "Compilation terminated" << std::flush;
+    return exit_out_of_memory;
+  }
+}
+
+}  // namespace kvr

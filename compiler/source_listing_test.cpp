@@ -1,0 +1,83 @@
+#include "compiler/source_listing.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/test_compilation.h"
+
+namespace kvr {
+namespace {
+
+std::vector<std::string> read_all_lines(test_parser& t) {
+  std::vector<std::string> lines;
+  for (;;) {
+    t.source().read_source_line(t.report());
+    if (t.source().end_of_source) return lines;
+    lines.push_back(t.source().source_line());
+  }
+}
+
+TEST(SourceListing, ReadsTextAsDos) {
+  struct row {
+    std::string raw;
+    std::vector<std::string> lines;
+  };
+  const row rows[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\n", {"a\rb"}},           // a lone CR is an ordinary character
+      {"a\nb\x1A" "c\nd\n", {"a", "b"}},  // 1Ah ends the file
+      {"last", {"last"}},
+      {"", {}},
+  };
+  for (const row& r : rows) {
+    test_parser t(r.raw);
+    EXPECT_EQ(read_all_lines(t), r.lines) << r.raw;
+  }
+}
+
+TEST(SourceListing, LongLinesAreReadInPiecesOf254) {
+  test_parser t(std::string(300, 'x') + "\n", true);
+  const auto lines = read_all_lines(t);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 254u);
+  EXPECT_EQ(lines[1].size(), 46u);
+  EXPECT_EQ(t.source().line_number, 2);
+  EXPECT_EQ(t.output(), "   1.\t" + std::string(254, 'x') + "\n   2.\t" + std::string(46, 'x') + "\n");
+}
+
+TEST(SourceListing, CleansLineForScanner) {
+  struct row {
+    std::string raw;
+    std::string scan;  // what the scanner sees, '|' standing for 0
+  };
+  const row rows[] = {
+      {"a\tb\n", "a b"},
+      {"a;comment 'x\n", "a|comment 'x\n"},  // quotes are tracked inside comments too
+      {"'a;b' c\n", "'a;b' c"},
+      {"'it''s;' x\n", "'it''s;' x"},
+      {"\"a'b\"\n", "\"a'b\""},
+      {"\xC1\x80z\n", "A z"},            // outside quotes: low 7 bits, controls blank
+      {"'\xC1\t'\n", "'\xC1\t'"},          // inside: unchanged
+      {"'open\n", "'open\n"},              // the line feed stays inside open quotes
+  };
+  for (const row& r : rows) {
+    test_parser t(r.raw);
+    t.source().read_source_line(t.report());
+    std::string seen = t.source().scan_line();
+    for (char& c : seen) {
+      if (c == '\0') c = '|';
+    }
+    EXPECT_EQ(seen, r.scan) << r.raw;
+  }
+}
+
+TEST(SourceListing, ListingMarksLinesReadWhileSuppressed) {
+  test_parser t("one\ntwo\n", true);
+  t.source().read_source_line(t.report());
+  t.report().report_error_plain("x");
+  t.source().read_source_line(t.report());
+  EXPECT_EQ(t.output(), "   1.\tone\n\n****** Error: x  ******\n   2*\ttwo\n");
+  EXPECT_EQ(t.report().suppressed_line_count(), 1);
+}
+
+}  // namespace
+}  // namespace kvr

@@ -1,0 +1,32 @@
+#include "compiler/source_names.h"
+
+namespace kvr {
+
+source_names derive_source_names(const std::string& given) {
+  const std::filesystem::path path(given);
+  const std::string file_name = path.filename().string();
+  const std::size_t dot = file_name.find('.');
+  const std::filesystem::path folder = path.parent_path();
+
+  source_names names;
+  names.output = folder / (file_name.substr(0, dot) + ".COM");
+  if (dot != std::string::npos) {
+    names.source = path;
+    return names;
+  }
+  names.source = folder / (file_name + ".KVR");
+  const std::filesystem::path lower_case = folder / (file_name + ".kvr");
+  std::error_code error;
+  if (!std::filesystem::exists(names.source, error) &&
+      std::filesystem::exists(lower_case, error)) {
+    names.source = lower_case;
+  }
+  return names;
+}
+
+std::string trim_typed_name(std::string typed) {
+  typed = typed.substr(0, typed.find('\n'));
+  return typed.substr(0, typed.find(' '));
+}
+
+}  // namespace kvr

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kvr {
+
+struct source_names {
+  std::filesystem::path source;
+  std::filesystem::path output;
+};
+
+// The source and menu program names for a given name: ".KVR" appended when
+// the file name has no ".", the program named after the part before the
+// first "." with ".COM". Only the last path component counts, so folders may
+// hold dots. `NAME.kvr` stands in for a missing `NAME.KVR`.
+source_names derive_source_names(const std::string& given);
+
+// A typed name ends at its line end, then at its first blank.
+std::string trim_typed_name(std::string typed);
+
+}  // namespace kvr

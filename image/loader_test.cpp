@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/emulated_dos.h"
+#include "image/loader.h"
+#include "image/loader_test_image.h"
+
+namespace kvr {
+namespace {
+
+// The machine as the resident driver leaves it: its block, serial handler,
+// video descriptors and interrupt 33h handler in one segment, its menu image
+// in another. Another program's handler, with nothing in front of it, stands
+// in every vector that does not lead to the driver.
+constexpr std::uint16_t driver_segment = 0x2000;
+constexpr std::uint16_t standard_video = 0x0040;
+constexpr std::uint16_t optional_video = 0x0050;
+constexpr std::uint16_t driver_block = 0x0100;
+constexpr far_pointer serial_handler{driver_segment, driver_block + 0x10};
+constexpr std::uint16_t int33_signature = 0x0200;
+constexpr far_pointer int33_handler{driver_segment, int33_signature + 4};
+constexpr far_pointer foreign_handler{0x5000, 0x0040};
+constexpr std::uint16_t menu_segment = 0x3000;
+
+constexpr std::uint8_t old_menu_byte = 0xEE;
+constexpr std::uint8_t loader_memory_byte = 0x5A;
+constexpr std::uint8_t pic_mask_before = 0xA0;
+
+struct serial_port {
+  std::uint16_t base;
+  std::uint8_t vector;
+  std::uint8_t mask_bit;
+};
+
+// The driver's ports 1, 2 and 3.
+constexpr serial_port ports[] = {{0x3F8, 0x0C, 0x10}, {0x2F8, 0x0B, 0x08}, {0x2F8, 0x0C, 0x10}};
+
+struct driver_setup {
+  std::uint16_t port_number = 1;
+  std::uint16_t version = 0x0203;
+  std::uint16_t menu_space = 4096;
+  std::uint16_t standard_cell = 2;
+  std::uint16_t optional_cell = 0;  // 0: no optional video driver
+  bool hooked = true;               // the port's vector leads to the driver block
+  bool int33_signed = true;         // the interrupt 33h handler carries the signature
+  bool reattaches = true;           // function 53h hooks the port's vector again
+};
+
+const std::string banner = "KVR menu loader " PROGRAM_VERSION "\r\n";
+const std::string optional_line = " bytes required to use optional video driver\r\n";
+const std::string standard_line = " bytes required to use standard video driver\r\n";
+const std::string menu_space_line = " bytes of menu space available\r\n";
+const std::string m_option_line = " must be used with /m option\r\n";
+const std::string not_found_message = "\r\nUnable to locate resident mouse driver.";
+const std::string version_message =
+    "\r\n\r\nUnable to load menus: menu version does not\r\n"
+    "match resident mouse driver version.\r\n";
+const std::string space_message =
+    "\r\nUnable to load menus: menu size exceeds current\r\n"
+    "resident mouse driver memory allocation.\r\n";
+
+machine_event cli_out(std::uint16_t port, std::uint8_t value) {
+  return {machine_event::kind::port_out, port, value, false};
+}
+machine_event cli_in(std::uint16_t port, std::uint8_t value) {
+  return {machine_event::kind::port_in, port, value, false};
+}
+
+class loader_run : public ::testing::Test {
+ protected:
+  void install_driver(const driver_setup& setup) {
+    const serial_port& port = ports[setup.port_number - 1];
+    dos.set_vector(0x0B, foreign_handler);
+    dos.set_vector(0x0C, foreign_handler);
+    if (setup.hooked) dos.set_vector(port.vector, serial_handler);
+    write_block(setup);
+    dos.write_word({driver_segment, standard_video + 4}, setup.standard_cell);
+    dos.write_word({driver_segment, optional_video + 4}, setup.optional_cell);
+    const std::uint8_t iret[] = {0xCF};
+    dos.write(serial_handler, iret);
+    dos.set_vector(0x33, int33_handler);
+    if (setup.int33_signed) {
+      dos.write_word({driver_segment, int33_signature}, 0xABCD);
+      dos.write_word({driver_segment, int33_signature + 2}, 0xDCBA);
+    }
+    dos.on_interrupt(0x33, [this, setup, port](emulated_dos& machine, std::uint16_t ax) {
+      int33_calls.push_back(ax);
+      if (setup.reattaches) machine.set_vector(port.vector, serial_handler);
+    });
+    fill_menu_segment(setup.version);
+    dos.set_pic_mask(pic_mask_before);
+  }
+
+  void write_block(const driver_setup& setup) {
+    const std::uint16_t words[] = {
+        setup.port_number,  0, standard_video, setup.optional_cell ? optional_video : std::uint16_t{0},
+        setup.menu_space,   0xABCD, 0xFEDC, menu_segment};
+    for (std::uint16_t i = 0; i < std::size(words); ++i) {
+      dos.write_word({driver_segment, static_cast<std::uint16_t>(driver_block + 2 * i)}, words[i]);
+    }
+  }
+
+  // The image that the driver already holds: a header that carries its
+  // version, then bytes that show what the loader overwrote.
+  void fill_menu_segment(std::uint16_t version) {
+    old_menu = std::vector<std::uint8_t>(0x10000, old_menu_byte);
+    old_menu[0] = old_menu[1] = 0xF1;
+    old_menu[2] = static_cast<std::uint8_t>(version);
+    old_menu[3] = static_cast<std::uint8_t>(version >> 8);
+    dos.write({menu_segment, 0}, old_menu);
+    dos.watch_writes({menu_segment, 0}, old_menu.size());
+  }
+
+  void run(const std::vector<std::uint8_t>& image) {
+    const std::vector<std::uint8_t> filler(0xFF00, loader_memory_byte);
+    dos.write({emulated_dos::program_segment, 0x100}, filler);
+    std::vector<std::uint8_t> program(loader_bytes().begin(), loader_bytes().end());
+    program.insert(program.end(), image.begin(), image.end());
+    dos.run_com(program);
+    ASSERT_EQ(dos.fault(), "");
+  }
+
+  std::vector<std::uint8_t> menu_segment_now() const { return dos.read({menu_segment, 0}, 0x10000); }
+
+  // What a refused run must leave: the driver's image, port, vector and
+  // interrupt controller untouched, errorlevel 1.
+  void expect_nothing_installed() const {
+    EXPECT_EQ(dos.exit_code(), 1);
+    EXPECT_EQ(dos.events(), std::vector<machine_event>{});
+    EXPECT_TRUE(menu_segment_now() == old_menu);
+    EXPECT_EQ(dos.read_word({driver_segment, driver_block + 2}), 0);
+  }
+
+  emulated_dos dos;
+  std::vector<std::uint8_t> old_menu;
+  std::vector<std::uint16_t> int33_calls;
+};
+
+std::string figure(std::uint32_t number, const std::string& line) {
+  return std::to_string(number) + line;
+}
+
+class loader_on_port : public loader_run, public ::testing::WithParamInterface<std::uint16_t> {};
+
+TEST_P(loader_on_port, InstallsTheImageWithThePortQuiet) {
+  const std::uint16_t port_number = GetParam();
+  const serial_port& port = ports[port_number - 1];
+  install_driver({.port_number = port_number});
+  const auto image = make_test_image({.total_size = 480, .comment_lines = {"Menus for tests", ""}});
+
+  run(image);
+
+  EXPECT_EQ(dos.printed(), banner + "\r\n" + figure(480, standard_line) +
+                               figure(4096, menu_space_line) + "Menus for tests\r\n\r\n");
+  EXPECT_EQ(dos.exit_code(), 0);
+  const auto menu = menu_segment_now();
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), menu.begin()));
+  EXPECT_EQ(menu[480], old_menu_byte);
+  EXPECT_EQ(dos.vector(port.vector), serial_handler);
+  EXPECT_EQ(dos.read_word({driver_segment, driver_block + 2}), port.base);
+  const std::uint8_t masked = pic_mask_before | port.mask_bit;
+  const std::vector<machine_event> expected = {
+      cli_out(port.base + 1, 0x00),
+      cli_in(0x21, pic_mask_before),
+      cli_out(0x21, masked),
+      {machine_event::kind::watched_write, 0, 480, true},
+      {machine_event::kind::set_vector, port.vector,
+       std::uint32_t{serial_handler.segment} << 16 | serial_handler.offset, false},
+      cli_out(port.base + 4, 0x0B),
+      cli_out(port.base + 1, 0x05),
+      cli_in(0x21, masked),
+      cli_out(0x21, pic_mask_before),
+  };
+  EXPECT_EQ(dos.events(), expected);
+  EXPECT_TRUE(dos.interrupts_enabled_at_exit());
+  EXPECT_EQ(int33_calls, std::vector<std::uint16_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(PortsOneToThree, loader_on_port, ::testing::Values(1, 2, 3));
+
+TEST_F(loader_run, OptionalVideoRaisesTheRequirementAndTheSaveAreaIsCopied) {
+  install_driver({.optional_cell = 4});
+  const auto image = make_test_image({.max_menu_cells = 75, .total_size = 480});
+  ASSERT_EQ(image.size(), 330u);
+
+  run(image);
+
+  EXPECT_EQ(dos.printed(), banner + "\r\n" + figure(630, optional_line) +
+                               figure(480, standard_line) + figure(4096, menu_space_line) + "\r\n");
+  EXPECT_EQ(dos.exit_code(), 0);
+  const auto menu = menu_segment_now();
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), menu.begin()));
+  EXPECT_TRUE(std::all_of(menu.begin() + 330, menu.begin() + 480,
+                          [](std::uint8_t byte) { return byte == loader_memory_byte; }));
+  EXPECT_EQ(menu[480], old_menu_byte);
+}
+
+struct space_case {
+  const char* name;
+  std::uint16_t max_menu_cells;
+  std::uint16_t total_size;
+  std::uint16_t optional_cell;
+  std::uint16_t menu_space;
+  std::uint32_t optional_figure;  // printed only with an optional video driver
+  std::uint32_t required;         // printed only when the image does not fit
+  bool fits;
+};
+
+const space_case space_cases[] = {
+    {"StandardExactlyEnough", 75, 480, 0, 480, 0, 480, true},
+    {"StandardOneByteShort", 75, 480, 0, 479, 0, 480, false},
+    {"OptionalExactlyEnough", 75, 480, 4, 630, 630, 630, true},
+    {"OptionalOneByteShort", 75, 480, 4, 629, 630, 630, false},
+    {"OptionalSmallerThanStandard", 75, 480, 1, 480, 405, 480, true},
+    {"NoMenuSpaceAtAll", 0, 480, 0, 0, 0, 480, false},
+    // 198 × 400 + 1000 = 80200, which 16-bit arithmetic would take for 14664.
+    {"RequirementAbove65535", 400, 1000, 200, 65535, 80200, 80200, false},
+};
+
+class loader_space : public loader_run, public ::testing::WithParamInterface<space_case> {};
+
+TEST_P(loader_space, PrintsTheFiguresAndLoadsOnlyWhatFits) {
+  const space_case& c = GetParam();
+  install_driver({.menu_space = c.menu_space, .optional_cell = c.optional_cell});
+  const auto image = make_test_image(
+      {.max_menu_cells = c.max_menu_cells, .total_size = c.total_size, .comment_lines = {"ok"}});
+
+  run(image);
+
+  std::string expected = banner + "\r\n";
+  if (c.optional_cell != 0) expected += figure(c.optional_figure, optional_line);
+  expected += figure(c.total_size, standard_line) + figure(c.menu_space, menu_space_line);
+  if (c.fits) {
+    EXPECT_EQ(dos.printed(), expected + "ok\r\n");
+    EXPECT_EQ(dos.exit_code(), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), menu_segment_now().begin()));
+  } else {
+    EXPECT_EQ(dos.printed(), expected + figure(c.required, m_option_line) + space_message);
+    expect_nothing_installed();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, loader_space, ::testing::ValuesIn(space_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(loader_run, RefusesAnImageOfAnotherVersion) {
+  install_driver({.version = 0x0204});
+
+  run(make_test_image({.version = 0x0203}));
+
+  EXPECT_EQ(dos.printed(), banner + version_message);
+  expect_nothing_installed();
+}
+
+struct missing_driver_case {
+  const char* name;
+  std::function<void(emulated_dos&)> spoil;
+};
+
+const missing_driver_case missing_driver_cases[] = {
+    {"NothingBehindThePortVectors", [](emulated_dos&) {}},
+    {"BlockWithOnlyItsFirstSignature",
+     [](emulated_dos& dos) {
+       dos.set_vector(0x0C, serial_handler);
+       dos.write_word({driver_segment, driver_block + 0xC}, 0x0000);
+     }},
+};
+
+class loader_without_driver : public loader_run,
+                              public ::testing::WithParamInterface<missing_driver_case> {};
+
+TEST_P(loader_without_driver, SaysSoAndChangesNothing) {
+  install_driver({.hooked = false, .int33_signed = false});
+  GetParam().spoil(dos);
+
+  run(make_test_image({}));
+
+  EXPECT_EQ(dos.printed(), banner + not_found_message);
+  EXPECT_EQ(int33_calls, std::vector<std::uint16_t>{});
+  expect_nothing_installed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, loader_without_driver, ::testing::ValuesIn(missing_driver_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program has taken the port's vector over, but interrupt 33h still
+// leads to the driver: the loader asks it once to reattach and looks again.
+TEST_F(loader_run, AsksTheDriverOnceToReattachItsPort) {
+  install_driver({.hooked = false, .reattaches = true});
+
+  run(make_test_image({}));
+
+  EXPECT_EQ(int33_calls, std::vector<std::uint16_t>{0x0053});
+  EXPECT_EQ(dos.exit_code(), 0);
+  EXPECT_EQ(dos.printed(), banner + "\r\n" + figure(480, standard_line) +
+                               figure(4096, menu_space_line) + "\r\n");
+  EXPECT_EQ(dos.vector(0x0C), serial_handler);
+}
+
+TEST_F(loader_run, GivesUpWhenReattachingDidNotHelp) {
+  install_driver({.hooked = false, .reattaches = false});
+
+  run(make_test_image({}));
+
+  EXPECT_EQ(int33_calls, std::vector<std::uint16_t>{0x0053});
+  EXPECT_EQ(dos.printed(), banner + not_found_message);
+  expect_nothing_installed();
+}
+
+}  // namespace
+}  // namespace kvr

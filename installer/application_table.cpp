@@ -1,0 +1,43 @@
+#include "installer/application_table.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace install {
+
+const application_entry* find_application(std::string_view name) {
+  const auto found = std::find_if(application_table.begin(), application_table.end(),
+                                  [name](const application_entry& entry) { return entry.name == name; });
+  return found == application_table.end() ? nullptr : &*found;
+}
+
+bool is_framework(const application_entry& entry) {
+  return entry.file_set.data() == file_sets::fw.data();
+}
+
+std::optional<std::uint16_t> read_menu_word(platform& system, std::string_view file_name,
+                                            std::uint32_t offset) {
+  const auto file = system.open_file(file_name);
+  if (!file) {
+    system.print("can't open " + std::string(file_name) + "\n");
+    return std::nullopt;
+  }
+  std::array<char, 2> bytes{};
+  const bool complete = system.seek_file(*file, offset) && system.read_file(*file, bytes) == 2u;
+  system.close_file(*file);
+  if (!complete) {
+    system.print("\nInvalid file " + std::string(file_name) + " on Corvane Disk\n");
+    return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[0]) |
+                                    static_cast<std::uint8_t>(bytes[1]) << 8);
+}
+
+std::uint32_t menu_memory_figure(const application_entry& entry,
+                                 const std::optional<graphics_driver_record>& graphics) {
+  if (!graphics) return entry.menu_bytes;
+  return (graphics->cell_bytes - 2u) * entry.menu_cells + entry.menu_bytes;
+}
+
+}  // namespace install

@@ -1,0 +1,114 @@
+#include "installer/command_line.h"
+
+#include "installer/dos_names.h"
+
+namespace install {
+
+namespace {
+
+void apply_option(platform& system, installation_state& state, char letter) {
+  switch (letter) {
+    case 'M':
+      state.no_autoexec = true;
+      return;
+    case '1':
+    case '2':
+    case 'D':
+      state.port = letter == '1' ? 1 : letter == '2' ? 2 : 3;
+      ++state.port_count;
+      return;
+    default:
+      system.print("Invalid option /" + std::string(1, letter) + "\n");
+  }
+}
+
+bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
+
+}  // namespace
+
+std::string normalize_answer(platform& system, installation_state& state, std::string_view text) {
+  const std::string upper = upper_case(text);
+  std::string result;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    if (upper[i] != '/' && upper[i] != '-') {
+      result += upper[i];
+    } else if (i + 1 < upper.size()) {
+      // A switch at the very end has no letter: nothing to apply.
+      state.words_given = true;
+      apply_option(system, state, upper[++i]);
+    }
+  }
+  return result;
+}
+
+void accept_application(platform& system, installation_state& state, std::string_view text) {
+  const std::string name = normalize_answer(system, state, text);
+  const application_entry* entry = find_application(name);
+  if (!entry) {
+    system.print("Undefined Application Name: " + name + "\n");
+    return;
+  }
+  state.application = *entry;
+  state.files.assign(entry->file_set.begin(), entry->file_set.end());
+  if (is_framework(*entry)) state.framework_switch = " /v:0";
+}
+
+void accept_drive(platform& system, installation_state& state, std::string_view text) {
+  std::string drive = normalize_answer(system, state, text);
+  if (!drive.empty() && is_letter(drive[0])) {
+    if (drive.size() == 1) drive += ':';
+    if (drive[1] == ':') {
+      state.destination = drive;
+      return;
+    }
+  } else if (drive.empty()) {
+    state.destination = "B:";
+    return;
+  }
+  system.print("Invalid Destination Drive Name " + drive + "\n");
+}
+
+void accept_port(platform& system, installation_state& state, std::string_view text) {
+  const std::string name = normalize_answer(system, state, text);
+  if (state.port != 0) return;
+  if (name == "COM1" || name.empty()) {
+    state.port = 1;
+  } else if (name == "COM2") {
+    state.port = 2;
+  } else if (name == "COMD" || name == "DAVONG") {
+    state.port = 3;
+  } else {
+    system.print("Invalid Communications Port " + name + "\n");
+    return;
+  }
+  ++state.port_count;
+}
+
+std::vector<std::string> command_line_words(std::span<const std::string> arguments) {
+  std::vector<std::string> words;
+  for (const std::string& argument : arguments) {
+    std::size_t start = argument.find_first_not_of(" \t");
+    while (start != std::string::npos) {
+      const std::size_t end = argument.find_first_of(" \t", start);
+      words.push_back(argument.substr(start, end - start));
+      start = argument.find_first_not_of(" \t", end);
+    }
+  }
+  return words;
+}
+
+void take_command_line_words(platform& system, installation_state& state,
+                             std::span<const std::string> words) {
+  for (const std::string& word : words) {
+    if (!state.application) {
+      accept_application(system, state, word);
+    } else if (state.destination.empty()) {
+      accept_drive(system, state, word);
+    } else {
+      normalize_answer(system, state, word);
+    }
+    state.words_given = true;
+  }
+}
+
+}  // namespace install

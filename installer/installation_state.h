@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/application_table.h"
+
+namespace install {
+
+// What prepare_autoexec found and did. Any value but none means that the recovery may bring
+// AUTOEXEC.OLD back; the two made states tell a back-up of this run from a disk that had none.
+enum class autoexec_backup { none, renamed, none_existed };
+
+// One run of the installer. Every text is a value owned here, so it lives as long as the run.
+struct installation_state {
+  std::optional<application_entry> application;
+  std::vector<file_record> files;  // the application's file set, filled in as the run goes
+  std::string destination;         // the drive prefix such as "B:"; empty until chosen
+  int port = 0;                    // row of port_table counted from 1; 0 while none is chosen
+  int port_count = 0;              // ports named so far, by options and answers
+  bool no_autoexec = false;
+  bool words_given = false;  // a command-line word, or an option anywhere
+  std::optional<graphics_driver_record> graphics;
+  std::string framework_switch;  // empty, or " /v:0" for the Framework entries
+  std::int32_t bytes_needed = 0;
+  std::int32_t bytes_free = 0;
+  autoexec_backup autoexec = autoexec_backup::none;
+};
+
+}  // namespace install

@@ -1,0 +1,290 @@
+#include "installer/platform_posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "installer/dos_names.h"
+
+namespace install {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> path_components(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  return parts;
+}
+
+// The folder entry whose name matches without regard to case: the exact name when it is there,
+// else the first match in name order, so that the choice never depends on the folder's order.
+std::optional<fs::path> find_entry(const fs::path& folder, const std::string& name) {
+  std::error_code error;
+  std::optional<fs::path> best;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string candidate = entry.path().filename().string();
+    if (candidate == name) return entry.path();
+    if (equal_ignoring_case(candidate, name) && (!best || candidate < best->filename().string())) {
+      best = entry.path();
+    }
+  }
+  return best;
+}
+
+bool is_regular_file(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+// Keeps the terminal in single-key mode, without echo and with Ctrl-C as a key, for its lifetime.
+class single_key_mode {
+ public:
+  explicit single_key_mode(int fd) : fd_(fd), active_(tcgetattr(fd, &saved_) == 0) {
+    if (!active_) return;
+    termios raw = saved_;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &raw);
+  }
+  ~single_key_mode() {
+    if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  single_key_mode(const single_key_mode&) = delete;
+  single_key_mode& operator=(const single_key_mode&) = delete;
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool active_;
+};
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// DOS reports free space in 16-bit figures; pick the smallest cluster that lets the count fit.
+disk_free_figures figures_for(std::uint64_t free_bytes) {
+  constexpr std::uint16_t bytes_per_sector = 512;
+  std::uint16_t sectors = 1;
+  while (sectors < 64 && free_bytes / (sectors * bytes_per_sector) > 0xFFFF) sectors *= 2;
+  const std::uint64_t clusters = free_bytes / (sectors * bytes_per_sector);
+  return {sectors, static_cast<std::uint16_t>(std::min<std::uint64_t>(clusters, 0xFFFF)),
+          bytes_per_sector};
+}
+
+}  // namespace
+
+posix_platform::posix_platform(posix_settings settings)
+    : settings_(std::move(settings)), input_is_terminal_(isatty(settings_.input) == 1) {}
+
+void posix_platform::print(std::string_view text) { write_all(settings_.output, text); }
+
+void posix_platform::print_console(std::string_view text) { write_all(settings_.output, text); }
+
+std::optional<int> posix_platform::read_byte() {
+  if (input_ended_) return std::nullopt;
+  unsigned char byte = 0;
+  ssize_t count = 0;
+  do {
+    count = ::read(settings_.input, &byte, 1);
+  } while (count < 0 && errno == EINTR);
+  if (count <= 0) {
+    input_ended_ = true;
+    return std::nullopt;
+  }
+  return byte;
+}
+
+std::string posix_platform::read_answer() {
+  std::string typed;
+  for (auto byte = read_byte(); byte && *byte != '\n'; byte = read_byte()) {
+    if (*byte != '\r' && typed.size() < 79) typed += static_cast<char>(*byte);
+  }
+  // A terminal has echoed the answer and its Enter already.
+  if (!input_is_terminal_) print_console(typed + "\n");
+  return typed;
+}
+
+bool posix_platform::key_waiting() {
+  if (input_ended_) return false;
+  pollfd waiting{settings_.input, POLLIN, 0};
+  return poll(&waiting, 1, 0) > 0 && (waiting.revents & (POLLIN | POLLHUP)) != 0;
+}
+
+int posix_platform::read_key() {
+  std::optional<int> byte;
+  if (input_is_terminal_) {
+    const single_key_mode mode(settings_.input);
+    byte = read_byte();
+  } else {
+    byte = read_byte();
+  }
+  // Without a keyboard left, every key goes on.
+  return byte ? (*byte & 0x7F) : '\r';
+}
+
+std::optional<fs::path> posix_platform::folder_of(char letter) const {
+  if (letter == 'A') return settings_.default_folder;
+  const auto found = settings_.drives.find(letter);
+  if (found == settings_.drives.end()) return std::nullopt;
+  return found->second;
+}
+
+posix_platform::resolved posix_platform::resolve(std::string_view name) const {
+  const auto parsed = split_dos_name(name);
+  if (!parsed) return {name_status::bad_name, {}};
+  auto folder = folder_of(parsed->drive.value_or(static_cast<char>('A' + current_drive_)));
+  auto parts = path_components(parsed->path);
+  const bool escapes = std::any_of(parts.begin(), parts.end(),
+                                   [](const std::string& part) { return part == ".."; });
+  if (!folder || parts.empty() || escapes) return {name_status::bad_name, {}};
+  fs::path path = *folder;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const auto entry = find_entry(path, parts[i]);
+    std::error_code error;
+    if (!entry || !fs::is_directory(*entry, error)) return {name_status::not_found, {}};
+    path = *entry;
+  }
+  if (const auto entry = find_entry(path, parts.back())) return {name_status::found, *entry};
+  return {name_status::not_found, path / parts.back()};
+}
+
+std::optional<file_handle> posix_platform::open_file(std::string_view name) {
+  const auto where = resolve(name);
+  if (where.status != name_status::found || !is_regular_file(where.path)) return std::nullopt;
+  const int fd = ::open(where.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return fd;
+}
+
+std::optional<file_handle> posix_platform::create_file(std::string_view name) {
+  const auto where = resolve(name);
+  if (where.path.empty()) return std::nullopt;
+  if (where.status == name_status::found && !is_regular_file(where.path)) return std::nullopt;
+  const int fd = ::open(where.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return std::nullopt;
+  return fd;
+}
+
+std::optional<std::size_t> posix_platform::read_file(file_handle file, std::span<char> buffer) {
+  std::size_t total = 0;
+  while (total < buffer.size()) {
+    const ssize_t count = ::read(file, buffer.data() + total, buffer.size() - total);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    total += static_cast<std::size_t>(count);
+  }
+  return total;
+}
+
+std::optional<std::size_t> posix_platform::write_file(file_handle file,
+                                                      std::span<const char> bytes) {
+  std::size_t total = 0;
+  while (total < bytes.size()) {
+    const ssize_t count = ::write(file, bytes.data() + total, bytes.size() - total);
+    if (count < 0 && errno == EINTR) continue;
+    // A full disk stores what fitted; any other error is a failed write.
+    if (count < 0 && errno != ENOSPC && errno != EDQUOT) return std::nullopt;
+    if (count <= 0) break;
+    total += static_cast<std::size_t>(count);
+  }
+  return total;
+}
+
+bool posix_platform::seek_file(file_handle file, std::uint32_t offset) {
+  return ::lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool posix_platform::close_file(file_handle file) { return ::close(file) == 0; }
+
+bool posix_platform::rename_file(std::string_view old_name, std::string_view new_name) {
+  const auto source = resolve(old_name);
+  const auto target = split_dos_name(new_name);
+  if (source.status != name_status::found || !is_regular_file(source.path) || !target ||
+      target->path.find_first_of("\\/") != std::string::npos) {
+    return false;
+  }
+  const fs::path folder = source.path.parent_path();
+  if (find_entry(folder, target->path)) return false;
+  const fs::path destination = folder / target->path;
+  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) ==
+      0) {
+    return true;
+  }
+  // Some file systems cannot rename without replacing; a hard link never replaces either.
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(source.path.c_str(), destination.c_str()) != 0) return false;
+  ::unlink(source.path.c_str());
+  return true;
+}
+
+bool posix_platform::delete_file(std::string_view name) {
+  const auto where = resolve(name);
+  return where.status == name_status::found && is_regular_file(where.path) &&
+         ::unlink(where.path.c_str()) == 0;
+}
+
+record_count posix_platform::count_records(std::string_view name) {
+  const auto where = resolve(name);
+  if (where.status != name_status::found) return {where.status, 0};
+  struct stat info {};
+  if (::stat(where.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return {name_status::not_found, 0};
+  }
+  const std::uint64_t records = (static_cast<std::uint64_t>(info.st_size) + 511) / 512;
+  return {name_status::found, static_cast<std::uint32_t>(std::min<std::uint64_t>(records, UINT32_MAX))};
+}
+
+std::optional<disk_free_figures> posix_platform::disk_free(int drive) {
+  if (drive < 0 || drive > 26) return std::nullopt;
+  const auto folder = folder_of(static_cast<char>('A' + (drive == 0 ? current_drive_ : drive - 1)));
+  struct statvfs info {};
+  if (!folder || ::statvfs(folder->c_str(), &info) != 0) return std::nullopt;
+  return figures_for(static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize);
+}
+
+bool posix_platform::select_drive(int drive_index) {
+  if (drive_index < 0 || drive_index >= 26 || !folder_of(static_cast<char>('A' + drive_index))) {
+    return false;
+  }
+  current_drive_ = drive_index;
+  return true;
+}
+
+std::optional<std::vector<char>> posix_platform::allocate(std::size_t bytes) {
+  try {
+    return std::vector<char>(bytes);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace install

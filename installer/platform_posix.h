@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "installer/platform.h"
+
+namespace install {
+
+struct posix_settings {
+  // Drive A, the default drive: the release disk.
+  std::filesystem::path default_folder = ".";
+  // Further drives by upper-case letter; a letter that is not here is a drive that does not exist.
+  std::map<char, std::filesystem::path> drives;
+  int input = 0;   // the keyboard
+  int output = 1;  // the message stream and the screen
+};
+
+// DOS over a POSIX host: drives are folders, file names match without regard to case.
+class posix_platform final : public platform {
+ public:
+  explicit posix_platform(posix_settings settings);
+
+  void print(std::string_view text) override;
+  void print_console(std::string_view text) override;
+  std::string read_answer() override;
+  bool key_waiting() override;
+  int read_key() override;
+
+  std::optional<file_handle> open_file(std::string_view name) override;
+  std::optional<file_handle> create_file(std::string_view name) override;
+  std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) override;
+  std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) override;
+  bool seek_file(file_handle file, std::uint32_t offset) override;
+  bool close_file(file_handle file) override;
+  bool rename_file(std::string_view old_name, std::string_view new_name) override;
+  bool delete_file(std::string_view name) override;
+  record_count count_records(std::string_view name) override;
+
+  dos_version version() override { return {3, 30}; }
+  std::optional<disk_free_figures> disk_free(int drive) override;
+  int current_drive() override { return current_drive_; }
+  bool select_drive(int drive_index) override;
+  // Host folders have no 12-bit allocation table to read.
+  std::optional<allocation_info> read_allocation_info() override { return std::nullopt; }
+
+  std::optional<std::vector<char>> allocate(std::size_t bytes) override;
+
+ private:
+  struct resolved {
+    name_status status;
+    std::filesystem::path path;  // the existing file, or where a new one goes
+  };
+
+  std::optional<std::filesystem::path> folder_of(char letter) const;
+  resolved resolve(std::string_view name) const;
+  std::optional<int> read_byte();
+
+  posix_settings settings_;
+  int current_drive_ = 0;
+  bool input_is_terminal_ = false;
+  bool input_ended_ = false;
+};
+
+}  // namespace install

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "installer/platform.h"
+
+namespace install {
+
+// The platform operations that a test can make fail.
+enum class operation {
+  open,
+  create,
+  read,
+  write,
+  seek,
+  close,
+  rename,
+  remove,
+  count_records,
+  disk_free,
+  select_drive,
+  allocation_info,
+  allocate,
+};
+
+struct simulated_drive {
+  std::map<std::string, std::string> files;  // upper-case name -> contents
+  // Bytes the disk holds; a write beyond it stores only what still fits.
+  std::uint32_t capacity = 362496;
+  std::uint16_t sectors_per_cluster = 2;
+  std::uint16_t bytes_per_sector = 512;
+  // Reported in place of the figures that follow from the capacity and the files.
+  std::optional<disk_free_figures> free_figures;
+  // What DOS 1 reads from the disk; none makes the read fail.
+  std::optional<allocation_info> allocation;
+};
+
+// In-memory drives and a scripted keyboard. It records the screen, the message stream and every
+// file operation, and a test can make any operation fail at its Nth call.
+class simulated_platform final : public platform {
+ public:
+  // Drive A, the default drive, exists and is empty.
+  simulated_platform();
+
+  simulated_drive& add_drive(char letter);
+  simulated_drive& drive(char letter);
+  void put_file(std::string_view name, std::string contents);
+  std::optional<std::string> file(std::string_view name) const;
+  void set_version(dos_version version) { version_ = version; }
+
+  // Keys typed ahead; Enter is "\r".
+  void type(std::string_view keys) { keys_ += keys; }
+  // The Nth call (from 1) of the operation that concerns the named file (any file when the name
+  // is empty, "B:X.COM" or "X.COM" on the default drive) fails.
+  void fail(operation what, int nth, std::string_view name = {});
+
+  // Message stream and console interleaved as the screen shows them.
+  const std::string& screen() const { return screen_; }
+  const std::string& messages() const { return messages_; }
+  // One line per file, drive and memory operation, e.g. "read A:M_LOTUS.COM 1536 -> 1000".
+  const std::vector<std::string>& journal() const { return journal_; }
+  // Reads of the keyboard that found the script used up.
+  int unscripted_reads() const { return unscripted_reads_; }
+
+  void print(std::string_view text) override;
+  void print_console(std::string_view text) override;
+  std::string read_answer() override;
+  bool key_waiting() override;
+  int read_key() override;
+
+  std::optional<file_handle> open_file(std::string_view name) override;
+  std::optional<file_handle> create_file(std::string_view name) override;
+  std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) override;
+  std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) override;
+  bool seek_file(file_handle file, std::uint32_t offset) override;
+  bool close_file(file_handle file) override;
+  bool rename_file(std::string_view old_name, std::string_view new_name) override;
+  bool delete_file(std::string_view name) override;
+  record_count count_records(std::string_view name) override;
+
+  dos_version version() override { return version_; }
+  std::optional<disk_free_figures> disk_free(int drive) override;
+  int current_drive() override { return current_drive_; }
+  bool select_drive(int drive_index) override;
+  std::optional<allocation_info> read_allocation_info() override;
+
+  std::optional<std::vector<char>> allocate(std::size_t bytes) override;
+
+ private:
+  struct located {
+    simulated_drive* drive;
+    std::string key;        // name on that drive
+    std::string full_name;  // "B:NAME"
+  };
+  struct open_entry {
+    located where;
+    std::uint32_t position = 0;
+  };
+  struct fault {
+    operation what;
+    int nth;
+    std::string name;
+    int seen = 0;
+  };
+
+  std::optional<located> locate(std::string_view name);
+  bool faulted(operation what, std::string_view full_name);
+  void note(std::string entry) { journal_.push_back(std::move(entry)); }
+  void note_unscripted_read();
+  std::string* contents(const open_entry& entry);
+  std::uint32_t bytes_used(const simulated_drive& disk) const;
+
+  std::map<char, simulated_drive> drives_;
+  std::map<file_handle, open_entry> open_files_;
+  file_handle next_handle_ = 5;
+  int current_drive_ = 0;
+  dos_version version_{3, 30};
+  std::vector<fault> faults_;
+  std::string keys_;
+  std::string screen_;
+  std::string messages_;
+  std::vector<std::string> journal_;
+  int unscripted_reads_ = 0;
+};
+
+}  // namespace install

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kvr {
+
+// An anchor names the point of a menu box placed at (column, row):
+// code = 4 × vertical + horizontal (1 upper/left, 2 centre, 3 lower/right).
+struct anchor_keyword {
+  std::string_view keyword;
+  std::int16_t code;
+};
+
+// In the order they are tried. A menu's own position clause knows no "center".
+inline constexpr std::array<anchor_keyword, 10> anchor_keywords{{
+    {"upperleft", 5},
+    {"uppercenter", 6},
+    {"upperright", 7},
+    {"centerleft", 9},
+    {"centercenter", 10},
+    {"centerright", 11},
+    {"center", 10},
+    {"lowerleft", 13},
+    {"lowercenter", 14},
+    {"lowerright", 15},
+}};
+inline constexpr std::int16_t anchor_center = 10;
+
+// Button masks: left 4, middle 2, right 1. The mask indexes the mouse
+// definition's entries; a button action records twice the mask.
+struct combination_keyword {
+  std::string_view keyword;
+  std::uint8_t mask;
+};
+
+inline constexpr std::array<combination_keyword, 7> combination_keywords{{
+    {"right", 1},
+    {"middle", 2},
+    {"middleright", 3},
+    {"left", 4},
+    {"leftright", 5},
+    {"leftmiddle", 6},
+    {"leftmiddleright", 7},
+}};
+
+}  // namespace kvr

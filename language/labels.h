@@ -1,0 +1,33 @@
+#pragma once
+
+#include "language/parser.h"
+
+namespace kvr {
+
+using labelled_definition =
+    std::variant<cursor_definition*, button_definition*, menu_definition*>;
+
+// Reads a label name and returns its entry, created at its first mention;
+// reports "Required label not found" and returns none when no name stands there.
+label_entry* find_label(parser& p);
+
+// A name followed directly by ":" in front of a statement.
+void take_label_prefix(parser& p);
+
+// Gives the pending label to `definition` (which the caller has just created).
+void define_label(parser& p, label_kind kind, labelled_definition definition);
+
+// Reads "name )" after the caller's "(" and counts a reference of `kind`.
+label_entry* reference_label(parser& p, label_kind kind);
+
+// End-of-source checks: every label referenced and defined.
+void check_labels(parser& p);
+
+// The image always has a comment block, so there is always a comment line.
+void ensure_comment(definition_state& defs);
+
+// Labels of a definition statement: the pending label, or `unlabeled_warning`.
+label_entry* take_pending_label(parser& p, label_kind kind, labelled_definition definition,
+                                std::string_view unlabeled_warning);
+
+}  // namespace kvr

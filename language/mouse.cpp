@@ -1,0 +1,49 @@
+// The mouse statement: which cursor and which buttons are in force.
+#include <algorithm>
+
+#include "language/clause_tables.h"
+#include "language/labels.h"
+#include "language/statement_parsers.h"
+
+namespace kvr {
+
+namespace {
+
+// False after an entry word that is none of the eight.
+bool read_mouse_entry(parser& p, mouse_definition& mouse) {
+  for (const combination_keyword& combination : combination_keywords) {
+    if (p.scan.accept_keyword(combination.keyword)) {
+      p.scan.expect_literal("(");
+      mouse.entries[combination.mask] = reference_label(p, label_kind::button);
+      return true;
+    }
+  }
+  if (p.scan.accept_keyword("cursor")) {
+    p.scan.expect_literal("(");
+    mouse.entries[0] = reference_label(p, label_kind::cursor);
+    return true;
+  }
+  p.report.report_error_at_cursor("Invalid Mouse definition");
+  p.scan.skip_item();
+  return false;
+}
+
+}  // namespace
+
+void parse_mouse(parser& p) {
+  p.report.begin_statement();
+  p.defs.pending_label = nullptr;
+  if (p.defs.mouse) p.report.report_warning_at_cursor("Mouse definition already specified");
+  mouse_definition& mouse = p.defs.mouse.emplace();
+  p.scan.expect_literal("(");
+  while (!p.scan.test_literal(")")) {
+    if (!read_mouse_entry(p, mouse)) break;
+    p.scan.accept_literal(",");
+  }
+  p.scan.expect_literal(")");
+  const bool empty =
+      std::all_of(mouse.entries.begin(), mouse.entries.end(), [](auto* e) { return !e; });
+  if (empty) p.report.report_error_plain("No entries specified for Mouse definition");
+}
+
+}  // namespace kvr

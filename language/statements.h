@@ -1,0 +1,19 @@
+#pragma once
+
+#include "language/parser.h"
+
+namespace kvr {
+
+// Option block words at their defaults, before the first statement.
+void set_defaults(definition_state& defs);
+
+// Reads one statement, label prefixes included. False when no statement
+// keyword stands at the position (also at the end of the source), having
+// consumed nothing but blanks, line ends and label prefixes.
+bool dispatch_statement(parser& p);
+
+// After the last statement: the option checks, then the label checks.
+void check_definitions(parser& p);
+void check_options(parser& p);
+
+}  // namespace kvr

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build and the tests need, skipping those already present.
+set -euo pipefail
+packages=(cmake g++ make nasm libgtest-dev libunicorn-dev libbenchmark-dev clang dosbox mtools clang-format)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
