@@ -8,10 +8,21 @@
 
 #include "image/emulated_dos.h"
 #include "image/loader.h"
-#include "image/loader_test_image.h"
+#include "image/loader_test_support.h"
 
 namespace kvr {
 namespace {
+
+using loader_text::banner;
+using loader_text::empty_line;
+using loader_text::figure;
+using loader_text::m_option_line;
+using loader_text::menu_space_line;
+using loader_text::not_found;
+using loader_text::optional_line;
+using loader_text::space_exceeded;
+using loader_text::standard_line;
+using loader_text::version_mismatch;
 
 // The machine as the resident driver leaves it: its block, serial handler,
 // video descriptors and interrupt 33h handler in one segment, its menu image
@@ -50,19 +61,6 @@ struct driver_setup {
   bool int33_signed = true;         // the interrupt 33h handler carries the signature
   bool reattaches = true;           // function 53h hooks the port's vector again
 };
-
-const std::string banner = "KVR menu loader " PROGRAM_VERSION "\r\n";
-const std::string optional_line = " bytes required to use optional video driver\r\n";
-const std::string standard_line = " bytes required to use standard video driver\r\n";
-const std::string menu_space_line = " bytes of menu space available\r\n";
-const std::string m_option_line = " must be used with /m option\r\n";
-const std::string not_found_message = "\r\nUnable to locate resident mouse driver.";
-const std::string version_message =
-    "\r\n\r\nUnable to load menus: menu version does not\r\n"
-    "match resident mouse driver version.\r\n";
-const std::string space_message =
-    "\r\nUnable to load menus: menu size exceeds current\r\n"
-    "resident mouse driver memory allocation.\r\n";
 
 machine_event cli_out(std::uint16_t port, std::uint8_t value) {
   return {machine_event::kind::port_out, port, value, false};
@@ -141,10 +139,6 @@ class loader_run : public ::testing::Test {
   std::vector<std::uint16_t> int33_calls;
 };
 
-std::string figure(std::uint32_t number, const std::string& line) {
-  return std::to_string(number) + line;
-}
-
 class loader_on_port : public loader_run, public ::testing::WithParamInterface<std::uint16_t> {};
 
 TEST_P(loader_on_port, InstallsTheImageWithThePortQuiet) {
@@ -155,7 +149,7 @@ TEST_P(loader_on_port, InstallsTheImageWithThePortQuiet) {
 
   run(image);
 
-  EXPECT_EQ(dos.printed(), banner + "\r\n" + figure(480, standard_line) +
+  EXPECT_EQ(dos.printed(), banner + empty_line + figure(480, standard_line) +
                                figure(4096, menu_space_line) + "Menus for tests\r\n\r\n");
   EXPECT_EQ(dos.exit_code(), 0);
   const auto menu = menu_segment_now();
@@ -190,7 +184,7 @@ TEST_F(loader_run, OptionalVideoRaisesTheRequirementAndTheSaveAreaIsCopied) {
 
   run(image);
 
-  EXPECT_EQ(dos.printed(), banner + "\r\n" + figure(630, optional_line) +
+  EXPECT_EQ(dos.printed(), banner + empty_line + figure(630, optional_line) +
                                figure(480, standard_line) + figure(4096, menu_space_line) + "\r\n");
   EXPECT_EQ(dos.exit_code(), 0);
   const auto menu = menu_segment_now();
@@ -232,7 +226,7 @@ TEST_P(loader_space, PrintsTheFiguresAndLoadsOnlyWhatFits) {
 
   run(image);
 
-  std::string expected = banner + "\r\n";
+  std::string expected = banner + empty_line;
   if (c.optional_cell != 0) expected += figure(c.optional_figure, optional_line);
   expected += figure(c.total_size, standard_line) + figure(c.menu_space, menu_space_line);
   if (c.fits) {
@@ -240,7 +234,7 @@ TEST_P(loader_space, PrintsTheFiguresAndLoadsOnlyWhatFits) {
     EXPECT_EQ(dos.exit_code(), 0);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), menu_segment_now().begin()));
   } else {
-    EXPECT_EQ(dos.printed(), expected + figure(c.required, m_option_line) + space_message);
+    EXPECT_EQ(dos.printed(), expected + figure(c.required, m_option_line) + space_exceeded);
     expect_nothing_installed();
   }
 }
@@ -253,7 +247,7 @@ TEST_F(loader_run, RefusesAnImageOfAnotherVersion) {
 
   run(make_test_image({.version = 0x0203}));
 
-  EXPECT_EQ(dos.printed(), banner + version_message);
+  EXPECT_EQ(dos.printed(), banner + version_mismatch);
   expect_nothing_installed();
 }
 
@@ -280,7 +274,7 @@ TEST_P(loader_without_driver, SaysSoAndChangesNothing) {
 
   run(make_test_image({}));
 
-  EXPECT_EQ(dos.printed(), banner + not_found_message);
+  EXPECT_EQ(dos.printed(), banner + not_found);
   EXPECT_EQ(int33_calls, std::vector<std::uint16_t>{});
   expect_nothing_installed();
 }
@@ -297,7 +291,7 @@ TEST_F(loader_run, AsksTheDriverOnceToReattachItsPort) {
 
   EXPECT_EQ(int33_calls, std::vector<std::uint16_t>{0x0053});
   EXPECT_EQ(dos.exit_code(), 0);
-  EXPECT_EQ(dos.printed(), banner + "\r\n" + figure(480, standard_line) +
+  EXPECT_EQ(dos.printed(), banner + empty_line + figure(480, standard_line) +
                                figure(4096, menu_space_line) + "\r\n");
   EXPECT_EQ(dos.vector(0x0C), serial_handler);
 }
@@ -308,7 +302,7 @@ TEST_F(loader_run, GivesUpWhenReattachingDidNotHelp) {
   run(make_test_image({}));
 
   EXPECT_EQ(int33_calls, std::vector<std::uint16_t>{0x0053});
-  EXPECT_EQ(dos.printed(), banner + not_found_message);
+  EXPECT_EQ(dos.printed(), banner + not_found);
   expect_nothing_installed();
 }
 

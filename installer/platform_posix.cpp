@@ -52,7 +52,7 @@ std::optional<fs::path> find_entry(const fs::path& folder, const std::string& na
   return best;
 }
 
-bool is_regular_file(const fs::path& path) {
+bool is_plain_file(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error);
 }
@@ -178,7 +178,7 @@ posix_platform::resolved posix_platform::resolve(std::string_view name) const {
 
 std::optional<file_handle> posix_platform::open_file(std::string_view name) {
   const auto where = resolve(name);
-  if (where.status != name_status::found || !is_regular_file(where.path)) return std::nullopt;
+  if (where.status != name_status::found || !is_plain_file(where.path)) return std::nullopt;
   const int fd = ::open(where.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   return fd;
@@ -187,7 +187,7 @@ std::optional<file_handle> posix_platform::open_file(std::string_view name) {
 std::optional<file_handle> posix_platform::create_file(std::string_view name) {
   const auto where = resolve(name);
   if (where.path.empty()) return std::nullopt;
-  if (where.status == name_status::found && !is_regular_file(where.path)) return std::nullopt;
+  if (where.status == name_status::found && !is_plain_file(where.path)) return std::nullopt;
   const int fd = ::open(where.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return std::nullopt;
   return fd;
@@ -228,7 +228,7 @@ bool posix_platform::close_file(file_handle file) { return ::close(file) == 0; }
 bool posix_platform::rename_file(std::string_view old_name, std::string_view new_name) {
   const auto source = resolve(old_name);
   const auto target = split_dos_name(new_name);
-  if (source.status != name_status::found || !is_regular_file(source.path) || !target ||
+  if (source.status != name_status::found || !is_plain_file(source.path) || !target ||
       target->path.find_first_of("\\/") != std::string::npos) {
     return false;
   }
@@ -248,7 +248,7 @@ bool posix_platform::rename_file(std::string_view old_name, std::string_view new
 
 bool posix_platform::delete_file(std::string_view name) {
   const auto where = resolve(name);
-  return where.status == name_status::found && is_regular_file(where.path) &&
+  return where.status == name_status::found && is_plain_file(where.path) &&
          ::unlink(where.path.c_str()) == 0;
 }
 

@@ -16,10 +16,14 @@ action& new_action(action_list& owner, action_kind kind) {
   return created;
 }
 
+void set_label_target(action& target_of, label_entry* label) {
+  if (label) target_of.target = label;
+}
+
 void read_label_action(parser& p, action_list& owner, action_kind kind, label_kind target_kind) {
   action& created = new_action(owner, kind);
   p.scan.expect_literal("(");
-  created.target = reference_label(p, target_kind);
+  set_label_target(created, reference_label(p, target_kind));
 }
 
 void read_button_action(parser& p, action_list& owner) {
@@ -32,7 +36,7 @@ void read_button_action(parser& p, action_list& owner) {
       break;
     }
   }
-  created.target = reference_label(p, label_kind::button);
+  set_label_target(created, reference_label(p, label_kind::button));
 }
 
 // False after an action word that is none of the four.

@@ -1,4 +1,4 @@
-#include "image/loader_test_image.h"
+#include "image/loader_test_support.h"
 
 #include <algorithm>
 #include <stdexcept>

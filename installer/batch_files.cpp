@@ -1,0 +1,119 @@
+#include "installer/batch_files.h"
+
+#include <algorithm>
+
+#include "installer/command_line.h"
+#include "installer/file_copying.h"
+#include "installer/port_table.h"
+
+namespace install {
+
+namespace {
+
+constexpr char end_of_file = '\x1A';
+
+char port_letter(const installation_state& state) { return port_table.at(state.port - 1).letter; }
+
+std::string_view destination_of(const file_record& record) {
+  return record.destination_name.empty() ? record.source_name : record.destination_name;
+}
+
+// The driver that AUTOEXEC.BAT starts itself when there is no MOUSE.BAT: its name without the
+// extension.
+std::string driver_command(const installation_state& state) {
+  const auto driver = std::find_if(state.files.begin(), state.files.end(), [](const file_record& r) {
+    return (r.flags & file_flags::driver) != 0;
+  });
+  if (driver == state.files.end()) return {};
+  const std::string_view name = destination_of(*driver);
+  return std::string(name.substr(0, name.find('.')));
+}
+
+std::string graphics_switches(const installation_state& state) {
+  if (!state.graphics) return {};
+  const std::string_view name = state.graphics->destination_name.empty()
+                                    ? state.graphics->source_name
+                                    : state.graphics->destination_name;
+  const std::string line = " " + std::string(name);
+  return state.graphics->kind == graphics_kind::hercules ? line + state.framework_switch : line;
+}
+
+bool write_batch_file(platform& system, const installation_state& state, std::string_view name,
+                      const std::string& contents) {
+  system.print_console("Creating " + std::string(name) + " on drive " + state.destination + " ");
+  const auto file = create_on_destination(system, state.destination, name);
+  if (!file) return false;
+  system.print_console(". ");
+  const auto stored = system.write_file(*file, contents);
+  system.print_console(". ");
+  // Written through a buffer on DOS, a failed write shows when closing.
+  const bool closed = system.close_file(*file);
+  if (!closed || stored != contents.size()) return false;
+  system.print(" Completed\n");
+  return true;
+}
+
+// Both AUTOEXEC.BAT and AUTOEXEC.OLD are there: the user picks one to delete, or aborts.
+bool resolve_autoexec_clash(platform& system, installation_state& state) {
+  system.print(
+      "\nBoth AUTOEXEC.BAT and AUTOEXEC.OLD exist on the destination disk.\n"
+      "Do you want to:\n"
+      "   1 - delete the AUTOEXEC.BAT file,\n"
+      "   2 - delete the AUTOEXEC.OLD file, or\n"
+      "   3 - abort the installation (default)\n");
+  system.print_console("Enter a 1, 2, or 3: ");
+  const std::string answer = normalize_answer(system, state, system.read_answer());
+  const char choice = answer.empty() ? '\0' : answer[0];
+  if (choice == '1') {
+    delete_on_destination(system, state.destination, "AUTOEXEC.BAT");
+    return true;
+  }
+  if (choice != '2') return false;
+  delete_on_destination(system, state.destination, "AUTOEXEC.OLD");
+  if (rename_on_destination(system, state.destination, "AUTOEXEC.BAT", "AUTOEXEC.OLD")) {
+    state.autoexec = autoexec_backup::renamed;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool prepare_autoexec(platform& system, installation_state& state) {
+  const auto existing = system.open_file(state.destination + "AUTOEXEC.BAT");
+  if (!existing) {
+    state.autoexec = autoexec_backup::none_existed;
+  } else {
+    state.autoexec =
+        rename_on_destination(system, state.destination, "AUTOEXEC.BAT", "AUTOEXEC.OLD")
+            ? autoexec_backup::renamed
+            : autoexec_backup::none;
+    system.close_file(*existing);
+  }
+  return state.autoexec != autoexec_backup::none || resolve_autoexec_clash(system, state);
+}
+
+std::string autoexec_contents(const installation_state& state) {
+  std::string contents = "DATE\r\nTIME\r\n";
+  if (!state.application->command_alias.empty()) {
+    contents += "MOUSE " + std::string(state.application->command_alias);
+  } else {
+    contents += driver_command(state) + " /" + port_letter(state);
+  }
+  return contents + end_of_file;
+}
+
+std::string mouse_bat_contents(const installation_state& state) {
+  const std::uint32_t figure = menu_memory_figure(*state.application, state.graphics);
+  return "TALVORIN /" + std::string(1, port_letter(state)) + " /m:" + std::to_string(figure) +
+         graphics_switches(state) + "\r\nM_%1\r\n%1 %2" + end_of_file;
+}
+
+bool write_autoexec(platform& system, const installation_state& state) {
+  return write_batch_file(system, state, "AUTOEXEC.BAT", autoexec_contents(state));
+}
+
+bool write_mouse_bat(platform& system, const installation_state& state) {
+  return write_batch_file(system, state, "MOUSE.BAT", mouse_bat_contents(state));
+}
+
+}  // namespace install

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "installer/platform.h"
+
+namespace install {
+
+// Release-disk files are named without a drive and live on the default drive; destination files
+// are named by the destination prefix ("B:") followed by the file name. Every operation prints
+// its own messages.
+
+// The length rounded up to a multiple of 512; -1 for a name DOS would not take (wildcards, a
+// drive that does not exist), -2 for a file that is not there.
+std::int32_t file_size(platform& system, std::string_view name);
+
+// Free bytes on the drive (1 for A:), -1 when the drive does not exist.
+std::int32_t free_space(platform& system, int drive);
+
+// Copies a release-disk file of the expected size (from file_size) with progress marks. False
+// after a failure, its message printed.
+bool copy_file(platform& system, std::string_view prefix, std::string_view source_name,
+               std::string_view destination_name, std::int32_t expected_size);
+
+std::optional<file_handle> create_on_destination(platform& system, std::string_view prefix,
+                                                 std::string_view name);
+
+// Renames a destination file, never over an existing one; new_name is a bare file name. True when
+// renamed.
+bool rename_on_destination(platform& system, std::string_view prefix, std::string_view old_name,
+                           std::string_view new_name);
+void restore_on_destination(platform& system, std::string_view prefix, std::string_view old_name,
+                            std::string_view new_name);
+// True when a file was deleted; a missing file is no error.
+bool delete_on_destination(platform& system, std::string_view prefix, std::string_view name);
+
+}  // namespace install

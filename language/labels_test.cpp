@@ -1,0 +1,105 @@
+#include "language/labels.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/test_compilation.h"
+
+namespace kvr {
+namespace {
+
+TEST(Labels, ReferenceBeforeDefinitionIsOneLabelKeptAsFirstWritten) {
+  test_compilation t(
+      "b: button (menu(MainMenu_Long1))\n"
+      "mainmenu_long2: menu (item('x'))\n"
+      "mouse (left(b))\n");
+  EXPECT_EQ(t.errors(), 0) << t.output();
+  ASSERT_EQ(t.defs().labels.size(), 2u);
+  const label_entry& menu_label = t.defs().labels[1];
+  EXPECT_EQ(menu_label.name, "MainMenu_Lon");
+  EXPECT_EQ(menu_label.kind, label_kind::menu);
+  EXPECT_EQ(menu_label.ref_count, 1);
+  EXPECT_EQ(std::get<menu_definition*>(menu_label.definition), &t.defs().menus[0]);
+}
+
+struct label_case {
+  const char* name;
+  const char* source;
+  std::vector<std::string> messages;  // in order
+};
+
+class LabelConflicts : public testing::TestWithParam<label_case> {};
+
+TEST_P(LabelConflicts, AreReported) {
+  test_compilation t(GetParam().source);
+  std::size_t from = 0;
+  for (const std::string& message : GetParam().messages) {
+    const std::size_t at = t.output().find(message, from);
+    ASSERT_NE(at, std::string::npos) << message << "\n" << t.output();
+    from = at + message.size();
+  }
+  EXPECT_FALSE(t.generated());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LabelConflicts,
+    testing::Values(
+        label_case{"DefinedTwice",
+                   "c: cursor () c: cursor () mouse (cursor(c))",
+                   {"Label defined multiple times"}},
+        label_case{"ReferencedAsMenuThenDefinedAsCursor",
+                   "b: button (menu(x)) x: cursor () mouse (left(b))",
+                   {"Label definition different from reference"}},
+        label_case{"DefinedAsCursorThenReferencedAsMenu",
+                   "x: cursor () b: button (menu(x)) mouse (left(b))",
+                   {"Label references different items"}},
+        label_case{"PrefixOnOptionIsDropped",
+                   "lost: sensitivity (1 1)",
+                   {"****** Warning: Label lost is not referenced  ******",
+                    "****** Error: Label lost is not defined  ******"}},
+        label_case{"TwoPrefixesTheSecondWins",
+                   "first: second: menu (item('a')) b: button (menu(second)) mouse (left(b))",
+                   {"Label first is not referenced", "Label first is not defined"}},
+        label_case{"MissingName",
+                   "b: button (menu( )) mouse (left(b))",
+                   {"Required label not found"}},
+        label_case{"ReferencedNeverDefinedInFirstMentionOrder",
+                   "b: button (menu(zz) menu(aa)) mouse (left(b))",
+                   {"Label zz is not defined", "Label aa is not defined"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Labels, ChecksReportEvenAfterAnError) {
+  test_compilation t("b: button (menu(m)) mouse (left(b)) expertmode (maybe)");
+  EXPECT_EQ(t.errors(), 2) << t.output();
+  EXPECT_NE(t.output().find("Label m is not defined"), std::string::npos);
+}
+
+TEST(Labels, ReferenceCountSaturates) {
+  std::string source = "c: cursor () mouse (";
+  for (int i = 0; i < 300; ++i) source += "cursor(c)\n";
+  source += ")";
+  test_compilation t(source);
+  EXPECT_EQ(t.defs().labels[0].ref_count, 255);
+  EXPECT_EQ(t.warnings(), 0) << t.output();
+}
+
+TEST(Labels, ManyLabelsAreFoundByName) {
+  std::string source;
+  for (int i = 0; i < 2000; ++i) source += "c" + std::to_string(i) + ": cursor ()\n";
+  source += "mouse (";
+  for (int i = 1999; i >= 0; --i) source += "cursor(C" + std::to_string(i) + ")\n";
+  source += ")";
+  test_compilation t(source);
+  EXPECT_EQ(t.errors(), 0);
+  EXPECT_EQ(t.warnings(), 0);
+  EXPECT_EQ(t.defs().labels.size(), 2000u);
+  EXPECT_EQ(t.defs().mouse->entries[0], &t.defs().labels[0]);
+}
+
+TEST(Labels, CommentLineIsEnsured) {
+  test_compilation t("sensitivity ()");
+  ASSERT_EQ(t.defs().comments.size(), 1u);
+  EXPECT_FALSE(t.defs().comments[0].text);
+}
+
+}  // namespace
+}  // namespace kvr

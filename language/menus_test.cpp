@@ -1,0 +1,112 @@
+#include "language/menus.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/test_compilation.h"
+
+namespace kvr {
+namespace {
+
+std::string menu_source(const std::string& clauses, const std::string& before = "") {
+  return before + "m: menu (" + clauses + ") b: button (menu(m)) mouse (left(b))";
+}
+
+TEST(FrameLine, CentresTextBetweenBlanks) {
+  EXPECT_EQ(frame_line("T", 15, frame_style::top), "\xDA\xC4\xC4\xC4\xC4\xC4 T \xC4\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(frame_line("T", 16, frame_style::top).substr(7, 3), " T ");  // odd text, even width
+  EXPECT_EQ(frame_line("BB", 15, frame_style::item), "\xB3     BB      \xB3");
+  EXPECT_EQ(frame_line(std::nullopt, 5, frame_style::bottom), "\xC0\xC4\xC4\xC4\xD9");
+  EXPECT_EQ(frame_line("", 6, frame_style::top), "\xDA\xC4  \xC4\xBF");
+  EXPECT_EQ(frame_line(std::nullopt, 1, frame_style::top), "\xDA");
+}
+
+TEST(Menus, TitleAndItemsWithExitItem) {
+  test_compilation t(menu_source("title('Menu') item('Open') item('Save as')"));
+  ASSERT_EQ(t.errors(), 0) << t.output();
+  const menu_definition& menu = t.defs().menus[0];
+  EXPECT_EQ(menu.width, 15);
+  EXPECT_EQ(menu.item_count, 3);
+  EXPECT_EQ(t.defs().options[max_menu_cells], 75);
+  EXPECT_EQ(menu.title, "\xDA\xC4\xC4\xC4 Menu \xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(menu.items[0].text->substr(4, 6), " Open ");
+  EXPECT_EQ(menu.items[1].text->substr(3, 9), " Save as ");
+  EXPECT_EQ(menu.items[2].text->substr(1, 13), " Exit Pop-up ");
+  EXPECT_TRUE(menu.items[2].actions.empty());
+}
+
+TEST(Menus, ExpertModeAndExitTextApplyToLaterMenus) {
+  test_compilation t(
+      "a: menu (item('one')) expertmode (yes) b: menu (item('Save as')) expertmode (no) "
+      "exitmenu () c: menu (item('x')) "
+      "k: button (menu(a) menu(b) menu(c)) mouse (left(k))");
+  ASSERT_EQ(t.errors(), 0) << t.output();
+  EXPECT_EQ(t.defs().menus[0].item_count, 2);
+  EXPECT_EQ(t.defs().menus[1].item_count, 1);
+  EXPECT_EQ(t.defs().menus[1].width, 11);
+  EXPECT_EQ(t.defs().menus[2].items[1].text, "\xB3   \xB3");  // the exit item's blank line
+}
+
+TEST(Menus, WidthClause) {
+  test_compilation wide(menu_source("width(30) item('a')"));
+  EXPECT_EQ(wide.defs().menus[0].width, 30);
+  test_compilation narrow(menu_source("width(5) item('abcdef')"));
+  EXPECT_EQ(narrow.defs().menus[0].width, 15);  // the exit text is wider still
+}
+
+TEST(Menus, OwnPositionClause) {
+  test_compilation t(menu_source("position(centercenter (40 12)) item('a')"));
+  EXPECT_EQ(t.defs().menus[0].position, 10);
+  test_compilation center(menu_source("position(center (40 12)) item('a')"));
+  EXPECT_NE(center.output().find("Invalid position keyword"), std::string::npos);
+}
+
+TEST(Menus, Faults) {
+  struct row {
+    std::string source;
+    const char* message;
+  };
+  const std::string items23 = [] {
+    std::string s;
+    for (int i = 0; i < 22; ++i) s += "item('x')\n";
+    return s;
+  }();
+  const row rows[] = {
+      {menu_source("title('only')"), "****** Error: No items defined for Menu"},
+      {menu_source("item('" + std::string(77, 'w') + "')"), "Menu width exceeds screen size"},
+      {menu_source(items23 + "item('y')"), "Menu item count exceeds screen size"},
+      {menu_source("width() item('a')"), "Invalid Menu Width"},
+      {menu_source("item('a') colour(3)"), "Invalid Menu definition"},
+      {"menu (item('a'))", "****** Warning: Unlabeled Menu definition"},
+      {menu_source("title('a') title('b') item('c')"), "****** Warning: Title already defined"},
+      {menu_source("footer('a') footer('b') item('c')"), "****** Warning: Footer already defined"},
+  };
+  for (const row& r : rows) {
+    test_compilation t(r.source);
+    EXPECT_NE(t.output().find(r.message), std::string::npos) << r.source << "\n" << t.output();
+  }
+  test_compilation fits(menu_source(items23));
+  EXPECT_EQ(fits.errors(), 0) << fits.output();
+}
+
+TEST(Menus, RepeatedTitleStillCountsForWidth) {
+  test_compilation t(menu_source("title('a long first title') title('b') item('c')"));
+  EXPECT_EQ(t.defs().menus[0].width, 22);
+  EXPECT_NE(t.defs().menus[0].title->find(" b "), std::string::npos);
+}
+
+TEST(Menus, ItemsAreStatementsForSuppression) {
+  test_compilation t(menu_source("item('a' keys(x) bogus) item('b' keys([nokey]))"));
+  EXPECT_EQ(t.errors(), 2) << t.output();
+  EXPECT_NE(t.output().find("Invalid Action definition"), std::string::npos);
+  EXPECT_NE(t.output().find("Invalid keyname nokey"), std::string::npos);
+}
+
+TEST(Menus, LargestMenuSetsMaxCells) {
+  test_compilation t(
+      "a: menu (item('x') item('y') item('z')) b: menu (item('a')) "
+      "k: button (menu(a) menu(b)) mouse (left(k))");
+  EXPECT_EQ(t.defs().options[max_menu_cells], 6 * 15);  // three items and the exit item
+}
+
+}  // namespace
+}  // namespace kvr

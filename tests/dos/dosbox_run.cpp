@@ -1,0 +1,105 @@
+#include "tests/dos/dosbox_run.h"
+
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace kvr {
+
+namespace {
+
+constexpr int timeout_status = 124;  // what timeout(1) returns when it had to stop DOSBox
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string configuration(const std::filesystem::path& drive_c,
+                          const std::vector<std::string>& commands) {
+  std::ostringstream conf;
+  conf << "[sdl]\noutput=surface\n"
+       << "[cpu]\ncycles=max\n"
+       << "[mixer]\nnosound=true\n"
+       << "[speaker]\npcspeaker=false\n"
+       << "[autoexec]\n"
+       << "mount c \"" << drive_c.string() << "\"\n"
+       << "c:\n";
+  for (const std::string& command : commands) conf << command << "\n";
+  conf << "exit\n";
+  return conf.str();
+}
+
+std::filesystem::path make_temporary_folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kvr_dosbox_XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+std::string describe(int status, std::chrono::seconds time_limit) {
+  if (status == -1 || !WIFEXITED(status)) return "DOSBox could not be run";
+  if (WEXITSTATUS(status) == timeout_status) {
+    return "DOSBox did not finish within " + std::to_string(time_limit.count()) + " s";
+  }
+  return "DOSBox ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
+                             const std::vector<std::string>& commands,
+                             std::chrono::seconds time_limit) {
+  dosbox_outcome outcome;
+  if (std::system("command -v dosbox > /dev/null 2>&1") != 0) {
+    outcome.problem = "dosbox is not installed (Debian package dosbox; see scripts/install-deps.sh)";
+    return outcome;
+  }
+  const std::filesystem::path home = make_temporary_folder();
+  if (home.empty()) {
+    outcome.problem = "cannot make a temporary folder for DOSBox";
+    return outcome;
+  }
+  const std::filesystem::path conf = home / "dosbox.conf";
+  const std::filesystem::path log = home / "dosbox.log";
+  std::ofstream(conf) << configuration(std::filesystem::absolute(drive_c), commands);
+  const std::string command =
+      "cd " + shell_quoted(home.string()) + " && HOME=" + shell_quoted(home.string()) +
+      " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
+      std::to_string(time_limit.count()) + " dosbox -conf " + shell_quoted(conf.string()) +
+      " -exit > " + shell_quoted(log.string()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  outcome.log = read_dos_file(log);
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  outcome.finished = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!outcome.finished) outcome.problem = describe(status, time_limit);
+  return outcome;
+}
+
+std::vector<std::string> errorlevel_commands(const std::string& file, int highest) {
+  std::vector<std::string> commands = {"if not errorlevel 1 echo 0 > " + file};
+  for (int level = 1; level <= highest; ++level) {
+    commands.push_back("if errorlevel " + std::to_string(level) + " echo " +
+                       std::to_string(level) + " > " + file);
+  }
+  return commands;
+}
+
+std::string read_dos_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int read_errorlevel(const std::filesystem::path& path) {
+  const std::string text = read_dos_file(path);
+  std::size_t end = 0;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  return end == 0 ? -1 : std::stoi(text.substr(0, end));
+}
+
+}  // namespace kvr

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kvr {
+
+struct dosbox_outcome {
+  bool finished = false;  // DOSBox ran the commands and exited within the time limit
+  std::string problem;    // why not, when it did not
+  std::string log;        // what DOSBox itself printed
+};
+
+// Runs DOS commands in a headless DOSBox with `drive_c` mounted as C: and
+// current, then ends DOSBox. The commands see only that folder; what they
+// print is lost unless they redirect it into a file there. DOSBox's own
+// configuration and home folder are temporary, so the user's are not read.
+dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
+                             const std::vector<std::string>& commands,
+                             std::chrono::seconds time_limit = std::chrono::seconds(60));
+
+// Commands that write the current errorlevel (0 to `highest`, which stands
+// for itself and every level above it) as a line of decimal digits to `file`.
+std::vector<std::string> errorlevel_commands(const std::string& file, int highest = 1);
+
+// A file that DOS wrote, as bytes; empty when there is none.
+std::string read_dos_file(const std::filesystem::path& path);
+
+// The errorlevel that errorlevel_commands wrote, or -1 when it wrote none.
+int read_errorlevel(const std::filesystem::path& path);
+
+}  // namespace kvr
