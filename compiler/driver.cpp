@@ -29,16 +29,24 @@ struct command_line {
   std::optional<std::string> source;
 };
 
-bool starts_with_listing_option(const std::string& arg) {
-  return arg.size() >= 2 && (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'l' || arg[1] == 'L');
+// "-x" and "/x" are options, but on this host "/" also begins an absolute
+// path: an argument with a second "/" in it is a path, not an option.
+bool is_option(const std::string& arg) {
+  if (arg.empty()) return false;
+  if (arg[0] == '-') return true;
+  return arg[0] == '/' && arg.find('/', 1) == std::string::npos;
+}
+
+bool is_listing_option(const std::string& arg) {
+  return is_option(arg) && arg.size() >= 2 && (arg[1] == 'l' || arg[1] == 'L');
 }
 
 command_line read_command_line(std::span<const std::string> args, std::ostream& out) {
   command_line result;
   for (const std::string& arg : args) {
-    if (starts_with_listing_option(arg)) {
+    if (is_listing_option(arg)) {
       result.options.listing_enabled = true;
-    } else if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+    } else if (is_option(arg)) {
       out << "Unknown option " << arg << "\n";
     } else if (!result.source) {
       result.source = arg;

@@ -1,0 +1,183 @@
+#include "image/writer.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/test_compilation.h"
+#include "image/image_check.h"
+#include "image/image_layout.h"
+#include "image/loader.h"
+
+namespace kvr {
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+// A compiled source and its image, checked against the image relations.
+struct compiled_image {
+  explicit compiled_image(const std::string& source) : run(source) {
+    EXPECT_TRUE(run.generated()) << run.output();
+    if (!run.generated()) return;
+    const auto& program = run.program();
+    image.assign(program.begin() + loader_length, program.end());
+    const definition_state& defs = run.defs();
+    const image_shape shape{defs.cursors.size(), defs.buttons.size(), defs.menus.size(),
+                            defs.keystroke_sequences.size(), defs.mouse.has_value()};
+    for (const std::string& problem : check_image(image, shape)) ADD_FAILURE() << problem;
+  }
+  std::uint16_t word(std::size_t offset) const { return word_at(image, offset); }
+  bytes slice(std::size_t from, std::size_t length) const {
+    return bytes(image.begin() + from, image.begin() + from + length);
+  }
+
+  test_compilation run;
+  bytes image;
+};
+
+TEST(Writer, SmallestButtonImage) {
+  compiled_image c("b: button (keys('x')) mouse (left(b))");
+  ASSERT_EQ(c.image.size(), 72u);
+  EXPECT_EQ(c.run.program().size(), 1464u);
+  EXPECT_EQ(bytes(c.run.program().begin(), c.run.program().begin() + loader_length),
+            bytes(loader_bytes().begin(), loader_bytes().end()));
+  const bytes header_start = {
+      0xF1, 0xF1,  // image_marker
+      0x03, 0x02,  // image_version
+      10,   0,     // x_sensitivity
+      10,   0,     // y_sensitivity
+      2,    0,     // x_hysteresis
+      2,    0,     // y_hysteresis
+      1,    0,     // reverse_video
+  };
+  EXPECT_EQ(c.slice(0, header_start.size()), header_start);
+  EXPECT_EQ(c.word(0x26), 0);       // max_menu_cells
+  EXPECT_EQ(c.word(0x28), 0x0048);  // total_size
+  EXPECT_EQ(c.word(0x2A), 0x0045);  // comment_offset
+  EXPECT_EQ(c.word(0x2C), 0x0048);  // image_end
+  for (std::size_t entry = 0; entry < 8; ++entry) {
+    EXPECT_EQ(c.word(0x2E + 2 * entry), entry == 4 ? 0x003E : 0) << entry;
+  }
+  const bytes blocks = {
+      0x01, 0x04, 0x42, 0x00,  // action block: one keys action -> 0x42
+      0x01, 0x78, 0x2D,        // keystroke block: 'x'
+      0x0D, 0x0A, 0x24,        // comment block
+  };
+  EXPECT_EQ(c.slice(0x3E, blocks.size()), blocks);
+  EXPECT_EQ(c.run.generated_size(), 72u);
+}
+
+TEST(Writer, MenuBlock) {
+  compiled_image c("m: menu (title('T') item('A') item('BB')) b: button (menu(m)) mouse (left(b))");
+  const std::size_t menu = 0x3E + 4;  // behind the button's action block
+  const std::vector<std::string> lines = {
+      "\xDA\xC4\xC4\xC4\xC4\xC4 T \xC4\xC4\xC4\xC4\xC4\xBF",
+      "\xB3      A      \xB3",
+      "\xB3     BB      \xB3",
+      "\xB3 Exit Pop-up \xB3",
+      "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+  };
+  EXPECT_EQ(c.word(menu), 3);
+  EXPECT_EQ(c.word(menu + 2), 1);
+  EXPECT_EQ(c.word(menu + 4), menu + 87);
+  EXPECT_EQ(c.word(menu + 6), 5);
+  EXPECT_EQ(c.word(menu + 8), 15);
+  EXPECT_EQ(c.slice(menu + 10, 2), (bytes{0xFF, 0xFF}));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(c.slice(menu + 12 + 15 * i, 15), bytes(lines[i].begin(), lines[i].end())) << i;
+  }
+  EXPECT_EQ(c.word(menu + 87), menu + 93);
+  EXPECT_EQ(c.word(menu + 89), menu + 94);
+  EXPECT_EQ(c.word(menu + 91), menu + 95);
+  EXPECT_EQ(c.slice(menu + 93, 3), (bytes{0, 0, 0}));
+  EXPECT_EQ(c.word(0x3E + 2), menu);  // the button's menu action
+  EXPECT_EQ(c.word(0x26), 75);
+  EXPECT_EQ(c.run.generated_size(), c.image.size() + 150);
+}
+
+TEST(Writer, AnchorsBecomeCorners) {
+  struct row {
+    const char* clauses;  // placement of a menu with three items and width 15
+    std::uint8_t column, row;
+  };
+  const row rows[] = {
+      {"position(lowerright (79 24))", 65, 20},
+      {"position(centercenter (40 12))", 33, 10},
+      {"position(upperleft (3 2))", 3, 2},
+      {"position(uppercenter (3 2))", 0xFC, 2},  // 3 - 15 / 2 wraps below zero
+      {"", 0xFF, 0xFF},
+  };
+  for (const row& r : rows) {
+    compiled_image c(std::string("menucenter (50 5) m: menu (") + r.clauses +
+                     " item('A') item('BB')) b: button (menu(m)) mouse (left(b))");
+    EXPECT_EQ(c.slice(0x42 + 10, 2), (bytes{r.column, r.row})) << r.clauses;
+  }
+}
+
+TEST(Writer, GlobalPositionGivenAfterTheMenus) {
+  compiled_image c(
+      "m: menu (item('A') item('BB')) b: button (menu(m)) mouse (left(b)) "
+      "position (lowerright (79 24))");
+  EXPECT_EQ(c.slice(0x42 + 10, 2), (bytes{65, 20}));
+}
+
+TEST(Writer, SourceWithoutMouse) {
+  compiled_image c("c: cursor (up([up])) comment ('hello')");
+  EXPECT_EQ(c.run.warnings(), 1);  // c is never referenced
+  EXPECT_EQ(c.word(0x2C), 0);
+  for (std::size_t entry = 0; entry < 8; ++entry) EXPECT_EQ(c.word(0x2E + 2 * entry), 0);
+  EXPECT_EQ(c.slice(c.image.size() - 8, 8), (bytes{'h', 'e', 'l', 'l', 'o', 0x0D, 0x0A, '$'}));
+}
+
+TEST(Writer, EqualKeystrokesShareOneBlock) {
+  compiled_image c(
+      "c: cursor (up([up]) down([up]) left('x') right([&h2d78]))"
+      " b: button (keys([up])) mouse (cursor(c) left(b))");
+  EXPECT_EQ(c.run.defs().keystroke_sequences.size(), 2u);
+  EXPECT_EQ(c.word(0x3E), c.word(0x3E + 2));      // up and down
+  EXPECT_EQ(c.word(0x3E + 4), c.word(0x3E + 6));  // 'x' typed two ways
+  EXPECT_EQ(c.word(0x3E + 16 + 2), c.word(0x3E));  // the button's keys
+  EXPECT_EQ(c.word(0x2E), 0x3E);                   // the mouse's cursor
+}
+
+TEST(Writer, DollarInCommentStaysInTheImage) {
+  compiled_image c("comment ('cost: $5') comment ('after')");
+  const std::string tail = "cost: $5\r\nafter\r\n$";
+  EXPECT_EQ(c.slice(c.image.size() - tail.size(), tail.size()), bytes(tail.begin(), tail.end()));
+}
+
+TEST(Writer, BothPassesAgree) {
+  const std::string source =
+      "c: cursor (up(a)) m: menu (title('x') item('y' keys('q') button(left = k)))"
+      " k: button (menu(m) cursor(c)) mouse (cursor(c) left(k))";
+  test_parser t(source);
+  while (dispatch_statement(t.get())) t.scan().skip_blanks();
+  check_definitions(t.get());
+  ASSERT_EQ(t.report().error_count(), 0) << t.output();
+  image_writer writer(t.defs());
+  writer.write_image(false);
+  const std::uint32_t sized = writer.image_length();
+  EXPECT_TRUE(writer.program().empty());
+  writer.write_image(true);
+  EXPECT_EQ(writer.image_length(), sized);
+  EXPECT_EQ(writer.program().size(), loader_length + sized);
+  EXPECT_EQ(writer.program(), test_compilation(source).program());
+}
+
+TEST(Writer, ImageOverTheWordLimitIsRefused) {
+  std::string source;
+  for (int menu = 0; menu < 40; ++menu) {
+    source += "m" + std::to_string(menu) + ": menu (\n";
+    for (int item = 0; item < 22; ++item) source += "item('" + std::string(76, 'x') + "')\n";
+    source += ")\n";
+  }
+  source += "b: button (\n";
+  for (int menu = 0; menu < 40; ++menu) source += "menu(m" + std::to_string(menu) + ")\n";
+  source += ") mouse (left(b))";
+  test_compilation t(source);
+  EXPECT_FALSE(t.generated());
+  EXPECT_EQ(t.errors(), 1);
+  EXPECT_TRUE(t.program().empty());
+  EXPECT_NE(t.output().find("exceeds the 65535 bytes allowed"), std::string::npos) << t.output();
+}
+
+}  // namespace
+}  // namespace kvr
