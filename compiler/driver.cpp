@@ -104,7 +104,8 @@ int run_kvr(std::span<const std::string> args, std::istream& in, std::ostream& o
     return compile_to(derive_source_names(given), command.options, out);
   } catch (const std::bad_alloc&) {
     // Every file is closed and every temporary file removed on the way here.
-    out << "No more memory available" << "Compilation terminated" << std::flush;
+    out << "No more memory available"
+        << "Compilation terminated" << std::flush;
     return exit_out_of_memory;
   }
 }

@@ -18,7 +18,8 @@ class Driver : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
-              ("kvr_driver_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kvr_driver_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }

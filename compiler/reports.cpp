@@ -14,7 +14,8 @@ void reports::print_caret_line() {
   if (source_.end_of_source) return;
   const std::string& line = source_.source_line();
   // With the listing on the line has been printed already; only the caret is due.
-  if (!source_.listing_enabled()) out_ << line_number_prefix(source_.line_number, '.') << line << '\n';
+  if (!source_.listing_enabled())
+    out_ << line_number_prefix(source_.line_number, '.') << line << '\n';
   out_ << "    \t";
   for (std::size_t k = 0; k < source_.scan_position; ++k) {
     out_ << (k < line.size() && line[k] == '\t' ? '\t' : ' ');
@@ -22,8 +23,7 @@ void reports::print_caret_line() {
   out_ << "^\n";
 }
 
-void reports::print_at_cursor(std::string_view kind, std::string_view format,
-                              message_args args) {
+void reports::print_at_cursor(std::string_view kind, std::string_view format, message_args args) {
   print_caret_line();
   out_ << kind << format_message(format, args) << report_end;
 }

@@ -8,9 +8,7 @@ namespace kvr {
 namespace {
 
 // Moves the scanner to the first `c` of the current line.
-void move_to(test_parser& t, char c) {
-  t.source().scan_position = t.source().scan_line().find(c);
-}
+void move_to(test_parser& t, char c) { t.source().scan_position = t.source().scan_line().find(c); }
 
 TEST(Reports, ErrorAtCursorShowsLineAndCaret) {
   test_parser t("ab\tcd X\n");
@@ -61,8 +59,7 @@ TEST(Reports, ContinuationWarningCountsSkippedLines) {
     t.report().begin_statement();
     EXPECT_EQ(t.report().warning_count(), skipped > 1 ? 1 : 0);
     if (skipped > 1) {
-      EXPECT_NE(t.output().find("Compilation continued after skipping 3 lines"),
-                std::string::npos);
+      EXPECT_NE(t.output().find("Compilation continued after skipping 3 lines"), std::string::npos);
     }
   }
 }

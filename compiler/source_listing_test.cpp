@@ -23,8 +23,10 @@ TEST(SourceListing, ReadsTextAsDos) {
   };
   const row rows[] = {
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb\n", {"a\rb"}},           // a lone CR is an ordinary character
-      {"a\nb\x1A" "c\nd\n", {"a", "b"}},  // 1Ah ends the file
+      {"a\rb\n", {"a\rb"}},  // a lone CR is an ordinary character
+      {"a\nb\x1A"
+       "c\nd\n",
+       {"a", "b"}},  // 1Ah ends the file
       {"last", {"last"}},
       {"", {}},
   };
@@ -41,7 +43,8 @@ TEST(SourceListing, LongLinesAreReadInPiecesOf254) {
   EXPECT_EQ(lines[0].size(), 254u);
   EXPECT_EQ(lines[1].size(), 46u);
   EXPECT_EQ(t.source().line_number, 2);
-  EXPECT_EQ(t.output(), "   1.\t" + std::string(254, 'x') + "\n   2.\t" + std::string(46, 'x') + "\n");
+  EXPECT_EQ(t.output(),
+            "   1.\t" + std::string(254, 'x') + "\n   2.\t" + std::string(46, 'x') + "\n");
 }
 
 TEST(SourceListing, CleansLineForScanner) {
@@ -50,14 +53,12 @@ TEST(SourceListing, CleansLineForScanner) {
     std::string scan;  // what the scanner sees, '|' standing for 0
   };
   const row rows[] = {
-      {"a\tb\n", "a b"},
-      {"a;comment 'x\n", "a|comment 'x\n"},  // quotes are tracked inside comments too
-      {"'a;b' c\n", "'a;b' c"},
-      {"'it''s;' x\n", "'it''s;' x"},
-      {"\"a'b\"\n", "\"a'b\""},
-      {"\xC1\x80z\n", "A z"},            // outside quotes: low 7 bits, controls blank
-      {"'\xC1\t'\n", "'\xC1\t'"},          // inside: unchanged
-      {"'open\n", "'open\n"},              // the line feed stays inside open quotes
+      {"a\tb\n", "a b"},          {"a;comment 'x\n", "a|comment 'x\n"},  // quotes are tracked
+                                                                         // inside comments too
+      {"'a;b' c\n", "'a;b' c"},   {"'it''s;' x\n", "'it''s;' x"},       {"\"a'b\"\n", "\"a'b\""},
+      {"\xC1\x80z\n", "A z"},      // outside quotes: low 7 bits, controls blank
+      {"'\xC1\t'\n", "'\xC1\t'"},  // inside: unchanged
+      {"'open\n", "'open\n"},      // the line feed stays inside open quotes
   };
   for (const row& r : rows) {
     test_parser t(r.raw);

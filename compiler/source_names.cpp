@@ -17,8 +17,7 @@ source_names derive_source_names(const std::string& given) {
   names.source = folder / (file_name + ".KVR");
   const std::filesystem::path lower_case = folder / (file_name + ".kvr");
   std::error_code error;
-  if (!std::filesystem::exists(names.source, error) &&
-      std::filesystem::exists(lower_case, error)) {
+  if (!std::filesystem::exists(names.source, error) && std::filesystem::exists(lower_case, error)) {
     names.source = lower_case;
   }
   return names;

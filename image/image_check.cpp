@@ -140,7 +140,8 @@ std::uint16_t word_at(std::span<const std::uint8_t> image, std::size_t offset) {
   return static_cast<std::uint16_t>(image[offset] | image[offset + 1] << 8);
 }
 
-std::vector<std::string> check_image(std::span<const std::uint8_t> image, const image_shape& shape) {
+std::vector<std::string> check_image(std::span<const std::uint8_t> image,
+                                     const image_shape& shape) {
   return image_walk(image, shape).run();
 }
 

@@ -57,7 +57,8 @@ void image_writer::write_header() {
   emit_reference(&defs_.comments.front());
   const mouse_definition* mouse = defs_.mouse ? &*defs_.mouse : nullptr;
   emit_reference(mouse);
-  for (std::size_t mask = 0; mask < 8; ++mask) emit_reference(mouse ? mouse->entries[mask] : nullptr);
+  for (std::size_t mask = 0; mask < 8; ++mask)
+    emit_reference(mouse ? mouse->entries[mask] : nullptr);
 }
 
 void image_writer::write_cursor(cursor_definition& cursor) {
@@ -123,16 +124,30 @@ void resolve_position(menu_definition& menu, const option_block& options) {
   }
   const int lines = menu.item_count + 2;
   switch (menu.position >> 2) {
-    case 0: menu.row = -1; break;
-    case 1: break;
-    case 2: menu.row = static_cast<std::int16_t>(menu.row - lines / 2); break;
-    default: menu.row = static_cast<std::int16_t>(menu.row - (menu.item_count + 1)); break;
+    case 0:
+      menu.row = -1;
+      break;
+    case 1:
+      break;
+    case 2:
+      menu.row = static_cast<std::int16_t>(menu.row - lines / 2);
+      break;
+    default:
+      menu.row = static_cast<std::int16_t>(menu.row - (menu.item_count + 1));
+      break;
   }
   switch (menu.position & 3) {
-    case 0: menu.column = -1; break;
-    case 1: break;
-    case 2: menu.column = static_cast<std::int16_t>(menu.column - menu.width / 2); break;
-    default: menu.column = static_cast<std::int16_t>(menu.column - (menu.width - 1)); break;
+    case 0:
+      menu.column = -1;
+      break;
+    case 1:
+      break;
+    case 2:
+      menu.column = static_cast<std::int16_t>(menu.column - menu.width / 2);
+      break;
+    default:
+      menu.column = static_cast<std::int16_t>(menu.column - (menu.width - 1));
+      break;
   }
 }
 

@@ -132,8 +132,8 @@ TEST(Writer, EqualKeystrokesShareOneBlock) {
       "c: cursor (up([up]) down([up]) left('x') right([&h2d78]))"
       " b: button (keys([up])) mouse (cursor(c) left(b))");
   EXPECT_EQ(c.run.defs().keystroke_sequences.size(), 2u);
-  EXPECT_EQ(c.word(0x3E), c.word(0x3E + 2));      // up and down
-  EXPECT_EQ(c.word(0x3E + 4), c.word(0x3E + 6));  // 'x' typed two ways
+  EXPECT_EQ(c.word(0x3E), c.word(0x3E + 2));       // up and down
+  EXPECT_EQ(c.word(0x3E + 4), c.word(0x3E + 6));   // 'x' typed two ways
   EXPECT_EQ(c.word(0x3E + 16 + 2), c.word(0x3E));  // the button's keys
   EXPECT_EQ(c.word(0x2E), 0x3E);                   // the mouse's cursor
 }

@@ -34,7 +34,8 @@ TEST(Bindings, Faults) {
     const char* message;
   };
   const row rows[] = {
-      {"c: cursor (hysteresis (-1 2)) mouse(cursor(c))", "Hysteresis values must be greater than 0"},
+      {"c: cursor (hysteresis (-1 2)) mouse(cursor(c))",
+       "Hysteresis values must be greater than 0"},
       {"c: cursor (sensitivity ( , 2)) mouse(cursor(c))", "Invalid x sensitivity"},
       {"c: cursor (sensitivity (1 )) mouse(cursor(c))", "Invalid y sensitivity"},
       {"c: cursor (hysteresis ( )) mouse(cursor(c))", "Invalid x hysteresis"},

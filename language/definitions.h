@@ -30,8 +30,7 @@ struct menu_definition;
 struct label_entry {
   std::uint16_t image_offset = 0;  // what every reference to the label becomes
   std::string name;                // as first written, at most 12 characters
-  std::variant<std::monostate, cursor_definition*, button_definition*, menu_definition*>
-      definition;
+  std::variant<std::monostate, cursor_definition*, button_definition*, menu_definition*> definition;
   label_kind kind = label_kind::unknown;
   std::uint8_t ref_count = 0;  // saturates, so a used label never reads as unused
 };

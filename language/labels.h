@@ -4,8 +4,7 @@
 
 namespace kvr {
 
-using labelled_definition =
-    std::variant<cursor_definition*, button_definition*, menu_definition*>;
+using labelled_definition = std::variant<cursor_definition*, button_definition*, menu_definition*>;
 
 // Reads a label name and returns its entry, created at its first mention;
 // reports "Required label not found" and returns none when no name stands there.

@@ -59,9 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         label_case{"TwoPrefixesTheSecondWins",
                    "first: second: menu (item('a')) b: button (menu(second)) mouse (left(b))",
                    {"Label first is not referenced", "Label first is not defined"}},
-        label_case{"MissingName",
-                   "b: button (menu( )) mouse (left(b))",
-                   {"Required label not found"}},
+        label_case{
+            "MissingName", "b: button (menu( )) mouse (left(b))", {"Required label not found"}},
         label_case{"ReferencedNeverDefinedInFirstMentionOrder",
                    "b: button (menu(zz) menu(aa)) mouse (left(b))",
                    {"Label zz is not defined", "Label aa is not defined"}}),

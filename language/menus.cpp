@@ -93,7 +93,8 @@ void add_exit_item(parser& p, menu_definition& menu) {
 void frame_menu(menu_definition& menu) {
   menu.title = frame_line(menu.title, menu.width, frame_style::top);
   menu.footer = frame_line(menu.footer, menu.width, frame_style::bottom);
-  for (menu_item& item : menu.items) item.text = frame_line(item.text, menu.width, frame_style::item);
+  for (menu_item& item : menu.items)
+    item.text = frame_line(item.text, menu.width, frame_style::item);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ std::string menu_source(const std::string& clauses, const std::string& before = 
 }
 
 TEST(FrameLine, CentresTextBetweenBlanks) {
-  EXPECT_EQ(frame_line("T", 15, frame_style::top), "\xDA\xC4\xC4\xC4\xC4\xC4 T \xC4\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(frame_line("T", 15, frame_style::top),
+            "\xDA\xC4\xC4\xC4\xC4\xC4 T \xC4\xC4\xC4\xC4\xC4\xBF");
   EXPECT_EQ(frame_line("T", 16, frame_style::top).substr(7, 3), " T ");  // odd text, even width
   EXPECT_EQ(frame_line("BB", 15, frame_style::item), "\xB3     BB      \xB3");
   EXPECT_EQ(frame_line(std::nullopt, 5, frame_style::bottom), "\xC0\xC4\xC4\xC4\xD9");

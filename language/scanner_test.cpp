@@ -14,8 +14,8 @@ TEST(Scanner, KeywordsMatchWholeWordsWithoutCase) {
     char after;  // what stands at the position afterwards
   };
   const row rows[] = {
-      {"MENU x", true, 'x'}, {"Menu(", true, '('}, {"menu", true, 0},
-      {"menus", false, 'm'}, {"menu1", false, 'm'}, {"men", false, 'm'},
+      {"MENU x", true, 'x'},        {"Menu(", true, '('},  {"menu", true, 0},
+      {"menus", false, 'm'},        {"menu1", false, 'm'}, {"men", false, 'm'},
       {"\n\n   menu x", true, 'x'},  // reads on across lines
   };
   for (const row& r : rows) {
@@ -60,8 +60,8 @@ TEST(Scanner, ReadsSignedSixteenBitNumbers) {
     std::optional<std::int16_t> value;
   };
   const row rows[] = {
-      {"- 7", -7},   {"-7", -7}, {"+-7", -7},           {"--7", 7},
-      {"40000", -25536}, {"0", 0}, {"-x", std::nullopt}, {"", std::nullopt},
+      {"- 7", -7},       {"-7", -7}, {"+-7", -7},          {"--7", 7},
+      {"40000", -25536}, {"0", 0},   {"-x", std::nullopt}, {"", std::nullopt},
   };
   for (const row& r : rows) {
     test_parser t(r.text);

@@ -10,7 +10,7 @@ namespace {
 struct option_case {
   const char* source;
   option_word word;
-  int value;  // as a signed word
+  int value;          // as a signed word
   const char* error;  // nullptr when the source is clean
 };
 
@@ -40,7 +40,8 @@ TEST(OptionStatements, SetTheirWords) {
       {"menucenter (40, 30)", menu_row, 30, nullptr},
       {"menucenter ()", menu_column, 0, "No column definition"},
       {"menucenter (4)", menu_column, 4, "No row definition"},
-      {"fixedmenu (yes) menucenter (40 30)", menu_row, 30, "MenuCenter Row coordinate out of range"},
+      {"fixedmenu (yes) menucenter (40 30)", menu_row, 30,
+       "MenuCenter Row coordinate out of range"},
       {"fixedmenu (yes) menucenter (81 3)", menu_row, 3,
        "MenuCenter Column coordinate out of range"},
       {"position (upperleft (3 2)) fixedmenu (no)", menu_column, 3, nullptr},
@@ -53,7 +54,8 @@ TEST(OptionStatements, SetTheirWords) {
     EXPECT_EQ(t.errors(), r.error ? 1 : 0) << r.source << "\n" << t.output();
     if (r.error) {
       EXPECT_NE(t.output().find(std::string("****** Error: ") + r.error), std::string::npos)
-          << r.source << "\n" << t.output();
+          << r.source << "\n"
+          << t.output();
     }
   }
 }
@@ -77,8 +79,9 @@ TEST(OptionStatements, ExitTextAndComments) {
 }
 
 TEST(OptionStatements, PositionKeepsAPendingLabel) {
-  test_compilation kept("m: position (center (40 12)) menu (item('a')) b: button(menu(m)) "
-                        "mouse(left(b))");
+  test_compilation kept(
+      "m: position (center (40 12)) menu (item('a')) b: button(menu(m)) "
+      "mouse(left(b))");
   EXPECT_EQ(kept.errors(), 0) << kept.output();
   test_compilation dropped("m: menucenter (40 12) menu (item('a'))");
   EXPECT_NE(dropped.output().find("Unlabeled Menu definition"), std::string::npos);
