@@ -67,14 +67,14 @@ emulated_dos::emulated_dos() {
   check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "open");
   check(uc_mem_map(uc_, 0, memory_size, UC_PROT_ALL), "map memory");
   uc_hook hook;
-  check(uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&hooks::interrupt), this, 1,
-                    0),
-        "hook interrupts");
+  check(
+      uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&hooks::interrupt), this, 1, 0),
+      "hook interrupts");
   check(uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&hooks::port_in), this, 1, 0,
                     UC_X86_INS_IN),
         "hook in");
-  check(uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&hooks::port_out), this, 1,
-                    0, UC_X86_INS_OUT),
+  check(uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&hooks::port_out), this, 1, 0,
+                    UC_X86_INS_OUT),
         "hook out");
 }
 
@@ -174,8 +174,7 @@ void emulated_dos::serve_dos(std::uint16_t ax) {
       const auto number = static_cast<std::uint8_t>(ax);
       set_vector(number, ds_dx);
       const auto handler = static_cast<std::uint32_t>(ds_dx.segment) << 16 | ds_dx.offset;
-      events_.push_back(
-          {machine_event::kind::set_vector, number, handler, interrupts_enabled()});
+      events_.push_back({machine_event::kind::set_vector, number, handler, interrupts_enabled()});
       return;
     }
     case 0x4C:
@@ -220,8 +219,8 @@ void emulated_dos::record_watched_write(std::uint64_t address, int size) {
       return;
     }
   }
-  events_.push_back({machine_event::kind::watched_write, offset,
-                     static_cast<std::uint32_t>(size), interrupts_enabled()});
+  events_.push_back({machine_event::kind::watched_write, offset, static_cast<std::uint32_t>(size),
+                     interrupts_enabled()});
 }
 
 void emulated_dos::stop(std::string why) {

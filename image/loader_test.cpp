@@ -1,3 +1,5 @@
+#include "image/loader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "image/emulated_dos.h"
-#include "image/loader.h"
 #include "image/loader_test_support.h"
 
 namespace kvr {
@@ -95,9 +96,14 @@ class loader_run : public ::testing::Test {
   }
 
   void write_block(const driver_setup& setup) {
-    const std::uint16_t words[] = {
-        setup.port_number,  0, standard_video, setup.optional_cell ? optional_video : std::uint16_t{0},
-        setup.menu_space,   0xABCD, 0xFEDC, menu_segment};
+    const std::uint16_t words[] = {setup.port_number,
+                                   0,
+                                   standard_video,
+                                   setup.optional_cell ? optional_video : std::uint16_t{0},
+                                   setup.menu_space,
+                                   0xABCD,
+                                   0xFEDC,
+                                   menu_segment};
     for (std::uint16_t i = 0; i < std::size(words); ++i) {
       dos.write_word({driver_segment, static_cast<std::uint16_t>(driver_block + 2 * i)}, words[i]);
     }
@@ -123,7 +129,9 @@ class loader_run : public ::testing::Test {
     ASSERT_EQ(dos.fault(), "");
   }
 
-  std::vector<std::uint8_t> menu_segment_now() const { return dos.read({menu_segment, 0}, 0x10000); }
+  std::vector<std::uint8_t> menu_segment_now() const {
+    return dos.read({menu_segment, 0}, 0x10000);
+  }
 
   // What a refused run must leave: the driver's image, port, vector and
   // interrupt controller untouched, errorlevel 1.

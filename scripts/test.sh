@@ -15,7 +15,7 @@ ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
 
 cmake -S . -B build-sanitize -DKVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 600 -LE dosbox
+ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 600 -LE 'dos|dosbox'
 
 for suite in tests/*/run.sh; do
   [ -f "$suite" ] || continue

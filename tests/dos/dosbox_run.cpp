@@ -56,7 +56,8 @@ dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
                              std::chrono::seconds time_limit) {
   dosbox_outcome outcome;
   if (std::system("command -v dosbox > /dev/null 2>&1") != 0) {
-    outcome.problem = "dosbox is not installed (Debian package dosbox; see scripts/install-deps.sh)";
+    outcome.problem =
+        "dosbox is not installed (Debian package dosbox; see scripts/install-deps.sh)";
     return outcome;
   }
   const std::filesystem::path home = make_temporary_folder();
@@ -81,11 +82,15 @@ dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
   return outcome;
 }
 
+// DOSBox opens a redirection before it tests the condition of "if", so a
+// skipped "if ... echo n > file" would still empty the file. Each level is
+// therefore appended, in ascending order, behind a first line without digits.
 std::vector<std::string> errorlevel_commands(const std::string& file, int highest) {
-  std::vector<std::string> commands = {"if not errorlevel 1 echo 0 > " + file};
+  std::vector<std::string> commands = {"echo errorlevel > " + file,
+                                       "if not errorlevel 1 echo 0 >> " + file};
   for (int level = 1; level <= highest; ++level) {
-    commands.push_back("if errorlevel " + std::to_string(level) + " echo " +
-                       std::to_string(level) + " > " + file);
+    commands.push_back("if errorlevel " + std::to_string(level) + " echo " + std::to_string(level) +
+                       " >> " + file);
   }
   return commands;
 }
@@ -96,10 +101,14 @@ std::string read_dos_file(const std::filesystem::path& path) {
 }
 
 int read_errorlevel(const std::filesystem::path& path) {
-  const std::string text = read_dos_file(path);
-  std::size_t end = 0;
-  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-  return end == 0 ? -1 : std::stoi(text.substr(0, end));
+  std::istringstream lines(read_dos_file(path));
+  int level = -1;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+      level = std::stoi(line);
+    }
+  }
+  return level;
 }
 
 }  // namespace kvr

@@ -21,14 +21,14 @@ dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
                              const std::vector<std::string>& commands,
                              std::chrono::seconds time_limit = std::chrono::seconds(60));
 
-// Commands that write the current errorlevel (0 to `highest`, which stands
-// for itself and every level above it) as a line of decimal digits to `file`.
+// Commands that record the current errorlevel in `file`: 0 to `highest`,
+// which stands for itself and every level above it.
 std::vector<std::string> errorlevel_commands(const std::string& file, int highest = 1);
 
 // A file that DOS wrote, as bytes; empty when there is none.
 std::string read_dos_file(const std::filesystem::path& path);
 
-// The errorlevel that errorlevel_commands wrote, or -1 when it wrote none.
+// The errorlevel that errorlevel_commands recorded, or -1 when there is none.
 int read_errorlevel(const std::filesystem::path& path);
 
 }  // namespace kvr
