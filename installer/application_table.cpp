@@ -7,8 +7,9 @@
 namespace install {
 
 const application_entry* find_application(std::string_view name) {
-  const auto found = std::find_if(application_table.begin(), application_table.end(),
-                                  [name](const application_entry& entry) { return entry.name == name; });
+  const auto found =
+      std::find_if(application_table.begin(), application_table.end(),
+                   [name](const application_entry& entry) { return entry.name == name; });
   return found == application_table.end() ? nullptr : &*found;
 }
 

@@ -50,24 +50,31 @@ constexpr file_record menu_program_file(std::string_view name) {
 }
 inline constexpr file_record resident_driver{"TALVORIN.COM", {}, {}, 0, file_flags::driver};
 
-inline constexpr std::array<file_record, 2> lotus{{menu_program_file("M_LOTUS.COM"), resident_driver}};
-inline constexpr std::array<file_record, 2> mp80{{menu_program_file("M_MP80.COM"), resident_driver}};
+inline constexpr std::array<file_record, 2> lotus{
+    {menu_program_file("M_LOTUS.COM"), resident_driver}};
+inline constexpr std::array<file_record, 2> mp80{
+    {menu_program_file("M_MP80.COM"), resident_driver}};
 inline constexpr std::array<file_record, 4> pe{{
     menu_program_file("M_PE.COM"),
     resident_driver,
     {"PE.PRO", {}, "OLDPE.PRO", 0, file_flags::backup},
     {"PE.HLP", {}, "OLDPE.HLP", 0, file_flags::backup},
 }};
-inline constexpr std::array<file_record, 2> vc80{{menu_program_file("M_VC80.COM"), resident_driver}};
+inline constexpr std::array<file_record, 2> vc80{
+    {menu_program_file("M_VC80.COM"), resident_driver}};
 inline constexpr std::array<file_record, 2> sc3{{menu_program_file("M_SC3.COM"), resident_driver}};
-inline constexpr std::array<file_record, 2> write{{menu_program_file("M_WRITE.COM"), resident_driver}};
+inline constexpr std::array<file_record, 2> write{
+    {menu_program_file("M_WRITE.COM"), resident_driver}};
 inline constexpr std::array<file_record, 2> vw{{menu_program_file("M_VW.COM"), resident_driver}};
 inline constexpr std::array<file_record, 2> ws{{menu_program_file("M_WS.COM"), resident_driver}};
 inline constexpr std::array<file_record, 2> wp{{menu_program_file("M_WP.COM"), resident_driver}};
-inline constexpr std::array<file_record, 1> dozezor{{{"DOZEZOR.COM", {}, {}, 0, file_flags::driver}}};
+inline constexpr std::array<file_record, 1> dozezor{
+    {{"DOZEZOR.COM", {}, {}, 0, file_flags::driver}}};
 inline constexpr std::array<file_record, 2> fc{{menu_program_file("M_FC.COM"), resident_driver}};
-inline constexpr std::array<file_record, 2> dbase{{menu_program_file("M_DBASE.COM"), resident_driver}};
-inline constexpr std::array<file_record, 2> access{{menu_program_file("M_ACCESS.COM"), resident_driver}};
+inline constexpr std::array<file_record, 2> dbase{
+    {menu_program_file("M_DBASE.COM"), resident_driver}};
+inline constexpr std::array<file_record, 2> access{
+    {menu_program_file("M_ACCESS.COM"), resident_driver}};
 inline constexpr std::array<file_record, 2> fw{{menu_program_file("M_FW.COM"), resident_driver}};
 // A PLAIN.COM of the user's own is kept under a name of its own rather than overwritten.
 inline constexpr std::array<file_record, 3> plain{{
@@ -106,8 +113,8 @@ inline constexpr std::array<application_entry, 23> application_table{{
 }};
 
 inline constexpr graphics_driver_record ibm_graphics{graphics_kind::ibm, "V_KVRIBM.BIN", {}, 0, 16};
-inline constexpr graphics_driver_record hercules_graphics{graphics_kind::hercules, "V_KVRHGC.BIN",
-                                                          {},  0, 8};
+inline constexpr graphics_driver_record hercules_graphics{
+    graphics_kind::hercules, "V_KVRHGC.BIN", {}, 0, 8};
 
 // Shown before the first application question; the long names are accepted but not listed.
 inline constexpr std::array<std::string_view, 15> application_list_lines{{

@@ -21,9 +21,9 @@ std::string_view destination_of(const file_record& record) {
 // The driver that AUTOEXEC.BAT starts itself when there is no MOUSE.BAT: its name without the
 // extension.
 std::string driver_command(const installation_state& state) {
-  const auto driver = std::find_if(state.files.begin(), state.files.end(), [](const file_record& r) {
-    return (r.flags & file_flags::driver) != 0;
-  });
+  const auto driver =
+      std::find_if(state.files.begin(), state.files.end(),
+                   [](const file_record& r) { return (r.flags & file_flags::driver) != 0; });
   if (driver == state.files.end()) return {};
   const std::string_view name = destination_of(*driver);
   return std::string(name.substr(0, name.find('.')));

@@ -153,13 +153,14 @@ bool copy_into_destination(const copy_job& job, scoped_file& input, std::vector<
     job.mark();
     input.close();
   }
-  const auto created = job.system.create_file(std::string(job.prefix) + std::string(job.destination_name));
+  const auto created =
+      job.system.create_file(std::string(job.prefix) + std::string(job.destination_name));
   if (!created) return job.fail_to_create();
   scoped_file output(job.system, *created);
   job.mark();
-  const transfer outcome = chunked ? copy_chunks(job, input.get(), output.get(), buffer)
-                                   : write_all(job.system, output.get(),
-                                               std::span(buffer).first(count_read));
+  const transfer outcome =
+      chunked ? copy_chunks(job, input.get(), output.get(), buffer)
+              : write_all(job.system, output.get(), std::span(buffer).first(count_read));
   job.mark();
   if (!report(job, outcome)) return false;
   if (chunked) input.close();

@@ -12,11 +12,13 @@ namespace fs = std::filesystem;
 // Maps "X=FOLDER"; gives the reason when it cannot.
 std::string add_drive(host_options& options, std::string_view mapping) {
   const std::string text(mapping);
-  if (mapping.size() < 3 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0]))) {
+  if (mapping.size() < 3 || mapping[1] != '=' ||
+      !std::isalpha(static_cast<unsigned char>(mapping[0]))) {
     return "--drive needs a letter and a folder, as in --drive B=FOLDER, not '" + text + "'";
   }
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
-  if (letter == 'A') return "drive A: is the default drive, the current folder; it cannot be mapped";
+  if (letter == 'A')
+    return "drive A: is the default drive, the current folder; it cannot be mapped";
   if (options.drives.count(letter)) return "drive " + std::string(1, letter) + ": is mapped twice";
   const fs::path folder(mapping.substr(2));
   std::error_code error;
@@ -49,16 +51,15 @@ std::string take_option(host_options& options, std::span<const std::string> argu
 host_options parse_host_options(std::span<const std::string> arguments) {
   host_options options;
   std::size_t i = 0;
-  for (; i < arguments.size() && arguments[i].starts_with("--"); ++i) {
-    if (arguments[i] == "--") {
-      ++i;
-      break;
-    }
-    options.error = take_option(options, arguments, i);
+  bool ended = false;
+  for (; i < arguments.size() && arguments[i].starts_with("--") && !ended; ++i) {
+    ended = arguments[i] == "--";
+    if (!ended) options.error = take_option(options, arguments, i);
     if (!options.error.empty()) return options;
   }
   for (; i < arguments.size(); ++i) {
-    if (arguments[i].starts_with("--") && arguments[i].size() > 2) {
+    // A misplaced host option would otherwise be read as DOS switches.
+    if (!ended && arguments[i].starts_with("--") && arguments[i].size() > 2) {
       options.error = arguments[i] + " must come before the application name";
       return options;
     }

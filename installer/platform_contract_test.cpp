@@ -1,1 +1,141 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "installer/test_disks.h"
+
+namespace install {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::platform_kind;
+using testing::test_disks;
+
+// What the installer relies on from every platform, run over the simulated one and the host.
+class platform_contract : public ::testing::TestWithParam<platform_kind> {
+ protected:
+  test_disks disks{GetParam()};
+  platform& system = disks.system();
+
+  std::optional<std::string> read_all(std::string_view name) {
+    const auto file = system.open_file(name);
+    if (!file) return std::nullopt;
+    std::string buffer(4096, '\0');
+    const auto count = system.read_file(*file, std::span(buffer));
+    system.close_file(*file);
+    if (!count) return std::nullopt;
+    buffer.resize(*count);
+    return buffer;
+  }
+
+  bool write_new(std::string_view name, const std::string& contents) {
+    const auto file = system.create_file(name);
+    if (!file) return false;
+    const auto stored = system.write_file(*file, contents);
+    return system.close_file(*file) && stored == contents.size();
+  }
+};
+
+TEST_P(platform_contract, names_match_without_regard_to_case) {
+  disks.put('B', "Autoexec.Bat", "DATE\r\n");
+  disks.put('A', "m_lotus.com", std::string(600, 'x'));
+
+  EXPECT_EQ(read_all("b:AUTOEXEC.BAT"), "DATE\r\n");
+  EXPECT_EQ(read_all("B:autoexec.bat"), "DATE\r\n");
+  EXPECT_EQ(read_all("M_LOTUS.COM"), std::string(600, 'x')) << "no drive: the default drive";
+  EXPECT_EQ(system.count_records("M_Lotus.Com").records, 2u);
+  EXPECT_FALSE(read_all("B:M_LOTUS.COM")) << "another drive's file";
+}
+
+TEST_P(platform_contract, create_replaces_the_file_of_that_name_whatever_its_case) {
+  disks.put('B', "mouse.bat", "the old contents");
+
+  ASSERT_TRUE(write_new("B:MOUSE.BAT", "new"));
+
+  EXPECT_EQ(read_all("B:MOUSE.BAT"), "new");
+  EXPECT_EQ(disks.names('B').size(), 1u);
+}
+
+TEST_P(platform_contract, rename_never_replaces_and_needs_the_old_file) {
+  disks.put('B', "AUTOEXEC.BAT", "new");
+  disks.put('B', "autoexec.old", "old");
+
+  EXPECT_FALSE(system.rename_file("B:AUTOEXEC.BAT", "AUTOEXEC.OLD")) << "onto an existing file";
+  EXPECT_FALSE(system.rename_file("B:PE.PRO", "OLDPE.PRO")) << "no such file";
+  EXPECT_EQ(read_all("B:AUTOEXEC.BAT"), "new");
+  EXPECT_EQ(read_all("B:AUTOEXEC.OLD"), "old");
+
+  ASSERT_TRUE(system.delete_file("B:AUTOEXEC.OLD"));
+  EXPECT_TRUE(system.rename_file("B:autoexec.bat", "AUTOEXEC.OLD"));
+  EXPECT_EQ(read_all("B:AUTOEXEC.OLD"), "new");
+  EXPECT_FALSE(read_all("B:AUTOEXEC.BAT"));
+}
+
+TEST_P(platform_contract, delete_tells_whether_a_file_was_there) {
+  disks.put('B', "Pe.Pro", "x");
+
+  EXPECT_TRUE(system.delete_file("B:PE.PRO"));
+  EXPECT_FALSE(system.delete_file("B:PE.PRO"));
+  EXPECT_TRUE(disks.names('B').empty());
+}
+
+TEST_P(platform_contract, counts_whole_records_of_512_bytes) {
+  const struct {
+    std::size_t bytes;
+    std::uint32_t records;
+  } cases[] = {{0, 0}, {1, 1}, {512, 1}, {513, 2}, {40000, 79}};
+  for (const auto& row : cases) {
+    disks.put('A', "FILE.BIN", std::string(row.bytes, 'r'));
+    const record_count counted = system.count_records("FILE.BIN");
+    EXPECT_EQ(counted.status, name_status::found) << row.bytes;
+    EXPECT_EQ(counted.records, row.records) << row.bytes;
+  }
+}
+
+TEST_P(platform_contract, tells_a_missing_file_from_a_name_dos_would_not_take) {
+  const struct {
+    const char* name;
+    name_status status;
+  } cases[] = {
+      {"MISSING.COM", name_status::not_found},  {"B:MISSING.COM", name_status::not_found},
+      {"*.COM", name_status::bad_name},         {"M_LOTUS.CO?", name_status::bad_name},
+      {"Q:M_LOTUS.COM", name_status::bad_name},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(system.count_records(row.name).status, row.status) << row.name;
+    EXPECT_FALSE(system.open_file(row.name)) << row.name;
+  }
+  EXPECT_FALSE(system.create_file("Q:NEW.BAT"));
+}
+
+TEST_P(platform_contract, reads_from_an_offset_and_stops_at_the_end) {
+  disks.put('A', "M_LOTUS.COM", "0123456789");
+  const auto file = system.open_file("M_LOTUS.COM");
+  ASSERT_TRUE(file);
+  std::string buffer(4, '\0');
+
+  ASSERT_TRUE(system.seek_file(*file, 8));
+  EXPECT_EQ(system.read_file(*file, std::span(buffer)), 2u);
+  EXPECT_EQ(buffer.substr(0, 2), "89");
+  EXPECT_EQ(system.read_file(*file, std::span(buffer)), 0u);
+  EXPECT_TRUE(system.close_file(*file));
+}
+
+TEST_P(platform_contract, only_existing_drives_report_free_space_and_can_be_selected) {
+  EXPECT_TRUE(system.disk_free(2)) << "B:";
+  EXPECT_FALSE(system.disk_free(3)) << "C: is not there";
+  EXPECT_EQ(system.current_drive(), 0);
+  EXPECT_FALSE(system.select_drive(2));
+  EXPECT_EQ(system.current_drive(), 0);
+  ASSERT_TRUE(system.select_drive(1));
+  disks.put('B', "ON_B.TXT", "b");
+  EXPECT_EQ(read_all("ON_B.TXT"), "b") << "names without a drive follow the current drive";
+}
+
+INSTANTIATE_TEST_SUITE_P(both, platform_contract,
+                         ::testing::Values(platform_kind::simulated, platform_kind::host),
+                         testing::kind_name);
+
+}  // namespace
+}  // namespace install

@@ -162,8 +162,8 @@ posix_platform::resolved posix_platform::resolve(std::string_view name) const {
   if (!parsed) return {name_status::bad_name, {}};
   auto folder = folder_of(parsed->drive.value_or(static_cast<char>('A' + current_drive_)));
   auto parts = path_components(parsed->path);
-  const bool escapes = std::any_of(parts.begin(), parts.end(),
-                                   [](const std::string& part) { return part == ".."; });
+  const bool escapes =
+      std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return part == ".."; });
   if (!folder || parts.empty() || escapes) return {name_status::bad_name, {}};
   fs::path path = *folder;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -260,7 +260,8 @@ record_count posix_platform::count_records(std::string_view name) {
     return {name_status::not_found, 0};
   }
   const std::uint64_t records = (static_cast<std::uint64_t>(info.st_size) + 511) / 512;
-  return {name_status::found, static_cast<std::uint32_t>(std::min<std::uint64_t>(records, UINT32_MAX))};
+  return {name_status::found,
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(records, UINT32_MAX))};
 }
 
 std::optional<disk_free_figures> posix_platform::disk_free(int drive) {

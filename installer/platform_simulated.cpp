@@ -112,7 +112,8 @@ int simulated_platform::read_key() {
 std::optional<file_handle> simulated_platform::open_file(std::string_view name) {
   const auto where = locate(name);
   const std::string full = where ? where->full_name : upper_case(name);
-  const bool worked = where && !faulted(operation::open, full) && where->drive->files.count(where->key);
+  const bool worked =
+      where && !faulted(operation::open, full) && where->drive->files.count(where->key);
   note(with_result("open " + full, worked));
   if (!worked) return std::nullopt;
   open_files_[next_handle_] = {*where, 0};
@@ -173,8 +174,10 @@ std::optional<std::size_t> simulated_platform::write_file(file_handle file,
     return std::nullopt;
   }
   const std::uint32_t used = bytes_used(*entry.where.drive);
-  const std::size_t room = entry.where.drive->capacity > used ? entry.where.drive->capacity - used : 0;
-  const std::size_t overwritable = data->size() > entry.position ? data->size() - entry.position : 0;
+  const std::size_t room =
+      entry.where.drive->capacity > used ? entry.where.drive->capacity - used : 0;
+  const std::size_t overwritable =
+      data->size() > entry.position ? data->size() - entry.position : 0;
   const std::size_t stored = std::min(bytes.size(), overwritable + room);
   if (data->size() < entry.position + stored) data->resize(entry.position + stored);
   std::copy_n(bytes.begin(), stored, data->begin() + entry.position);
@@ -246,7 +249,8 @@ record_count simulated_platform::count_records(std::string_view name) {
 }
 
 std::optional<disk_free_figures> simulated_platform::disk_free(int drive_number) {
-  const char letter = static_cast<char>('A' + (drive_number == 0 ? current_drive_ : drive_number - 1));
+  const char letter =
+      static_cast<char>('A' + (drive_number == 0 ? current_drive_ : drive_number - 1));
   const auto disk = drives_.find(letter);
   const bool worked = drive_number >= 0 && disk != drives_.end() &&
                       !faulted(operation::disk_free, drive_name(letter));
@@ -256,8 +260,10 @@ std::optional<disk_free_figures> simulated_platform::disk_free(int drive_number)
   if (found.free_figures) return found.free_figures;
   const std::uint32_t used = bytes_used(found);
   const std::uint32_t free_bytes = found.capacity > used ? found.capacity - used : 0;
-  const std::uint32_t cluster = std::max(1u, 1u * found.sectors_per_cluster * found.bytes_per_sector);
-  const auto clusters = static_cast<std::uint16_t>(std::min<std::uint32_t>(free_bytes / cluster, 0xFFFF));
+  const std::uint32_t cluster =
+      std::max(1u, 1u * found.sectors_per_cluster * found.bytes_per_sector);
+  const auto clusters =
+      static_cast<std::uint16_t>(std::min<std::uint32_t>(free_bytes / cluster, 0xFFFF));
   return disk_free_figures{found.sectors_per_cluster, clusters, found.bytes_per_sector};
 }
 

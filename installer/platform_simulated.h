@@ -48,6 +48,7 @@ class simulated_platform final : public platform {
   simulated_platform();
 
   simulated_drive& add_drive(char letter);
+  // The drive of that letter, added when it is not there yet.
   simulated_drive& drive(char letter);
   void put_file(std::string_view name, std::string contents);
   std::optional<std::string> file(std::string_view name) const;

@@ -1,1 +1,72 @@
+#include "installer/platform_simulated.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace install {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::optional<std::size_t> write_new(simulated_platform& system, std::string_view name,
+                                     const std::string& bytes) {
+  const auto file = system.create_file(name);
+  if (!file) return std::nullopt;
+  const auto stored = system.write_file(*file, bytes);
+  system.close_file(*file);
+  return stored;
+}
+
+TEST(simulated_platform, fails_the_nth_call_that_concerns_the_named_file) {
+  simulated_platform system;
+  system.add_drive('B');
+  system.fail(operation::write, 2, "b:x.com");
+
+  EXPECT_EQ(write_new(system, "B:X.COM", "1"), 1u);
+  EXPECT_EQ(write_new(system, "B:Y.COM", "2"), 1u);
+  EXPECT_EQ(write_new(system, "B:X.COM", "3"), std::nullopt);
+  EXPECT_EQ(write_new(system, "B:X.COM", "4"), 1u);
+
+  system.fail(operation::open, 1, "X.COM");  // on the default drive
+  system.put_file("X.COM", "a");
+  EXPECT_TRUE(system.open_file("B:X.COM"));
+  EXPECT_FALSE(system.open_file("x.com"));
+  EXPECT_TRUE(system.open_file("X.COM"));
+}
+
+TEST(simulated_platform, a_full_disk_stores_what_fits_and_reports_what_is_left) {
+  simulated_platform system;
+  simulated_drive& b = system.add_drive('B');
+  b.capacity = 4096;
+  b.sectors_per_cluster = 1;
+  b.files["TALVORIN.COM"] = std::string(1000, 't');
+
+  const auto figures = system.disk_free(2);
+  ASSERT_TRUE(figures);
+  EXPECT_EQ(figures->free_clusters, 6) << "3096 bytes in clusters of 512";
+
+  EXPECT_EQ(write_new(system, "B:M_LOTUS.COM", std::string(5000, 'm')), 3096u);
+  EXPECT_EQ(system.file("B:M_LOTUS.COM")->size(), 3096u);
+  EXPECT_EQ(write_new(system, "B:MOUSE.BAT", "x"), 0u);
+  EXPECT_EQ(system.disk_free(2)->free_clusters, 0);
+}
+
+TEST(simulated_platform, types_the_script_and_shows_the_answers) {
+  simulated_platform system;
+  system.type("lotus\r" + std::string(90, 'x') + "\r\x03");
+
+  EXPECT_EQ(system.read_answer(), "lotus");
+  EXPECT_EQ(system.read_answer(), std::string(79, 'x'));
+  EXPECT_TRUE(system.key_waiting());
+  EXPECT_EQ(system.read_key(), 3);
+  EXPECT_FALSE(system.key_waiting());
+  EXPECT_EQ(system.unscripted_reads(), 0);
+  EXPECT_EQ(system.read_key(), '\r');
+  EXPECT_EQ(system.unscripted_reads(), 1);
+  EXPECT_EQ(system.screen(), "lotus\n" + std::string(79, 'x') + "\n");
+}
+
+}  // namespace
+}  // namespace install

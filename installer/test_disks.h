@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "installer/platform.h"
+#include "installer/platform_posix.h"
+#include "installer/platform_simulated.h"
+
+namespace install::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class temporary_folder {
+ public:
+  temporary_folder();
+  ~temporary_folder();
+  temporary_folder(const temporary_folder&) = delete;
+  temporary_folder& operator=(const temporary_folder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+enum class platform_kind { simulated, host };
+
+std::string kind_name(const ::testing::TestParamInfo<platform_kind>& info);
+void PrintTo(platform_kind kind, std::ostream* out);
+
+// The release disk A: and a destination disk B: on either platform, with the files reachable
+// behind the platform's back. On the host, file names are kept exactly as given.
+class test_disks {
+ public:
+  explicit test_disks(platform_kind kind);
+  ~test_disks();
+
+  platform& system();
+  // Null on the host.
+  simulated_platform* simulated() { return simulated_.get(); }
+
+  void put(char drive, std::string_view name, const std::string& contents);
+  std::optional<std::string> contents(char drive, std::string_view name) const;
+  // The names on the drive as stored, sorted.
+  std::vector<std::string> names(char drive) const;
+  // Everything printed so far.
+  std::string screen() const;
+
+ private:
+  std::filesystem::path folder(char drive) const;
+
+  std::unique_ptr<simulated_platform> simulated_;
+  std::unique_ptr<temporary_folder> root_;
+  int output_ = -1;
+  int input_ = -1;
+  std::unique_ptr<posix_platform> host_;
+};
+
+}  // namespace install::testing
