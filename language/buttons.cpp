@@ -62,10 +62,7 @@ bool read_action(parser& p, action_list& owner) {
 }  // namespace
 
 void read_actions(parser& p, action_list& owner) {
-  while (!p.scan.test_literal(")")) {
-    if (!read_action(p, owner)) break;
-    p.scan.accept_literal(",");
-  }
+  read_list(p, [&] { return read_action(p, owner); });
   p.scan.expect_literal(")");
 }
 

@@ -63,10 +63,7 @@ void parse_cursor(parser& p) {
   cursor_definition& cursor = p.defs.cursors.emplace_back();
   cursor.label = take_pending_label(p, label_kind::cursor, &cursor, "Unlabeled Cursor definition");
   p.scan.expect_literal("(");
-  while (!p.scan.test_literal(")")) {
-    if (!read_cursor_clause(p, cursor)) break;
-    p.scan.accept_literal(",");
-  }
+  read_list(p, [&] { return read_cursor_clause(p, cursor); });
   p.scan.expect_literal(")");
   const option_block& options = p.defs.options;
   fill_in(cursor.x_sensitivity, options[x_sensitivity], 10);

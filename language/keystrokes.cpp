@@ -24,8 +24,11 @@ class keystroke_collector {
   std::u16string codes_;
 };
 
-// Quoted text inside a sequence: each character is a keystroke of its own.
-void read_quoted_keys(parser& p, keystroke_collector& keys) {
+// Walks quoted text on the current line, the opening quote first, handing
+// each character (a doubled quote character as one) to `take`, which consumes
+// it; the closing quote is consumed too. `take` returns false to stop early.
+template <typename Take>
+void read_quoted(parser& p, Take take) {
   scanner& scan = p.scan;
   const unsigned char quote = scan.take_char();
   for (;;) {
@@ -38,7 +41,7 @@ void read_quoted_keys(parser& p, keystroke_collector& keys) {
       if (scan.next_char() != quote) break;
       scan.take_char();
     }
-    keys.add(character_keystroke(scan.take_char()));
+    if (!take(quote)) return;
   }
   scan.take_char();
 }
@@ -94,26 +97,17 @@ std::uint16_t character_keystroke(unsigned char c) {
 std::optional<std::string> read_text(parser& p) {
   scanner& scan = p.scan;
   if (!is_quote_char(scan.skip_blanks())) return std::nullopt;
-  const unsigned char quote = scan.take_char();
   std::string text;
-  for (;;) {
-    const unsigned char c = scan.current_char();
-    if (c == 0) {
-      p.report.report_error_at_cursor("String terminated incorrectly");
-      break;
+  read_quoted(p, [&](unsigned char quote) {
+    if (text.size() < max_text_length) {
+      text.push_back(static_cast<char>(scan.take_char()));
+      return true;
     }
-    if (c == quote) {
-      if (scan.next_char() != quote) break;
-      scan.take_char();
-    }
-    if (text.size() == max_text_length) {
-      p.report.report_error_at_cursor("String space exhausted");
-      while (scan.current_char() != 0 && scan.current_char() != quote) scan.take_char();
-      return text;
-    }
-    text.push_back(static_cast<char>(scan.take_char()));
-  }
-  scan.take_char();
+    // The rest is skipped up to, not past, the next quote character.
+    p.report.report_error_at_cursor("String space exhausted");
+    while (scan.current_char() != 0 && scan.current_char() != quote) scan.take_char();
+    return false;
+  });
   return text;
 }
 
@@ -126,7 +120,11 @@ keystroke_sequence* read_keystrokes(parser& p) {
       keys.add(read_key_item(p));
       scan.expect_literal("]");
     } else if (is_quote_char(scan.current_char())) {
-      read_quoted_keys(p, keys);
+      // Each character of quoted text is a keystroke of its own.
+      read_quoted(p, [&](unsigned char) {
+        keys.add(character_keystroke(scan.take_char()));
+        return true;
+      });
     } else {
       const unsigned char c = scan.take_char();
       if (c == 0) {

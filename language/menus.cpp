@@ -122,10 +122,7 @@ void parse_menu(parser& p) {
   menu_definition& menu = p.defs.menus.emplace_back();
   menu.label = take_pending_label(p, label_kind::menu, &menu, "Unlabeled Menu definition");
   p.scan.expect_literal("(");
-  while (!p.scan.test_literal(")")) {
-    if (!read_menu_clause(p, menu)) break;
-    p.scan.accept_literal(",");
-  }
+  read_list(p, [&] { return read_menu_clause(p, menu); });
   if (menu.item_count == 0) p.report.report_error_plain("No items defined for Menu");
   if (p.defs.options[expert_mode] == 0) add_exit_item(p, menu);
   p.scan.expect_literal(")");

@@ -36,10 +36,7 @@ void parse_mouse(parser& p) {
   if (p.defs.mouse) p.report.report_warning_at_cursor("Mouse definition already specified");
   mouse_definition& mouse = p.defs.mouse.emplace();
   p.scan.expect_literal("(");
-  while (!p.scan.test_literal(")")) {
-    if (!read_mouse_entry(p, mouse)) break;
-    p.scan.accept_literal(",");
-  }
+  read_list(p, [&] { return read_mouse_entry(p, mouse); });
   p.scan.expect_literal(")");
   const bool empty =
       std::all_of(mouse.entries.begin(), mouse.entries.end(), [](auto* e) { return !e; });

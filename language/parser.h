@@ -14,4 +14,15 @@ struct parser {
   definition_state& defs;
 };
 
+// Reads the items of a list up to, not including, its closing ")": commas
+// between items may be left out. `read_item` returns false after an item it
+// did not recognise, which abandons the rest of the list.
+template <typename ReadItem>
+void read_list(parser& p, ReadItem read_item) {
+  while (!p.scan.test_literal(")")) {
+    if (!read_item()) break;
+    p.scan.accept_literal(",");
+  }
+}
+
 }  // namespace kvr
