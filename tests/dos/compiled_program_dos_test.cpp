@@ -1,0 +1,87 @@
+// Menu programs written by the compiler, run under DOS after the stand-in
+// resident driver.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "compiler/test_compilation.h"
+#include "image/image_layout.h"
+#include "image/loader.h"
+#include "image/loader_test_support.h"
+#include "tests/dos/dosbox_run.h"
+
+namespace kvr {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace loader_text;
+
+constexpr const char* menu_source = R"(
+comment ('Spreadsheet menus installed')
+comment ('Right button: main menu')
+main: menu (title('Main') footer('Esc leaves')
+            item('Save', keys('/fs' [enter]))
+            item('Go to', keys([f5])))
+arrows: cursor (up([up]) down([down]) left([left]) right([right]))
+open: button (menu(main))
+mouse (cursor(arrows) right(open))
+)";
+
+class compiled_program_under_dos : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kvr_program_dos_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    drive_c = pattern;
+    fs::copy_file(KVR_STANDIN_DRIVER, drive_c / "STANDIN.COM");
+    test_compilation compiled(menu_source);
+    ASSERT_TRUE(compiled.generated()) << compiled.output();
+    program = compiled.program();
+    image.assign(program.begin() + loader_length, program.end());
+    total_size = compiled.generated_size();
+    std::ofstream(drive_c / "MENU.COM", std::ios::binary)
+        .write(reinterpret_cast<const char*>(program.data()), static_cast<long>(program.size()));
+  }
+  void TearDown() override { fs::remove_all(drive_c); }
+
+  void run(const std::string& driver_command) {
+    std::vector<std::string> commands = {driver_command, "MENU.COM > OUT.TXT"};
+    for (const std::string& command : errorlevel_commands("LEVEL.TXT")) commands.push_back(command);
+    commands.push_back("STANDIN.COM /w > DUMP.TXT");
+    const dosbox_outcome outcome = run_in_dosbox(drive_c, commands);
+    ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  }
+  std::string printed() const { return read_dos_file(drive_c / "OUT.TXT"); }
+  std::string menu_segment() const { return read_dos_file(drive_c / "MENUSEG.BIN"); }
+
+  fs::path drive_c;
+  std::vector<std::uint8_t> program;
+  std::vector<std::uint8_t> image;
+  std::uint32_t total_size = 0;
+};
+
+TEST_F(compiled_program_under_dos, InstallsItsImageIntoTheDriver) {
+  run("STANDIN.COM /m:4096");
+  EXPECT_EQ(printed(), banner + empty_line + figure(total_size, standard_line) +
+                           figure(4096, menu_space_line) +
+                           "Spreadsheet menus installed\r\nRight button: main menu\r\n");
+  EXPECT_EQ(read_errorlevel(drive_c / "LEVEL.TXT"), 0);
+  const std::string segment = menu_segment();
+  ASSERT_GE(segment.size(), image.size());
+  EXPECT_EQ(segment.substr(0, image.size()), std::string(image.begin(), image.end()));
+}
+
+TEST_F(compiled_program_under_dos, LeavesADriverOfAnotherVersionAlone) {
+  run("STANDIN.COM /v:516");
+  EXPECT_EQ(printed(), banner + version_mismatch);
+  EXPECT_EQ(read_errorlevel(drive_c / "LEVEL.TXT"), 1);
+  const std::string segment = menu_segment();
+  ASSERT_GE(segment.size(), 4u);
+  EXPECT_EQ(segment.substr(0, 4), std::string("\xF1\xF1\x04\x02", 4));
+  EXPECT_EQ(segment.find_first_not_of('\0', 4), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvr
