@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs the built kvr binary in a temporary folder: argument forms, typed
+# names, exit statuses, and an earlier menu program surviving a failed compile.
+set -u
+kvr="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+passes=0
+
+check() {  # description, then a command that must succeed
+  local description="$1"
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAILED: $description"
+    failures=$((failures + 1))
+  fi
+}
+
+clean="c: cursor (up([up])) mouse (cursor(c)) comment ('cli')"
+printf '%s\n' "$clean" > lotus.KVR
+printf '%s\n' "$clean" > a.KVR
+printf '%s\n' "$clean" > lotus.txt
+printf '%s\n' "$clean" > MENU-FOR-LOTUS.KVR
+mkdir -p my.dir && printf '%s\n' "$clean" > my.dir/sub.KVR
+
+"$kvr" -L lotus > out.txt; status=$?
+check "-L lotus exits 0" test "$status" -eq 0
+check "-L lotus lists the source" grep -q "^   1.	c: cursor" out.txt
+check "-L lotus writes lotus.COM" test -s lotus.COM
+rm -f lotus.COM
+
+"$kvr" -x lotus > out.txt; status=$?
+check "-x lotus exits 0" test "$status" -eq 0
+check "-x is reported" grep -qx "Unknown option -x" out.txt
+check "-x lotus writes lotus.COM" test -s lotus.COM
+rm -f lotus.COM
+
+printf 'lotus menu\n' | "$kvr" /l > out.txt; status=$?
+check "typed name exits 0" test "$status" -eq 0
+check "the name is prompted for" grep -q "Source filename \[.KVR\]: " out.txt
+check "the typed line is cut at the blank" test -s lotus.COM
+rm -f lotus.COM
+
+"$kvr" a b > /dev/null; status=$?
+check "a b compiles a" test "$status" -eq 0 -a -s a.COM -a ! -e b.COM
+
+"$kvr" lotus.txt > /dev/null; status=$?
+check "lotus.txt gives lotus.COM" test "$status" -eq 0 -a -s lotus.COM
+
+"$kvr" MENU-FOR-LOTUS > /dev/null; status=$?
+check "a long name is kept whole" test "$status" -eq 0 -a -s MENU-FOR-LOTUS.COM
+
+"$kvr" my.dir/sub > /dev/null; status=$?
+check "dots in folder names" test "$status" -eq 0 -a -s my.dir/sub.COM
+
+cp lotus.COM earlier.COM
+printf 'reversevideo (perhaps)\n' > lotus.KVR
+"$kvr" lotus > out.txt; status=$?
+check "a failed compile exits 1" test "$status" -eq 1
+check "the summary says so" grep -qx "Menu data not generated." out.txt
+check "the earlier lotus.COM survives" cmp -s lotus.COM earlier.COM
+check "no temporary file is left" test -z "$(ls lotus.COM.* 2>/dev/null)"
+
+"$kvr" absent > out.txt; status=$?
+check "a missing source exits 1" test "$status" -eq 1
+check "a missing source is named" grep -qx "Input file absent.KVR cannot be opened." out.txt
+
+"$kvr" < /dev/null > out.txt; status=$?
+check "end of input gives the empty name" grep -q "Input file .KVR cannot be opened." out.txt
+
+echo "kvr_cli: $passes passed, $failures failed"
+test "$failures" -eq 0

@@ -1,0 +1,63 @@
+// Whole-run outputs: each NAME.kvr here is compiled in-process (with the
+// listing when NAME contains ".listing") and what the compiler prints, the
+// summary included, must equal NAME.out byte for byte.
+// KVR_UPDATE_GOLDEN=1 rewrites the .out files, to be reviewed by eye.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "compiler/compilation.h"
+
+namespace kvr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string compile_output(const fs::path& source_path) {
+  std::ifstream source(source_path, std::ios::binary);
+  std::ostringstream out;
+  const bool listing = source_path.filename().string().find(".listing") != std::string::npos;
+  compilation run(source, out, {listing});
+  run.compile();
+  print_summary(out, run.report(), run.generated_size());
+  return out.str();
+}
+
+class Golden : public testing::TestWithParam<fs::path> {};
+
+TEST_P(Golden, OutputMatches) {
+  const fs::path source = GetParam();
+  fs::path expected = source;
+  expected.replace_extension(".out");
+  const std::string output = compile_output(source);
+  if (std::getenv("KVR_UPDATE_GOLDEN")) std::ofstream(expected, std::ios::binary) << output;
+  EXPECT_EQ(output, read_file(expected)) << source;
+}
+
+std::vector<fs::path> golden_sources() {
+  std::vector<fs::path> sources;
+  for (const auto& entry : fs::directory_iterator(KVR_GOLDEN_DIR)) {
+    if (entry.path().extension() == ".kvr") sources.push_back(entry.path());
+  }
+  std::sort(sources.begin(), sources.end());
+  return sources;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Golden, testing::ValuesIn(golden_sources()), [](const auto& info) {
+  std::string name = info.param.stem().string();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+});
+
+}  // namespace
+}  // namespace kvr
