@@ -64,7 +64,8 @@ std::string prompt_for_source(std::istream& in, std::ostream& out) {
 
 int compile_to(const source_names& names, compile_options options, std::ostream& out) {
   std::ifstream source(names.source, std::ios::binary);
-  if (!source) {
+  std::error_code error;
+  if (!source || std::filesystem::is_directory(names.source, error)) {
     out << "Input file " << names.source.string() << " cannot be opened.\n";
     return exit_not_generated;
   }

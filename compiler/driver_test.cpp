@@ -93,6 +93,11 @@ TEST_F(Driver, MissingSource) {
   EXPECT_EQ(run({path("absent")}), exit_not_generated);
   EXPECT_NE(output.find("Input file " + path("absent.KVR") + " cannot be opened.\n"),
             std::string::npos);
+  fs::create_directories(folder_ / "folder.KVR");
+  EXPECT_EQ(run({path("folder")}), exit_not_generated);
+  EXPECT_NE(output.find("Input file " + path("folder.KVR") + " cannot be opened.\n"),
+            std::string::npos);
+  fs::remove(folder_ / "folder.KVR");
   EXPECT_EQ(run({}, ""), exit_not_generated);  // end of input: the empty name
   EXPECT_NE(output.find("Input file .KVR cannot be opened.\n"), std::string::npos);
   EXPECT_EQ(file_count(), 0u);
