@@ -1,0 +1,63 @@
+# Fills a release folder: the menu programs M_<alias>.COM and the files that
+# other makers supply. Run with `cmake -P`, given
+#   MENU_FOLDER     the folder holding the compiled M_<alias>.COM
+#   ALIASES         the aliases, separated by commas
+#   OUTSIDE_FOLDER  the folder holding the outside files; when empty, the
+#                   environment variable KVR_OUTSIDE_FILES names it
+#   RELEASE_FOLDER  the folder to fill; whatever it held before is removed
+# A missing file is named and fails the run before the release folder is
+# touched, so a failed run never leaves a half-made release behind.
+
+set(outside_files TALVORIN.COM DOZEZOR.COM PE.PRO PE.HLP PLAIN.COM V_KVRIBM.BIN V_KVRHGC.BIN)
+
+foreach(parameter MENU_FOLDER ALIASES RELEASE_FOLDER)
+  if(NOT DEFINED ${parameter} OR "${${parameter}}" STREQUAL "")
+    message(FATAL_ERROR "release_folder.cmake needs -D${parameter}=...")
+  endif()
+endforeach()
+
+if("${OUTSIDE_FOLDER}" STREQUAL "")
+  set(OUTSIDE_FOLDER "$ENV{KVR_OUTSIDE_FILES}")
+endif()
+
+set(missing)
+if("${OUTSIDE_FOLDER}" STREQUAL "")
+  set(where "no folder was named: set the cache variable KVR_OUTSIDE_FILES \
+(cmake -DKVR_OUTSIDE_FILES=FOLDER) or the environment variable KVR_OUTSIDE_FILES")
+  set(missing ${outside_files})
+else()
+  set(where "in ${OUTSIDE_FOLDER}")
+  foreach(name IN LISTS outside_files)
+    if(NOT EXISTS "${OUTSIDE_FOLDER}/${name}" OR IS_DIRECTORY "${OUTSIDE_FOLDER}/${name}")
+      list(APPEND missing ${name})
+    endif()
+  endforeach()
+endif()
+
+string(REPLACE "," ";" aliases "${ALIASES}")
+set(menu_programs)
+foreach(alias IN LISTS aliases)
+  set(program "${MENU_FOLDER}/M_${alias}.COM")
+  if(NOT EXISTS "${program}")
+    message(SEND_ERROR "Missing menu program: ${program}")
+    set(menu_failed TRUE)
+  endif()
+  list(APPEND menu_programs "${program}")
+endforeach()
+
+if(missing)
+  list(JOIN missing "\n  " missing_lines)
+  message(SEND_ERROR "Missing outside files, ${where}:\n  ${missing_lines}")
+endif()
+if(missing OR menu_failed)
+  message(FATAL_ERROR "The release folder was not made.")
+endif()
+
+file(REMOVE_RECURSE "${RELEASE_FOLDER}")
+file(MAKE_DIRECTORY "${RELEASE_FOLDER}")
+file(COPY ${menu_programs} DESTINATION "${RELEASE_FOLDER}")
+foreach(name IN LISTS outside_files)
+  file(COPY "${OUTSIDE_FOLDER}/${name}" DESTINATION "${RELEASE_FOLDER}")
+endforeach()
+list(LENGTH menu_programs menu_count)
+message(STATUS "Release folder ${RELEASE_FOLDER}: ${menu_count} menu programs and the outside files")

@@ -1,0 +1,95 @@
+// The script behind the `release` target, run as the target runs it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/release/release_support.h"
+
+namespace kvr::release_test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class release_script : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(outside.path().empty());
+    ASSERT_FALSE(release_parent.path().empty());
+  }
+
+  fs::path release() const { return release_parent.path() / "release"; }
+
+  temporary_folder outside;
+  temporary_folder release_parent;
+};
+
+TEST_F(release_script, names_each_missing_outside_file_and_leaves_the_release_folder_alone) {
+  put_standin_files(outside.path(), 4);
+  fs::create_directory(release());
+  write_file(release() / "OLD.TXT", "from the last release");
+
+  const command_run result = run_release_script(outside.path().string(), "", release());
+
+  EXPECT_NE(result.status, 0);
+  for (std::size_t i = 0; i < outside_files.size(); ++i) {
+    if (i < 4) {
+      EXPECT_THAT(result.output, Not(HasSubstr(outside_files[i])));
+    } else {
+      EXPECT_THAT(result.output, HasSubstr(outside_files[i]));
+    }
+  }
+  EXPECT_EQ(file_names(release()), std::vector<std::string>{"OLD.TXT"});
+}
+
+TEST_F(release_script, without_a_folder_names_all_outside_files_and_how_to_name_one) {
+  const command_run result = run_release_script("", "", release());
+
+  EXPECT_NE(result.status, 0);
+  for (std::string_view name : outside_files) EXPECT_THAT(result.output, HasSubstr(name));
+  EXPECT_THAT(result.output, HasSubstr("KVR_OUTSIDE_FILES"));
+  EXPECT_FALSE(fs::exists(release()));
+}
+
+// The folder may be named by the cache variable or by the environment.
+class release_script_with_all_files : public release_script,
+                                      public ::testing::WithParamInterface<bool> {};
+
+TEST_P(release_script_with_all_files, puts_menu_programs_and_outside_files_and_nothing_else) {
+  put_standin_files(outside.path(), outside_files.size());
+  fs::create_directory(release());
+  write_file(release() / "OLD.TXT", "from the last release");
+  const bool by_environment = GetParam();
+
+  const command_run result = by_environment
+                                 ? run_release_script("", outside.path().string(), release())
+                                 : run_release_script(outside.path().string(), "", release());
+
+  ASSERT_EQ(result.status, 0) << result.output;
+  std::vector<std::string> expected;
+  for (std::string_view alias : example_aliases) {
+    expected.push_back("M_" + std::string(alias) + ".COM");
+    EXPECT_EQ(read_file(release() / expected.back()), read_file(built_menu_program(alias)))
+        << expected.back();
+  }
+  for (std::string_view name : outside_files) {
+    expected.emplace_back(name);
+    EXPECT_EQ(read_file(release() / name), standin_contents(name)) << name;
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(file_names(release()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(named, release_script_with_all_files, ::testing::Bool(),
+                         [](const auto& info) {
+                           return std::string(info.param ? "by_environment" : "by_cache_variable");
+                         });
+
+}  // namespace
+}  // namespace kvr::release_test

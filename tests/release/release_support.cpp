@@ -1,0 +1,177 @@
+#include "tests/release/release_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+namespace kvr::release_test {
+
+namespace fs = std::filesystem;
+
+fs::path example_source(std::string_view alias) {
+  return fs::path(KVR_EXAMPLE_FOLDER) / (std::string(alias) + ".KVR");
+}
+
+fs::path built_menu_program(std::string_view alias) {
+  return fs::path(KVR_MENU_FOLDER) / ("M_" + std::string(alias) + ".COM");
+}
+
+temporary_folder::temporary_folder() {
+  std::string pattern = (fs::temp_directory_path() / "kvr_release_XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+temporary_folder::~temporary_folder() {
+  std::error_code ignored;
+  if (!path_.empty()) fs::remove_all(path_, ignored);
+}
+
+command_run run_command(const std::string& command_line) {
+  command_run run;
+  FILE* pipe = popen(("(" + command_line + ") </dev/null 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string standin_contents(std::string_view name) {
+  return "stand-in for " + std::string(name) + "\r\n\x1A";
+}
+
+void put_standin_files(const fs::path& folder, std::size_t count) {
+  for (std::size_t i = 0; i < count && i < outside_files.size(); ++i) {
+    write_file(folder / outside_files[i], standin_contents(outside_files[i]));
+  }
+}
+
+command_run run_release_script(const std::string& outside_folder,
+                               const std::string& environment_folder, const fs::path& release) {
+  std::string aliases;
+  for (std::string_view alias : example_aliases) {
+    aliases += (aliases.empty() ? "" : ",") + std::string(alias);
+  }
+  const std::string environment =
+      environment_folder.empty()
+          ? "env -u KVR_OUTSIDE_FILES "
+          : "env KVR_OUTSIDE_FILES=" + shell_quoted(environment_folder) + " ";
+  return run_command(environment + shell_quoted(KVR_CMAKE) +
+                     " -DMENU_FOLDER=" + shell_quoted(KVR_MENU_FOLDER) + " -DALIASES=" + aliases +
+                     " -DOUTSIDE_FOLDER=" + shell_quoted(outside_folder) + " -DRELEASE_FOLDER=" +
+                     shell_quoted(release.string()) + " -P " + shell_quoted(KVR_RELEASE_SCRIPT));
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> file_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+// The line without its ";" comment; quoted text may hold a ";".
+std::string without_line_comment(const std::string& line) {
+  char quote = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;  // a doubled quote closes and reopens: same result
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == ';') {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+std::string single_quotes(std::string text, char quote) {
+  const std::string doubled(2, quote);
+  for (std::size_t at = text.find(doubled); at != std::string::npos;
+       at = text.find(doubled, at + 1)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> comment_statements(const std::string& source) {
+  std::string code;
+  std::size_t start = 0;
+  while (start < source.size()) {
+    const std::size_t end = std::min(source.find('\n', start), source.size());
+    code += without_line_comment(source.substr(start, end - start)) + "\n";
+    start = end + 1;
+  }
+  static const std::regex statement(
+      R"re(\bcomment\s*\(\s*(?:'((?:[^'\n]|'')*)'|"((?:[^"\n]|"")*)"))re", std::regex::icase);
+  std::vector<std::string> texts;
+  for (auto match = std::sregex_iterator(code.begin(), code.end(), statement);
+       match != std::sregex_iterator(); ++match) {
+    texts.push_back((*match)[1].matched ? single_quotes((*match)[1], '\'')
+                                        : single_quotes((*match)[2], '"'));
+  }
+  return texts;
+}
+
+std::uint16_t program_word(const std::string& program, std::size_t file_offset) {
+  if (file_offset + 2 > program.size()) return 0;
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(program[file_offset]) |
+                                    static_cast<std::uint8_t>(program[file_offset + 1]) << 8);
+}
+
+std::uint16_t max_menu_cells(const std::string& program) {
+  return program_word(program, loader_length + 0x26);
+}
+
+std::uint16_t total_size(const std::string& program) {
+  return program_word(program, loader_length + 0x28);
+}
+
+std::vector<std::string> printed_comment_lines(const std::string& program) {
+  const std::size_t start = loader_length + program_word(program, loader_length + 0x2A);
+  const std::size_t dollar = program.find('$', start);
+  std::vector<std::string> lines;
+  if (start >= program.size() || dollar == std::string::npos) return lines;
+  const std::string block = program.substr(start, dollar - start);
+  for (std::size_t from = 0; from < block.size();) {
+    const std::size_t end = block.find("\r\n", from);
+    if (end == std::string::npos) {
+      lines.push_back(block.substr(from));
+      break;
+    }
+    lines.push_back(block.substr(from, end - from));
+    from = end + 2;
+  }
+  return lines;
+}
+
+}  // namespace kvr::release_test
