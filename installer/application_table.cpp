@@ -17,22 +17,22 @@ bool is_framework(const application_entry& entry) {
   return entry.file_set.data() == file_sets::fw.data();
 }
 
-std::optional<std::uint16_t> read_menu_word(platform& system, std::string_view file_name,
-                                            std::uint32_t offset) {
+menu_word read_menu_word(platform& system, std::string_view file_name, std::uint32_t offset) {
   const auto file = system.open_file(file_name);
   if (!file) {
     system.print("can't open " + std::string(file_name) + "\n");
-    return std::nullopt;
+    return {std::nullopt, false};
   }
   std::array<char, 2> bytes{};
   const bool complete = system.seek_file(*file, offset) && system.read_file(*file, bytes) == 2u;
   system.close_file(*file);
   if (!complete) {
     system.print("\nInvalid file " + std::string(file_name) + " on Corvane Disk\n");
-    return std::nullopt;
+    return {std::nullopt, true};
   }
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[0]) |
-                                    static_cast<std::uint8_t>(bytes[1]) << 8);
+  return {static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[0]) |
+                                     static_cast<std::uint8_t>(bytes[1]) << 8),
+          true};
 }
 
 std::uint32_t menu_memory_figure(const application_entry& entry,

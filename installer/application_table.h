@@ -146,10 +146,15 @@ const application_entry* find_application(std::string_view name);
 // Hercules graphics.
 bool is_framework(const application_entry& entry);
 
-// The little-endian word at the offset of a release-disk file. None after printing why: the file
-// cannot be opened, or it ends before the word; the run then stops.
-std::optional<std::uint16_t> read_menu_word(platform& system, std::string_view file_name,
-                                            std::uint32_t offset);
+// A word of a menu program, or why there is none.
+struct menu_word {
+  std::optional<std::uint16_t> value;
+  bool opened = false;  // false: the file could not be opened at all
+};
+
+// The little-endian word at the offset of a release-disk file. Without a value after printing
+// why: "can't open", or the file ends before the word.
+menu_word read_menu_word(platform& system, std::string_view file_name, std::uint32_t offset);
 
 // The menu memory in bytes that MOUSE.BAT asks of the resident driver: room for the image and,
 // with graphics, cell_bytes for each saved cell of the largest menu instead of two.

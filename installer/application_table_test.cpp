@@ -91,8 +91,8 @@ TEST(read_menu_word, reads_little_endian_words_from_the_release_disk_and_closes_
   simulated_platform system;
   system.put_file("M_LOTUS.COM", menu_program(150, 0xB0C0));
 
-  EXPECT_EQ(read_menu_word(system, "M_LOTUS.COM", menu_bytes_offset), 0xB0C0);
-  EXPECT_EQ(read_menu_word(system, "M_LOTUS.COM", menu_cells_offset), 150);
+  EXPECT_EQ(read_menu_word(system, "M_LOTUS.COM", menu_bytes_offset).value, 0xB0C0);
+  EXPECT_EQ(read_menu_word(system, "M_LOTUS.COM", menu_cells_offset).value, 150);
   EXPECT_EQ(system.messages(), "");
   EXPECT_THAT(system.journal(), ElementsAre("open A:M_LOTUS.COM", "seek A:M_LOTUS.COM 1432",
                                             "read A:M_LOTUS.COM 2 -> 2", "close A:M_LOTUS.COM",
@@ -105,8 +105,13 @@ TEST(read_menu_word, says_why_there_is_no_word) {
   system.add_drive('B').files["M_LOTUS.COM"] = menu_program(150, 1200);
   system.put_file("M_WS.COM", std::string(1433, '\0'));
 
-  EXPECT_FALSE(read_menu_word(system, "M_LOTUS.COM", menu_bytes_offset));
-  EXPECT_FALSE(read_menu_word(system, "M_WS.COM", menu_bytes_offset));
+  const menu_word missing = read_menu_word(system, "M_LOTUS.COM", menu_bytes_offset);
+  const menu_word short_file = read_menu_word(system, "M_WS.COM", menu_bytes_offset);
+
+  EXPECT_FALSE(missing.value);
+  EXPECT_FALSE(missing.opened);
+  EXPECT_FALSE(short_file.value);
+  EXPECT_TRUE(short_file.opened);
 
   EXPECT_EQ(system.messages(),
             "can't open M_LOTUS.COM\n"

@@ -38,19 +38,19 @@ std::string graphics_switches(const installation_state& state) {
   return state.graphics->kind == graphics_kind::hercules ? line + state.framework_switch : line;
 }
 
-bool write_batch_file(platform& system, const installation_state& state, std::string_view name,
-                      const std::string& contents) {
+write_outcome write_batch_file(platform& system, const installation_state& state,
+                               std::string_view name, const std::string& contents) {
   system.print_console("Creating " + std::string(name) + " on drive " + state.destination + " ");
   const auto file = create_on_destination(system, state.destination, name);
-  if (!file) return false;
+  if (!file) return {false, false};
   system.print_console(". ");
   const auto stored = system.write_file(*file, contents);
   system.print_console(". ");
   // Written through a buffer on DOS, a failed write shows when closing.
   const bool closed = system.close_file(*file);
-  if (!closed || stored != contents.size()) return false;
+  if (!closed || stored != contents.size()) return {false, true};
   system.print(" Completed\n");
-  return true;
+  return {true, true};
 }
 
 // Both AUTOEXEC.BAT and AUTOEXEC.OLD are there: the user picks one to delete, or aborts.
@@ -108,11 +108,11 @@ std::string mouse_bat_contents(const installation_state& state) {
          graphics_switches(state) + "\r\nM_%1\r\n%1 %2" + end_of_file;
 }
 
-bool write_autoexec(platform& system, const installation_state& state) {
+write_outcome write_autoexec(platform& system, const installation_state& state) {
   return write_batch_file(system, state, "AUTOEXEC.BAT", autoexec_contents(state));
 }
 
-bool write_mouse_bat(platform& system, const installation_state& state) {
+write_outcome write_mouse_bat(platform& system, const installation_state& state) {
   return write_batch_file(system, state, "MOUSE.BAT", mouse_bat_contents(state));
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "installer/file_copying.h"
 #include "installer/installation_state.h"
 #include "installer/platform.h"
 
@@ -11,9 +12,9 @@ namespace install {
 // are there. False when the user aborts: the run stops with exit code 1, nothing changed.
 bool prepare_autoexec(platform& system, installation_state& state);
 
-// False when the file cannot be created or written and closed; the run's recovery follows.
-bool write_autoexec(platform& system, const installation_state& state);
-bool write_mouse_bat(platform& system, const installation_state& state);
+// Incomplete when the file cannot be created, or written and closed; the run's recovery follows.
+write_outcome write_autoexec(platform& system, const installation_state& state);
+write_outcome write_mouse_bat(platform& system, const installation_state& state);
 
 // The files' bytes: CR LF line ends, 1Ah right after the last text.
 std::string autoexec_contents(const installation_state& state);

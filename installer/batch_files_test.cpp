@@ -51,11 +51,11 @@ TEST_P(batch_files, are_written_byte_for_byte_on_both_platforms) {
   for (const platform_kind kind : {platform_kind::simulated, platform_kind::host}) {
     SCOPED_TRACE(kind == platform_kind::simulated ? "simulated" : "host");
     test_disks disks(kind);
-    ASSERT_TRUE(write_autoexec(disks.system(), state));
+    ASSERT_TRUE(write_autoexec(disks.system(), state).complete);
     EXPECT_EQ(disks.contents('B', "AUTOEXEC.BAT"), row.autoexec);
     std::string screen = "Creating AUTOEXEC.BAT on drive B: . .  Completed\n";
     if (row.mouse) {
-      ASSERT_TRUE(write_mouse_bat(disks.system(), state));
+      ASSERT_TRUE(write_mouse_bat(disks.system(), state).complete);
       EXPECT_EQ(disks.contents('B', "MOUSE.BAT"), row.mouse);
       screen += "Creating MOUSE.BAT on drive B: . .  Completed\n";
     }
@@ -88,13 +88,14 @@ TEST(write_autoexec, fails_when_the_file_cannot_be_created_written_or_closed) {
     const char* what;
     std::function<void(simulated_platform&)> arrange;
     const char* screen;
+    bool created;
   } cases[] = {
       {"create", [](simulated_platform& s) { s.fail(operation::create, 1); },
-       "Creating AUTOEXEC.BAT on drive B: "},
+       "Creating AUTOEXEC.BAT on drive B: ", false},
       {"close", [](simulated_platform& s) { s.fail(operation::close, 1); },
-       "Creating AUTOEXEC.BAT on drive B: . . "},
+       "Creating AUTOEXEC.BAT on drive B: . . ", true},
       {"disk full", [](simulated_platform& s) { s.drive('B').capacity = 23; },
-       "Creating AUTOEXEC.BAT on drive B: . . "},
+       "Creating AUTOEXEC.BAT on drive B: . . ", true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.what);
@@ -102,7 +103,10 @@ TEST(write_autoexec, fails_when_the_file_cannot_be_created_written_or_closed) {
     system.add_drive('B');
     row.arrange(system);
 
-    EXPECT_FALSE(write_autoexec(system, state));
+    const write_outcome outcome = write_autoexec(system, state);
+
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.created, row.created);
     EXPECT_EQ(system.screen(), row.screen);
   }
 }

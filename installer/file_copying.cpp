@@ -142,31 +142,36 @@ bool report(const copy_job& job, transfer outcome) {
   return false;
 }
 
+// Everything after the destination is created.
+bool fill_destination(const copy_job& job, scoped_file& input, scoped_file& output,
+                      std::vector<char>& buffer, std::optional<std::size_t> whole_count) {
+  job.mark();
+  const transfer outcome =
+      whole_count ? write_all(job.system, output.get(), std::span(buffer).first(*whole_count))
+                  : copy_chunks(job, input.get(), output.get(), buffer);
+  job.mark();
+  if (!report(job, outcome)) return false;
+  if (!whole_count) input.close();
+  if (!output.close()) return job.fail_to_create();
+  job.system.print(" Completed\n");
+  return true;
+}
+
 // Everything after the source is open and the buffer is had.
-bool copy_into_destination(const copy_job& job, scoped_file& input, std::vector<char>& buffer,
-                           bool chunked) {
-  std::size_t count_read = 0;
+write_outcome copy_into_destination(const copy_job& job, scoped_file& input,
+                                    std::vector<char>& buffer, bool chunked) {
+  std::optional<std::size_t> whole_count;
   if (!chunked) {
-    const auto count = read_whole_file(job, input.get(), buffer);
-    if (!count) return false;
-    count_read = *count;
+    whole_count = read_whole_file(job, input.get(), buffer);
+    if (!whole_count) return {};
     job.mark();
     input.close();
   }
   const auto created =
       job.system.create_file(std::string(job.prefix) + std::string(job.destination_name));
-  if (!created) return job.fail_to_create();
+  if (!created) return {job.fail_to_create(), false};
   scoped_file output(job.system, *created);
-  job.mark();
-  const transfer outcome =
-      chunked ? copy_chunks(job, input.get(), output.get(), buffer)
-              : write_all(job.system, output.get(), std::span(buffer).first(count_read));
-  job.mark();
-  if (!report(job, outcome)) return false;
-  if (chunked) input.close();
-  if (!output.close()) return job.fail_to_create();
-  job.system.print(" Completed\n");
-  return true;
+  return {fill_destination(job, input, output, buffer, whole_count), true};
 }
 
 }  // namespace
@@ -191,19 +196,19 @@ std::int32_t free_space(platform& system, int drive) {
   return product(figures->sectors_per_cluster, figures->free_clusters, figures->bytes_per_sector);
 }
 
-bool copy_file(platform& system, std::string_view prefix, std::string_view source_name,
-               std::string_view destination_name, std::int32_t expected_size) {
+write_outcome copy_file(platform& system, std::string_view prefix, std::string_view source_name,
+                        std::string_view destination_name, std::int32_t expected_size) {
   const copy_job job{system, prefix, source_name, destination_name, std::max(expected_size, 0)};
   system.print_console("Copying " + std::string(destination_name) + " to drive " +
                        std::string(prefix) + " ");
   const auto opened = system.open_file(source_name);
   job.mark();
-  if (!opened) return job.fail("\nCorvane disk not in default drive\n");
+  if (!opened) return {job.fail("\nCorvane disk not in default drive\n"), false};
   scoped_file input(system, *opened);
   auto buffer = system.allocate(static_cast<std::size_t>(job.expected_size) + chunk_size);
   const bool chunked = !buffer;
   if (chunked) buffer = system.allocate(chunk_size);
-  if (!buffer) return job.fail("\nInsufficient Memory for installation\n");
+  if (!buffer) return {job.fail("\nInsufficient Memory for installation\n"), false};
   return copy_into_destination(job, input, *buffer, chunked);
 }
 

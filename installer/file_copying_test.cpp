@@ -88,7 +88,7 @@ TEST_P(whole_copies, copy_every_byte_with_four_marks_over_an_existing_file) {
     disks.put('B', "m_lotus.com", "an earlier installation's menus");
     const std::int32_t expected = file_size(disks.system(), "M_LOTUS.COM");
 
-    EXPECT_TRUE(copy_file(disks.system(), "B:", "M_LOTUS.COM", "M_LOTUS.COM", expected));
+    EXPECT_TRUE(copy_file(disks.system(), "B:", "M_LOTUS.COM", "M_LOTUS.COM", expected).complete);
 
     EXPECT_EQ(disks.screen(), "Copying M_LOTUS.COM to drive B: . . . .  Completed\n");
     ASSERT_EQ(disks.names('B').size(), 1u);
@@ -111,7 +111,7 @@ TEST(copy_file, whole_file_reads_accept_up_to_511_bytes_short_of_the_expected_si
     system.add_drive('B');
     system.put_file("PE.PRO", release_file(row.actual));
 
-    EXPECT_EQ(copy_file(system, "B:", "PE.PRO", "PE.PRO", 2048), row.accepted);
+    EXPECT_EQ(copy_file(system, "B:", "PE.PRO", "PE.PRO", 2048).complete, row.accepted);
 
     EXPECT_EQ(system.messages(),
               row.accepted ? " Completed\n" : "\nInvalid file PE.PRO on Corvane Disk\n");
@@ -125,7 +125,7 @@ TEST(copy_file, copies_in_chunks_of_512_when_the_whole_file_does_not_fit_in_memo
   system.put_file("M_LOTUS.COM", release_file(1300));
   system.fail(operation::allocate, 1);
 
-  EXPECT_TRUE(copy_file(system, "B:", "M_LOTUS.COM", "M_LOTUS.COM", 1536));
+  EXPECT_TRUE(copy_file(system, "B:", "M_LOTUS.COM", "M_LOTUS.COM", 1536).complete);
 
   EXPECT_EQ(system.screen(), "Copying M_LOTUS.COM to drive B: . . . . . .  Completed\n");
   EXPECT_EQ(system.file("B:M_LOTUS.COM"), release_file(1300));
@@ -144,6 +144,7 @@ struct failure_case {
   std::function<void(simulated_platform&)> arrange;
   int marks;  // progress marks before the message
   const char* message;
+  bool created;  // the destination was created before the failure
 };
 
 void PrintTo(const failure_case& row, std::ostream* out) { *out << row.what; }
@@ -157,7 +158,11 @@ TEST_P(copy_failures, report_once_and_give_up) {
   system.put_file("M_LOTUS.COM", release_file(1300));
   row.arrange(system);
 
-  EXPECT_FALSE(copy_file(system, "B:", "M_LOTUS.COM", "M_LOTUS.COM", 1536));
+  const write_outcome outcome = copy_file(system, "B:", "M_LOTUS.COM", "M_LOTUS.COM", 1536);
+
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_EQ(outcome.created, row.created);
+  EXPECT_EQ(system.file("B:M_LOTUS.COM").has_value(), row.created);
 
   std::string marks;
   for (int i = 0; i < row.marks; ++i) marks += ". ";
@@ -169,39 +174,39 @@ INSTANTIATE_TEST_SUITE_P(
     table, copy_failures,
     ::testing::Values(
         failure_case{"source missing", [](simulated_platform& s) { s.drive('A').files.clear(); }, 1,
-                     "\nCorvane disk not in default drive\n"},
+                     "\nCorvane disk not in default drive\n", false},
         failure_case{"no memory at all",
                      [](simulated_platform& s) {
                        s.fail(operation::allocate, 1);
                        s.fail(operation::allocate, 2);
                      },
-                     1, "\nInsufficient Memory for installation\n"},
+                     1, "\nInsufficient Memory for installation\n", false},
         failure_case{"the one read fails",
                      [](simulated_platform& s) { s.fail(operation::read, 1); }, 1,
-                     "\nError reading M_LOTUS.COM from Corvane Disk\n"},
+                     "\nError reading M_LOTUS.COM from Corvane Disk\n", false},
         failure_case{"a chunk read fails",
                      [](simulated_platform& s) {
                        s.fail(operation::allocate, 1);
                        s.fail(operation::read, 2);
                      },
-                     4, "\nError reading M_LOTUS.COM from Corvane disk\n"},
+                     4, "\nError reading M_LOTUS.COM from Corvane disk\n", true},
         failure_case{"destination not created",
                      [](simulated_platform& s) { s.fail(operation::create, 1); }, 2,
-                     "\nUnable to create M_LOTUS.COM on drive B:\n"},
+                     "\nUnable to create M_LOTUS.COM on drive B:\n", false},
         failure_case{"the write fails", [](simulated_platform& s) { s.fail(operation::write, 1); },
-                     4, "\nError writing M_LOTUS.COM on drive B:\n"},
+                     4, "\nError writing M_LOTUS.COM on drive B:\n", true},
         failure_case{"disk full at the first write",
                      [](simulated_platform& s) { s.drive('B').capacity = 0; }, 4,
-                     "\nNot enough room on drive B:\n"},
+                     "\nNot enough room on drive B:\n", true},
         failure_case{"disk full in the second chunk",
                      [](simulated_platform& s) {
                        s.fail(operation::allocate, 1);
                        s.drive('B').capacity = 700;
                      },
-                     4, "\nNot enough room on drive B:\n"},
+                     4, "\nNot enough room on drive B:\n", true},
         failure_case{"closing the destination fails",
                      [](simulated_platform& s) { s.fail(operation::close, 1, "B:M_LOTUS.COM"); }, 4,
-                     "\nUnable to create M_LOTUS.COM on drive B:\n"}));
+                     "\nUnable to create M_LOTUS.COM on drive B:\n", true}));
 
 TEST(destination_files, rename_restore_and_delete_report_only_what_happened) {
   simulated_platform system;

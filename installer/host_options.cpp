@@ -3,6 +3,9 @@
 #include <cctype>
 #include <system_error>
 
+#include "installer/dos_names.h"
+#include "installer/port_table.h"
+
 namespace install {
 
 namespace {
@@ -27,9 +30,27 @@ std::string add_drive(host_options& options, std::string_view mapping) {
   return {};
 }
 
+// Maps "NAME=DEVICE" ("none" for no device); gives the reason when it cannot.
+std::string add_port(host_options& options, std::vector<bool>& mapped, std::string_view mapping) {
+  const std::size_t equals = mapping.find('=');
+  const std::string name = upper_case(mapping.substr(0, equals));
+  std::size_t row = 0;
+  while (row < port_table.size() && port_table[row].name != name) ++row;
+  if (equals == std::string_view::npos || equals + 1 == mapping.size() ||
+      row == port_table.size()) {
+    return "--port needs COM1, COM2 or COMD and a device, as in --port COM2=/dev/ttyUSB0, not '" +
+           std::string(mapping) + "'";
+  }
+  if (mapped[row]) return "port " + name + " is mapped twice";
+  mapped[row] = true;
+  const std::string_view device = mapping.substr(equals + 1);
+  options.ports[row] = device == "none" ? "" : std::string(device);
+  return {};
+}
+
 // Takes one host option at arguments[i], moving i past any value it uses.
-std::string take_option(host_options& options, std::span<const std::string> arguments,
-                        std::size_t& i) {
+std::string take_option(host_options& options, std::vector<bool>& mapped_ports,
+                        std::span<const std::string> arguments, std::size_t& i) {
   const std::string& argument = arguments[i];
   if (argument == "--help") {
     options.help = true;
@@ -40,6 +61,11 @@ std::string take_option(host_options& options, std::span<const std::string> argu
     return add_drive(options, arguments[++i]);
   } else if (argument.starts_with("--drive=")) {
     return add_drive(options, std::string_view(argument).substr(8));
+  } else if (argument == "--port") {
+    if (i + 1 == arguments.size()) return "--port needs a mapping such as COM2=/dev/ttyUSB0";
+    return add_port(options, mapped_ports, arguments[++i]);
+  } else if (argument.starts_with("--port=")) {
+    return add_port(options, mapped_ports, std::string_view(argument).substr(7));
   } else {
     return "unknown option " + argument;
   }
@@ -50,11 +76,12 @@ std::string take_option(host_options& options, std::span<const std::string> argu
 
 host_options parse_host_options(std::span<const std::string> arguments) {
   host_options options;
+  std::vector<bool> mapped_ports(port_table.size());
   std::size_t i = 0;
   bool ended = false;
   for (; i < arguments.size() && arguments[i].starts_with("--") && !ended; ++i) {
     ended = arguments[i] == "--";
-    if (!ended) options.error = take_option(options, arguments, i);
+    if (!ended) options.error = take_option(options, mapped_ports, arguments, i);
     if (!options.error.empty()) return options;
   }
   for (; i < arguments.size(); ++i) {
@@ -69,19 +96,28 @@ host_options parse_host_options(std::span<const std::string> arguments) {
 }
 
 std::string_view usage_text() {
-  return "Usage: install [--drive X=FOLDER]... [APPLICATION [DRIVE]] [/M] [/1 | /2 | /D]\n"
+  return "Usage: install [--drive X=FOLDER]... [--port NAME=DEVICE]... [APPLICATION [DRIVE]]\n"
+         "               [/M] [/1 | /2 | /D]\n"
          "Installs the mouse support for one application from the release disk onto a\n"
          "destination disk. The release disk is the current folder, the default drive A:.\n"
          "\n"
-         "  --drive X=FOLDER  use FOLDER as drive X: (B: to Z:); may be repeated. A drive\n"
-         "                    letter that is not mapped is a drive that does not exist.\n"
-         "  --help            show this text\n"
-         "  --version         show the version\n"
+         "  --drive X=FOLDER   use FOLDER as drive X: (B: to Z:); may be repeated. A drive\n"
+         "                     letter that is not mapped is a drive that does not exist.\n"
+         "  --port NAME=DEVICE listen for the mouse on the serial DEVICE as port NAME\n"
+         "                     (COM1, COM2 or COMD); \"none\" for no device. Defaults:\n"
+         "                     COM1=/dev/ttyS0, COM2=/dev/ttyS1, COMD=none.\n"
+         "  --help             show this text\n"
+         "  --version          show the version\n"
          "\n"
          "The options above come first. The words after them are read as on DOS: the\n"
          "application name, then the destination drive (default B:). The options /M (no\n"
          "AUTOEXEC.BAT), /1 (COM1), /2 (COM2) and /D (COMD) may stand in any word, also\n"
-         "written with - in place of /. Without an application name the installer asks.\n";
+         "written with - in place of /. Without an application name the installer asks.\n"
+         "\n"
+         "When standard input is not a terminal, each line of it answers one question or\n"
+         "gives one key; at its end every question takes its default and the installation\n"
+         "goes on: install --drive B=FOLDER LOTUS </dev/null installs unattended.\n"
+         "Exit status: 0 installed or stopped by Ctrl-C before any change, 1 otherwise.\n";
 }
 
 }  // namespace install

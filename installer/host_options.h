@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/serial_ports_posix.h"
+
 namespace install {
 
 // What the host command line holds before the words that the installer reads as on DOS.
@@ -14,6 +16,7 @@ struct host_options {
   bool help = false;
   bool version = false;
   std::map<char, std::filesystem::path> drives;  // upper-case letter -> existing folder
+  serial_devices ports = default_serial_devices;
   std::vector<std::string> words;
   std::string error;  // not empty: the command line cannot be used, and this says why
 };

@@ -42,12 +42,28 @@ TEST(host_options, say_what_is_wrong) {
       {{"--drive", "A=" + folder}, "default drive"},
       {{"--drive", "B=" + folder, "--drive", "b=" + folder}, "mapped twice"},
       {{"--drive", "B=" + folder + "/missing"}, "no such folder"},
-      {{"--port", "COM1=/dev/ttyS0"}, "unknown option --port"},
+      {{"--mouse", "COM1=/dev/ttyS0"}, "unknown option --mouse"},
+      {{"--port"}, "--port needs"},
+      {{"--port", "COM3=/dev/ttyS2"}, "needs COM1, COM2 or COMD"},
+      {{"--port", "COM1"}, "needs COM1, COM2 or COMD"},
+      {{"--port", "COM1="}, "needs COM1, COM2 or COMD"},
+      {{"--port", "com2=/dev/a", "--port=COM2=/dev/b"}, "port COM2 is mapped twice"},
       {{"LOTUS", "--drive", "B=" + folder}, "--drive must come before"},
   };
   for (const auto& row : cases) {
     EXPECT_THAT(parse_host_options(row.arguments).error, HasSubstr(row.error)) << row.error;
   }
+}
+
+TEST(host_options, map_ports_to_serial_devices_or_to_none) {
+  const std::vector<std::string> arguments{"--port", "comd=/dev/pts/7", "--port=COM1=none", "PE"};
+
+  const host_options options = parse_host_options(arguments);
+
+  EXPECT_EQ(options.error, "");
+  EXPECT_THAT(options.ports, ElementsAre("", "/dev/ttyS1", "/dev/pts/7"));
+  EXPECT_THAT(parse_host_options(std::vector<std::string>{"PE"}).ports,
+              ElementsAre("/dev/ttyS0", "/dev/ttyS1", ""));
 }
 
 TEST(host_options, a_double_dash_ends_them_and_dos_switches_are_words) {

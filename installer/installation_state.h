@@ -9,8 +9,10 @@
 
 namespace install {
 
-// What prepare_autoexec found and did. Any value but none means that the recovery may bring
-// AUTOEXEC.OLD back; the two made states tell a back-up of this run from a disk that had none.
+// What prepare_autoexec found and did: renamed, the disk's AUTOEXEC.BAT is now AUTOEXEC.OLD and
+// the recovery brings it back; none_existed, the disk had no AUTOEXEC.BAT, so an AUTOEXEC.OLD
+// there is an older back-up that stays one; none, the user kept AUTOEXEC.OLD at the clash
+// question.
 enum class autoexec_backup { none, renamed, none_existed };
 
 // One run of the installer. Every text is a value owned here, so it lives as long as the run.
@@ -27,6 +29,9 @@ struct installation_state {
   std::int32_t bytes_needed = 0;
   std::int32_t bytes_free = 0;
   autoexec_backup autoexec = autoexec_backup::none;
+  // Destination files (without the prefix) that this run created or began to write: the only
+  // ones the error recovery may delete.
+  std::vector<std::string> created;
 };
 
 }  // namespace install

@@ -4,8 +4,11 @@
 
 #include "installer/command_line.h"
 #include "installer/host_options.h"
-#include "installer/installation_state.h"
+#include "installer/installation_flow.h"
 #include "installer/platform_posix.h"
+#include "installer/saved_terminals_posix.h"
+#include "installer/serial_ports_posix.h"
+#include "installer/signal_guard_posix.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -22,10 +25,10 @@ int main(int argc, char** argv) {
     std::cout << "install " << PROGRAM_VERSION << "\n";
     return 0;
   }
-  install::posix_platform system({".", options.drives});
-  install::installation_state state;
-  install::take_command_line_words(system, state, install::command_line_words(options.words));
-  std::cerr << "install: this build reads its command line only; the installation itself is "
-               "not available yet\n";
-  return 1;
+  // Declared first, so that it outlives the ports and the console that it restores.
+  install::saved_terminals terminals;
+  const install::signal_guard guard(terminals);
+  install::posix_platform system({".", options.drives, 0, 1, &terminals});
+  install::posix_serial_ports ports(options.ports, &terminals);
+  return install::run_installation(system, ports, install::command_line_words(options.words));
 }

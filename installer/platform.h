@@ -58,6 +58,13 @@ class platform {
   virtual bool key_waiting() = 0;
   // One key without echo, as a 7-bit character code (Ctrl-C gives 3).
   virtual int read_key() = 0;
+  // True once the keyboard has given its last key and never gives another (a host's standard
+  // input at its end): every question then gets the empty answer and every key is Enter.
+  virtual bool input_ended() = 0;
+  // Takes every key already waiting, so that the next key read is one typed after this.
+  virtual void discard_typed_keys() {
+    while (key_waiting()) read_key();
+  }
 
   virtual std::optional<file_handle> open_file(std::string_view name) = 0;
   // Creates the file for writing, replacing a file of that name.

@@ -60,8 +60,10 @@ bool is_plain_file(const fs::path& path) {
 // Keeps the terminal in single-key mode, without echo and with Ctrl-C as a key, for its lifetime.
 class single_key_mode {
  public:
-  explicit single_key_mode(int fd) : fd_(fd), active_(tcgetattr(fd, &saved_) == 0) {
+  single_key_mode(int fd, saved_terminals* terminals)
+      : fd_(fd), terminals_(terminals), active_(tcgetattr(fd, &saved_) == 0) {
     if (!active_) return;
+    if (terminals_) terminals_->remember(fd_, saved_);
     termios raw = saved_;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
     raw.c_cc[VMIN] = 1;
@@ -69,13 +71,16 @@ class single_key_mode {
     tcsetattr(fd_, TCSANOW, &raw);
   }
   ~single_key_mode() {
-    if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+    if (!active_) return;
+    tcsetattr(fd_, TCSANOW, &saved_);
+    if (terminals_) terminals_->forget(fd_);
   }
   single_key_mode(const single_key_mode&) = delete;
   single_key_mode& operator=(const single_key_mode&) = delete;
 
  private:
   int fd_;
+  saved_terminals* terminals_;
   termios saved_{};
   bool active_;
 };
@@ -138,16 +143,25 @@ bool posix_platform::key_waiting() {
   return poll(&waiting, 1, 0) > 0 && (waiting.revents & (POLLIN | POLLHUP)) != 0;
 }
 
+// A script (input that is no terminal) gives one line for each question and for each key: the
+// key is the line's first character, Enter for an empty line or the end of the script.
 int posix_platform::read_key() {
   std::optional<int> byte;
   if (input_is_terminal_) {
-    const single_key_mode mode(settings_.input);
+    const single_key_mode mode(settings_.input, settings_.terminals);
     byte = read_byte();
   } else {
     byte = read_byte();
+    for (auto rest = byte; rest && *rest != '\n'; rest = read_byte()) {
+    }
+    if (byte == '\n') byte = '\r';
   }
-  // Without a keyboard left, every key goes on.
   return byte ? (*byte & 0x7F) : '\r';
+}
+
+// What a terminal holds was typed ahead; a script holds only answers, each for its question.
+void posix_platform::discard_typed_keys() {
+  if (input_is_terminal_) tcflush(settings_.input, TCIFLUSH);
 }
 
 std::optional<fs::path> posix_platform::folder_of(char letter) const {

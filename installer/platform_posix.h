@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "installer/platform.h"
+#include "installer/saved_terminals_posix.h"
 
 namespace install {
 
@@ -17,6 +18,9 @@ struct posix_settings {
   std::map<char, std::filesystem::path> drives;
   int input = 0;   // the keyboard
   int output = 1;  // the message stream and the screen
+  // Where the keyboard's settings are kept while a key is read; none when nobody restores them
+  // on a signal.
+  saved_terminals* terminals = nullptr;
 };
 
 // DOS over a POSIX host: drives are folders, file names match without regard to case.
@@ -29,6 +33,8 @@ class posix_platform final : public platform {
   std::string read_answer() override;
   bool key_waiting() override;
   int read_key() override;
+  bool input_ended() override { return input_ended_; }
+  void discard_typed_keys() override;
 
   std::optional<file_handle> open_file(std::string_view name) override;
   std::optional<file_handle> create_file(std::string_view name) override;

@@ -121,5 +121,19 @@ TEST_F(posix_console, reads_lines_and_keys_and_goes_on_at_the_end_of_the_script)
   EXPECT_EQ(screen(), "lotus\n" + std::string(79, 'x') + "\n\nEnter Application Name: ");
 }
 
+TEST_F(posix_console, a_script_gives_a_line_for_each_key_and_keeps_it_from_being_discarded) {
+  type_and_close("x and the rest\n\n\x03\n1\n");
+  platform& system = *system_;
+
+  system.discard_typed_keys();
+  EXPECT_EQ(system.read_key(), 'x');
+  EXPECT_EQ(system.read_key(), '\r') << "an empty line is Enter";
+  EXPECT_EQ(system.read_key(), 3);
+  EXPECT_EQ(system.read_answer(), "1");
+  EXPECT_FALSE(system.input_ended());
+  EXPECT_EQ(system.read_key(), '\r');
+  EXPECT_TRUE(system.input_ended());
+}
+
 }  // namespace
 }  // namespace install

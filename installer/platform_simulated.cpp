@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "installer/dos_names.h"
 
@@ -81,32 +82,72 @@ void simulated_platform::print(std::string_view text) {
 void simulated_platform::print_console(std::string_view text) { screen_ += text; }
 
 void simulated_platform::note_unscripted_read() {
+  if (input_closed_) return;
   if (++unscripted_reads_ < unscripted_read_limit) return;
   std::fputs("simulated keyboard: the script ran out and the run keeps reading keys\n", stderr);
   std::abort();
 }
 
+void simulated_platform::type(std::string_view keys) {
+  if (keys_.empty() || keys_.back().typed_at_poll != 0) keys_.push_back({"", 0});
+  keys_.back().keys += keys;
+}
+
+void simulated_platform::type_after_polls(int polls, std::string_view keys) {
+  keys_.push_back({std::string(keys), polls + 1});
+}
+
+void simulated_platform::type_when_asked(std::string_view keys) {
+  keys_.push_back({std::string(keys), std::numeric_limits<int>::max()});
+}
+
+std::string simulated_platform::keys_left() const {
+  std::string left;
+  for (const auto& typed : keys_) left += typed.keys;
+  return left;
+}
+
+void simulated_platform::drop_read_keys() {
+  while (!keys_.empty() && keys_.front().keys.empty()) keys_.erase(keys_.begin());
+}
+
+std::optional<char> simulated_platform::next_key() {
+  drop_read_keys();
+  if (keys_.empty()) return std::nullopt;
+  const char key = keys_.front().keys.front();
+  keys_.front().keys.erase(0, 1);
+  return key;
+}
+
 std::string simulated_platform::read_answer() {
-  const auto enter = keys_.find_first_of("\r\n");
-  if (enter == std::string::npos) note_unscripted_read();
-  std::string typed = keys_.substr(0, enter);
-  keys_.erase(0, enter == std::string::npos ? keys_.size() : enter + 1);
+  std::string typed;
+  std::optional<char> key = next_key();
+  for (; key && *key != '\r' && *key != '\n'; key = next_key()) typed += *key;
+  if (!key) note_unscripted_read();
   // DOS keeps 79 characters and refuses the rest until Enter.
   if (typed.size() > 79) typed.resize(79);
   screen_ += typed + "\n";
   return typed;
 }
 
-bool simulated_platform::key_waiting() { return !keys_.empty(); }
+bool simulated_platform::key_waiting() {
+  ++key_polls_;
+  drop_read_keys();
+  return !keys_.empty() && keys_.front().typed_at_poll <= key_polls_;
+}
 
 int simulated_platform::read_key() {
-  if (keys_.empty()) {
+  const std::optional<char> key = next_key();
+  if (!key) {
     note_unscripted_read();
     return '\r';
   }
-  const char key = keys_.front();
-  keys_.erase(0, 1);
-  return key & 0x7F;
+  return *key & 0x7F;
+}
+
+bool simulated_platform::input_ended() {
+  drop_read_keys();
+  return input_closed_ && keys_.empty();
 }
 
 std::optional<file_handle> simulated_platform::open_file(std::string_view name) {

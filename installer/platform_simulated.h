@@ -54,8 +54,17 @@ class simulated_platform final : public platform {
   std::optional<std::string> file(std::string_view name) const;
   void set_version(dos_version version) { version_ = version; }
 
-  // Keys typed ahead; Enter is "\r".
-  void type(std::string_view keys) { keys_ += keys; }
+  // The keyboard is a queue of keys typed in order; Enter is "\r". A read waits for the next key
+  // in the queue and takes it, but key_waiting sees the next key only once it has been typed.
+  // Keys typed ahead, waiting at once.
+  void type(std::string_view keys);
+  // Keys that the user types while the program polls: key_waiting sees them from its
+  // (polls + 1)th call on, counted from the start of the run.
+  void type_after_polls(int polls, std::string_view keys);
+  // Keys that the user types only when the program waits for them: key_waiting never sees them.
+  void type_when_asked(std::string_view keys);
+  // After the keys in the queue, the keyboard ends, as a host's standard input does.
+  void end_input() { input_closed_ = true; }
   // The Nth call (from 1) of the operation that concerns the named file (any file when the name
   // is empty, "B:X.COM" or "X.COM" on the default drive) fails.
   void fail(operation what, int nth, std::string_view name = {});
@@ -67,12 +76,15 @@ class simulated_platform final : public platform {
   const std::vector<std::string>& journal() const { return journal_; }
   // Reads of the keyboard that found the script used up.
   int unscripted_reads() const { return unscripted_reads_; }
+  // Keys of the script that nothing has read yet.
+  std::string keys_left() const;
 
   void print(std::string_view text) override;
   void print_console(std::string_view text) override;
   std::string read_answer() override;
   bool key_waiting() override;
   int read_key() override;
+  bool input_ended() override;
 
   std::optional<file_handle> open_file(std::string_view name) override;
   std::optional<file_handle> create_file(std::string_view name) override;
@@ -102,6 +114,10 @@ class simulated_platform final : public platform {
     located where;
     std::uint32_t position = 0;
   };
+  struct typed_keys {
+    std::string keys;
+    int typed_at_poll;  // the call of key_waiting from which on they are seen
+  };
   struct fault {
     operation what;
     int nth;
@@ -113,6 +129,8 @@ class simulated_platform final : public platform {
   bool faulted(operation what, std::string_view full_name);
   void note(std::string entry) { journal_.push_back(std::move(entry)); }
   void note_unscripted_read();
+  void drop_read_keys();
+  std::optional<char> next_key();
   std::string* contents(const open_entry& entry);
   std::uint32_t bytes_used(const simulated_drive& disk) const;
 
@@ -122,7 +140,9 @@ class simulated_platform final : public platform {
   int current_drive_ = 0;
   dos_version version_{3, 30};
   std::vector<fault> faults_;
-  std::string keys_;
+  std::vector<typed_keys> keys_;
+  int key_polls_ = 0;
+  bool input_closed_ = false;
   std::string screen_;
   std::string messages_;
   std::vector<std::string> journal_;

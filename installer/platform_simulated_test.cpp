@@ -68,5 +68,26 @@ TEST(simulated_platform, types_the_script_and_shows_the_answers) {
   EXPECT_EQ(system.screen(), "lotus\n" + std::string(79, 'x') + "\n");
 }
 
+// Keys typed later keep their place in the queue; key_waiting sees them only once they are typed,
+// while a read waits for them.
+TEST(simulated_platform, keys_typed_later_wait_their_turn) {
+  simulated_platform system;
+  system.type_when_asked("lotus\r");
+  system.type_after_polls(2, "com2\r");
+  system.type("zz");
+  system.end_input();
+
+  EXPECT_FALSE(system.key_waiting()) << "typed only when asked";
+  EXPECT_EQ(system.read_answer(), "lotus");
+  EXPECT_FALSE(system.key_waiting()) << "the second poll";
+  EXPECT_TRUE(system.key_waiting());
+  EXPECT_EQ(system.read_answer(), "com2");
+  system.discard_typed_keys();
+  EXPECT_EQ(system.keys_left(), "");
+  EXPECT_TRUE(system.input_ended());
+  EXPECT_EQ(system.read_answer(), "");
+  EXPECT_EQ(system.unscripted_reads(), 0) << "an ended keyboard is no script run out";
+}
+
 }  // namespace
 }  // namespace install

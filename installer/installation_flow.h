@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "installer/platform.h"
+#include "installer/serial_ports.h"
+
+namespace install {
+
+namespace exit_code {
+inline constexpr int success = 0;  // installed, or stopped by Ctrl-C before any change
+inline constexpr int failure = 1;  // stopped by a problem, or aborted at the AUTOEXEC question
+}  // namespace exit_code
+
+// One whole run of the installer over the command-line words (split as DOS splits them): the
+// questions, the confirmation, the checks of the release and destination disks, the changes on
+// the destination disk and, when one of them fails, the recovery. Gives the exit code.
+int run_installation(platform& system, serial_ports& ports, std::span<const std::string> words);
+
+}  // namespace install

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace install::testing {
+
+// A release disk in a folder: the menu program and driver of LOTUS (words 150 cells and 1200
+// bytes) and the Hercules graphics driver.
+void put_release_files(const std::filesystem::path& folder);
+
+std::string read_file(const std::filesystem::path& path);
+
+// The built install program running in a folder with the given standard input, output and
+// error; killed when the test lets go of it early.
+class child_program {
+ public:
+  child_program(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                int input, int output, int error);
+  ~child_program();
+  child_program(const child_program&) = delete;
+  child_program& operator=(const child_program&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The wait status once the program has ended.
+  int wait();
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
+struct finished_run {
+  int status = -1;  // the exit status, -1 when a signal ended the program
+  std::string out;
+  std::string err;
+};
+
+// Runs install to its end with the text as its standard input, a pipe that ends after it.
+finished_run run_install(const std::filesystem::path& folder,
+                         const std::vector<std::string>& arguments, const std::string& input);
+
+// Reads what arrives on fd onto text until text holds wanted; false when the program stops
+// writing for longer than the limit first (a guard against a test that would hang).
+bool read_until(int fd, std::string& text, std::string_view wanted,
+                std::chrono::seconds limit = std::chrono::seconds(30));
+
+}  // namespace install::testing
