@@ -7,21 +7,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace kvr {
 
 std::optional<replacement_file> replacement_file::create(const std::filesystem::path& target) {
-  std::string pattern = target.string() + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int descriptor = ::mkstemp(name.data());
+  // Everything that allocates comes first: once the temporary file exists,
+  // nothing may throw before its owner does.
+  std::filesystem::path owned_target = target;
+  std::string temporary = target.string() + ".XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
   if (descriptor < 0) return std::nullopt;
   // mkstemp makes the file private; a menu program gets the usual permissions.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(descriptor, 0666 & ~mask);
-  return replacement_file(target, name.data(), descriptor);
+  return replacement_file(std::move(owned_target), std::move(temporary), descriptor);
 }
 
 replacement_file::replacement_file(replacement_file&& other) noexcept
