@@ -1,0 +1,225 @@
+// Exhausted memory at every allocation of a whole run of the compiler: each
+// run must stop with the out-of-memory message and status 10, leave no menu
+// program and no temporary file behind, and leave an earlier menu program
+// exactly as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "compiler/driver.h"
+#include "tests/memory/failing_allocator.h"
+
+namespace kvr {
+namespace {
+
+using memory_test::armed_allocator;
+using memory_test::failure_mode;
+namespace fs = std::filesystem;
+
+constexpr std::string_view out_of_memory_end = "No more memory availableCompilation terminated";
+
+struct memory_case {
+  const char* name;
+  const char* source;
+  int clean_status;
+};
+
+const memory_case memory_cases[] = {
+    {"Small", "c: cursor () mouse (cursor (c))\n", exit_generated},
+    {"MenusButtonsCursorsMouse",
+     "sensitivity (8, 12) hysteresis (3 3) enablebeep (yes) position (lowerright (70, 20))\n"
+     "exitmenu ('Leave') comment ('Spreadsheet menus') comment (\"ready\")\n"
+     "main: menu (title ('Main') footer ('F1 help') width (30)\n"
+     "  item ('Save', keys ('/fs' [enter])), item ('Files', menu (files)),\n"
+     "  item ('Slow', cursor (slow)), position (upperleft (1 1)))\n"
+     "files: menu (item ('Open', keys ([c-o] [&d13])) item ('Quit', keys ([esc] \"q\")))\n"
+     "slow: cursor (up ([up]) down ([down]) left ([left]) right ([right]) sensitivity (20 20))\n"
+     "pick: button (menu (main))\n"
+     "both: button (keys ([&h1C0D]), button (left = pick), cursor (slow))\n"
+     "mouse (left (pick) right (both) leftright (both) cursor (slow))\n",
+     exit_generated},
+    {"Errors",
+     "expertmode (yes) novicemode (yes)\n"
+     "bogus (skipped ('(' nested (deeper) \")\") more)\n"
+     "m: menu (width (200) item ('a', keys ([nokey] [&d9x])))\n"
+     "m: cursor (hysteresis (0 0))\n"
+     "mouse (left (undefined) both (m)\n"
+     "menu (title ('unterminated\n"
+     "  (( open until the end\n",
+     exit_not_generated},
+};
+
+// Failure messages name the case rather than dump its bytes.
+void PrintTo(const memory_case& c, std::ostream* out) { *out << c.name; }
+
+// Its buffer is allocated before the allocator is armed, so that only the
+// compiler's own allocations are counted and failed.
+class fixed_output : public std::streambuf {
+ public:
+  explicit fixed_output(std::size_t capacity) : buffer_(capacity) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  std::string text() const { return std::string(pbase(), pptr()); }
+  bool overflowed() const { return overflowed_; }
+
+ protected:
+  int_type overflow(int_type) override {
+    overflowed_ = true;
+    return traits_type::eof();
+  }
+
+ private:
+  std::vector<char> buffer_;
+  bool overflowed_ = false;
+};
+
+struct run_result {
+  int status = -1;
+  std::string output;
+  std::uint64_t attempts = 0;
+  std::uint64_t failures = 0;
+};
+
+run_result run_compiler(const fs::path& source, std::uint64_t nth, failure_mode mode) {
+  const std::vector<std::string> args{source.string()};
+  fixed_output buffer(1 << 16);
+  std::ostream out(&buffer);
+  std::istringstream in;
+  run_result result;
+  {
+    armed_allocator armed(nth, mode);
+    result.status = run_kvr(args, in, out);
+    result.attempts = armed.attempts();
+    result.failures = armed.failures();
+  }
+  EXPECT_FALSE(buffer.overflowed()) << "the test's output buffer is too small";
+  result.output = buffer.text();
+  return result;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder holding the source and, when asked, an earlier menu program.
+class scratch_folder {
+ public:
+  scratch_folder() {
+    std::string pattern = (fs::temp_directory_path() / "kvr-memory-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~scratch_folder() { fs::remove_all(path_); }
+
+  fs::path source() const { return path_ / "MENU.KVR"; }
+  fs::path program() const { return path_ / "MENU.COM"; }
+
+  void prepare(std::string_view text, bool with_earlier_program) {
+    for (const auto& entry : fs::directory_iterator(path_)) fs::remove_all(entry.path());
+    std::ofstream(source(), std::ios::binary) << text;
+    if (with_earlier_program) std::ofstream(program(), std::ios::binary) << earlier_program();
+  }
+
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Neither empty nor anything the compiler could write.
+  static std::string earlier_program() {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes.push_back(static_cast<char>(i * 7 % 251));
+    return bytes;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// What is wrong with a run stopped by a failed allocation; empty when nothing.
+std::string stopped_run_problems(const run_result& run, const scratch_folder& folder,
+                                 const std::vector<std::string>& left_alone, bool with_earlier) {
+  std::string problems;
+  if (run.failures == 0) problems += "the run made fewer allocations than the clean one; ";
+  if (run.status != exit_out_of_memory) {
+    problems += "status " + std::to_string(run.status) + "; ";
+  }
+  if (!run.output.ends_with(out_of_memory_end)) problems += "no out-of-memory message; ";
+  const std::vector<std::string> entries = folder.entries();
+  if (entries != left_alone) {
+    problems += "the folder holds";
+    for (const std::string& name : entries) problems += " " + name;
+    problems += "; ";
+  }
+  if (with_earlier && read_file(folder.program()) != scratch_folder::earlier_program()) {
+    problems += "the earlier menu program changed; ";
+  }
+  return problems;
+}
+
+class ExhaustedMemory
+    : public ::testing::TestWithParam<std::tuple<memory_case, failure_mode, bool>> {};
+
+TEST_P(ExhaustedMemory, EveryAllocationThatFailsStopsTheRunCleanly) {
+  const auto [c, mode, with_earlier] = GetParam();
+  scratch_folder folder;
+  const std::vector<std::string> left_alone = with_earlier
+                                                  ? std::vector<std::string>{"MENU.COM", "MENU.KVR"}
+                                                  : std::vector<std::string>{"MENU.KVR"};
+
+  // A run that nothing fails tells how many allocations there are to fail.
+  folder.prepare(c.source, with_earlier);
+  const run_result clean = run_compiler(folder.source(), 0, mode);
+  ASSERT_EQ(clean.status, c.clean_status) << clean.output;
+  ASSERT_GT(clean.attempts, 0u);
+  if (c.clean_status == exit_generated) {
+    ASSERT_EQ(folder.entries(), (std::vector<std::string>{"MENU.COM", "MENU.KVR"}));
+    ASSERT_NE(read_file(folder.program()), scratch_folder::earlier_program());
+  } else {
+    ASSERT_EQ(folder.entries(), left_alone);
+  }
+
+  // Every failing allocation is named, with the story of the first one.
+  std::string failing;
+  std::string first_story;
+  for (std::uint64_t nth = 1; nth <= clean.attempts; ++nth) {
+    folder.prepare(c.source, with_earlier);
+    const run_result run = run_compiler(folder.source(), nth, mode);
+    const std::string problems = stopped_run_problems(run, folder, left_alone, with_earlier);
+    if (problems.empty()) continue;
+    failing += " " + std::to_string(nth);
+    if (first_story.empty()) first_story = problems + "output:\n" + run.output;
+  }
+  EXPECT_TRUE(failing.empty()) << "of " << clean.attempts
+                               << " allocations, these failed badly:" << failing
+                               << "\nthe first: " << first_story;
+}
+
+std::string case_name(const ::testing::TestParamInfo<ExhaustedMemory::ParamType>& info) {
+  const auto [c, mode, with_earlier] = info.param;
+  return std::string(c.name) + (mode == failure_mode::only_nth ? "_OnlyNth" : "_NthAndAfter") +
+         (with_earlier ? "_OverEarlierProgram" : "_NoEarlierProgram");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ExhaustedMemory,
+                         ::testing::Combine(::testing::ValuesIn(memory_cases),
+                                            ::testing::Values(failure_mode::only_nth,
+                                                              failure_mode::nth_and_after),
+                                            ::testing::Bool()),
+                         case_name);
+
+}  // namespace
+}  // namespace kvr
