@@ -38,19 +38,31 @@ std::string graphics_switches(const installation_state& state) {
   return state.graphics->kind == graphics_kind::hercules ? line + state.framework_switch : line;
 }
 
+// Says which batch file failed, as a failed copy does; gives false.
+bool unable_to_create(platform& system, const installation_state& state, std::string_view name) {
+  system.print("\nUnable to create " + std::string(name) + " on drive " + state.destination + "\n");
+  return false;
+}
+
 write_outcome write_batch_file(platform& system, const installation_state& state,
                                std::string_view name, const std::string& contents) {
   system.print_console("Creating " + std::string(name) + " on drive " + state.destination + " ");
   const auto file = create_on_destination(system, state.destination, name);
-  if (!file) return {false, false};
+  if (!file) return {unable_to_create(system, state, name), false};
   system.print_console(". ");
   const auto stored = system.write_file(*file, contents);
   system.print_console(". ");
   // Written through a buffer on DOS, a failed write shows when closing.
   const bool closed = system.close_file(*file);
-  if (!closed || stored != contents.size()) return {false, true};
+  if (!closed || stored != contents.size()) return {unable_to_create(system, state, name), true};
   system.print(" Completed\n");
   return {true, true};
+}
+
+// Gives false: the run stops before the user's AUTOEXEC.BAT could be written over unsaved.
+bool unable_to_rename_autoexec(platform& system, const installation_state& state) {
+  system.print("\nUnable to rename " + state.destination + "AUTOEXEC.BAT to AUTOEXEC.OLD\n");
+  return false;
 }
 
 // Both AUTOEXEC.BAT and AUTOEXEC.OLD are there: the user picks one to delete, or aborts.
@@ -70,9 +82,11 @@ bool resolve_autoexec_clash(platform& system, installation_state& state) {
   }
   if (choice != '2') return false;
   delete_on_destination(system, state.destination, "AUTOEXEC.OLD");
-  if (rename_on_destination(system, state.destination, "AUTOEXEC.BAT", "AUTOEXEC.OLD")) {
-    state.autoexec = autoexec_backup::renamed;
+  // Without its back-up the user's AUTOEXEC.BAT would be written over: stop instead.
+  if (!rename_on_destination(system, state.destination, "AUTOEXEC.BAT", "AUTOEXEC.OLD")) {
+    return unable_to_rename_autoexec(system, state);
   }
+  state.autoexec = autoexec_backup::renamed;
   return true;
 }
 
@@ -80,16 +94,22 @@ bool resolve_autoexec_clash(platform& system, installation_state& state) {
 
 bool prepare_autoexec(platform& system, installation_state& state) {
   const auto existing = system.open_file(state.destination + "AUTOEXEC.BAT");
-  if (!existing) {
+  // A file that fails to open may still be there, and must not be written over unsaved.
+  if (!existing && !exists_on_destination(system, state.destination, "AUTOEXEC.BAT")) {
     state.autoexec = autoexec_backup::none_existed;
   } else {
     state.autoexec =
         rename_on_destination(system, state.destination, "AUTOEXEC.BAT", "AUTOEXEC.OLD")
             ? autoexec_backup::renamed
             : autoexec_backup::none;
-    system.close_file(*existing);
+    if (existing) system.close_file(*existing);
   }
-  return state.autoexec != autoexec_backup::none || resolve_autoexec_clash(system, state);
+  if (state.autoexec != autoexec_backup::none) return true;
+  // Only an AUTOEXEC.OLD in the way is a question for the user; any other failed rename stops.
+  if (!exists_on_destination(system, state.destination, "AUTOEXEC.OLD")) {
+    return unable_to_rename_autoexec(system, state);
+  }
+  return resolve_autoexec_clash(system, state);
 }
 
 std::string autoexec_contents(const installation_state& state) {

@@ -9,7 +9,9 @@
 namespace install {
 
 // Moves an existing AUTOEXEC.BAT out of the way as AUTOEXEC.OLD, asking what to delete when both
-// are there. False when the user aborts: the run stops with exit code 1, nothing changed.
+// are there. False when the user aborts (nothing changed), or when AUTOEXEC.BAT cannot be renamed
+// to AUTOEXEC.OLD for another reason (nothing changed but the file the user chose to delete):
+// the run stops with exit code 1.
 bool prepare_autoexec(platform& system, installation_state& state);
 
 // Incomplete when the file cannot be created, or written and closed; the run's recovery follows.

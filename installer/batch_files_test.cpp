@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "installer/command_line.h"
@@ -91,11 +92,11 @@ TEST(write_autoexec, fails_when_the_file_cannot_be_created_written_or_closed) {
     bool created;
   } cases[] = {
       {"create", [](simulated_platform& s) { s.fail(operation::create, 1); },
-       "Creating AUTOEXEC.BAT on drive B: ", false},
+       "Creating AUTOEXEC.BAT on drive B: \nUnable to create AUTOEXEC.BAT on drive B:\n", false},
       {"close", [](simulated_platform& s) { s.fail(operation::close, 1); },
-       "Creating AUTOEXEC.BAT on drive B: . . ", true},
+       "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n", true},
       {"disk full", [](simulated_platform& s) { s.drive('B').capacity = 23; },
-       "Creating AUTOEXEC.BAT on drive B: . . ", true},
+       "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n", true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.what);
@@ -183,6 +184,48 @@ INSTANTIATE_TEST_SUITE_P(
                                  "stale", clash_question},
                       clash_case{"mine", "stale", "", false, autoexec_backup::none, "mine", "stale",
                                  clash_question}));
+
+// Faults that would otherwise let AUTOEXEC.BAT be written over with no back-up of the user's.
+TEST(prepare_autoexec, never_leaves_the_users_autoexec_to_be_written_over) {
+  {
+    SCOPED_TRACE("it fails to open, but it is there");
+    simulated_platform system;
+    system.add_drive('B').files["AUTOEXEC.BAT"] = "mine";
+    system.fail(operation::open, 1);
+    installation_state state = installed("LOTUS", 1, std::nullopt);
+
+    EXPECT_TRUE(prepare_autoexec(system, state));
+    EXPECT_EQ(state.autoexec, autoexec_backup::renamed);
+    EXPECT_EQ(system.file("B:AUTOEXEC.OLD"), "mine");
+  }
+  {
+    SCOPED_TRACE("the rename fails with no AUTOEXEC.OLD in the way: no question");
+    simulated_platform system;
+    system.add_drive('B').files["AUTOEXEC.BAT"] = "mine";
+    system.fail(operation::rename, 1);
+    installation_state state = installed("LOTUS", 1, std::nullopt);
+
+    EXPECT_FALSE(prepare_autoexec(system, state));
+    EXPECT_EQ(system.drive('B').files,
+              (std::map<std::string, std::string>{{"AUTOEXEC.BAT", "mine"}}));
+    EXPECT_EQ(system.screen(), "\nUnable to rename B:AUTOEXEC.BAT to AUTOEXEC.OLD\n");
+  }
+  {
+    SCOPED_TRACE("the rename after deleting AUTOEXEC.OLD fails");
+    simulated_platform system;
+    system.add_drive('B').files = {{"AUTOEXEC.BAT", "mine"}, {"AUTOEXEC.OLD", "stale"}};
+    system.fail(operation::rename, 2);
+    system.type("2\r");
+    installation_state state = installed("LOTUS", 1, std::nullopt);
+
+    EXPECT_FALSE(prepare_autoexec(system, state));
+    EXPECT_EQ(system.file("B:AUTOEXEC.BAT"), "mine");
+    EXPECT_EQ(system.file("B:AUTOEXEC.OLD"), std::nullopt) << "the user chose to delete it";
+    EXPECT_THAT(system.messages(),
+                ::testing::EndsWith("B:AUTOEXEC.OLD deleted\n"
+                                    "\nUnable to rename B:AUTOEXEC.BAT to AUTOEXEC.OLD\n"));
+  }
+}
 
 }  // namespace
 }  // namespace install

@@ -56,14 +56,24 @@ bool check_free_space(platform& system, installation_state& state) {
   return false;
 }
 
-void back_up_files(platform& system, installation_state& state) {
+// A rename that fails because an older back-up is in the way is no error: the file there is an
+// earlier installation's. But a file that is there with its back-up name free and still cannot
+// be renamed would be written over with no back-up left, so that stops the run.
+bool back_up_files(platform& system, installation_state& state) {
   for (file_record& record : state.files) {
     if (!(record.flags & file_flags::backup)) continue;
     if (rename_on_destination(system, state.destination, record.destination_name,
                               record.backup_name)) {
       record.flags |= file_flags::backed_up;
+    } else if (exists_on_destination(system, state.destination, record.destination_name) &&
+               !exists_on_destination(system, state.destination, record.backup_name)) {
+      system.print("\nUnable to rename " + state.destination +
+                   std::string(record.destination_name) + " to " + std::string(record.backup_name) +
+                   "\n");
+      return false;
     }
   }
+  return true;
 }
 
 // False when the write failed; remembers a file that it created either way.
@@ -119,8 +129,8 @@ bool write_batch_files(platform& system, installation_state& state) {
 // Steps that change the destination disk, in their order.
 int change_destination(platform& system, installation_state& state) {
   if (!state.no_autoexec && !prepare_autoexec(system, state)) return exit_code::failure;
-  back_up_files(system, state);
-  step_result result = copy_files(system, state);
+  step_result result =
+      back_up_files(system, state) ? copy_files(system, state) : step_result::recover;
   if (result == step_result::done && !write_batch_files(system, state)) {
     result = step_result::recover;
   }

@@ -189,7 +189,8 @@ std::optional<std::size_t> simulated_platform::read_file(file_handle file, std::
     return std::nullopt;
   }
   const std::size_t start = std::min<std::size_t>(entry.position, data->size());
-  const std::size_t count = std::min(buffer.size(), data->size() - start);
+  std::size_t count = std::min(buffer.size(), data->size() - start);
+  if (faulted(operation::short_read, entry.where.full_name)) count /= 2;
   std::copy_n(data->begin() + static_cast<std::ptrdiff_t>(start), count, buffer.begin());
   entry.position = static_cast<std::uint32_t>(start + count);
   note(heading + "-> " + std::to_string(count));
@@ -219,7 +220,9 @@ std::optional<std::size_t> simulated_platform::write_file(file_handle file,
       entry.where.drive->capacity > used ? entry.where.drive->capacity - used : 0;
   const std::size_t overwritable =
       data->size() > entry.position ? data->size() - entry.position : 0;
-  const std::size_t stored = std::min(bytes.size(), overwritable + room);
+  std::size_t stored = std::min(bytes.size(), overwritable + room);
+  if (faulted(operation::short_write, entry.where.full_name))
+    stored = std::min(stored, bytes.size() / 2);
   if (data->size() < entry.position + stored) data->resize(entry.position + stored);
   std::copy_n(bytes.begin(), stored, data->begin() + entry.position);
   entry.position += static_cast<std::uint32_t>(stored);

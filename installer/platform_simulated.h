@@ -16,7 +16,9 @@ enum class operation {
   open,
   create,
   read,
+  short_read,  // the read delivers only half of what it would
   write,
+  short_write,  // the write stores only half of what it is handed
   seek,
   close,
   rename,

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace install {
@@ -34,6 +35,24 @@ TEST(simulated_platform, fails_the_nth_call_that_concerns_the_named_file) {
   EXPECT_TRUE(system.open_file("B:X.COM"));
   EXPECT_FALSE(system.open_file("x.com"));
   EXPECT_TRUE(system.open_file("X.COM"));
+}
+
+TEST(simulated_platform, a_short_read_or_write_delivers_half_at_its_nth_call) {
+  simulated_platform system;
+  system.add_drive('B');
+  system.put_file("X.COM", "abcdefgh");
+  system.fail(operation::short_read, 2, "X.COM");
+  system.fail(operation::short_write, 1, "B:Y.COM");
+
+  const auto input = system.open_file("X.COM");
+  ASSERT_TRUE(input);
+  std::array<char, 2> pair{};
+  EXPECT_EQ(system.read_file(*input, pair), 2u);
+  EXPECT_EQ(system.read_file(*input, pair), 1u);
+  EXPECT_EQ(system.read_file(*input, pair), 2u) << "reading on after the short read";
+  EXPECT_EQ(write_new(system, "B:Y.COM", "12345"), 2u);
+  EXPECT_EQ(system.file("B:Y.COM"), "12");
+  EXPECT_EQ(write_new(system, "B:Y.COM", "12345"), 5u);
 }
 
 TEST(simulated_platform, a_full_disk_stores_what_fits_and_reports_what_is_left) {

@@ -152,6 +152,128 @@ TEST_F(install_program, stops_with_its_exit_code_and_the_destination_unchanged) 
   }
 }
 
+// A folder where the installation puts a file cannot be written over: the copy or the batch file
+// fails like any other, and the recovery puts the disk back.
+TEST_F(install_program, fails_cleanly_when_a_destination_name_is_a_folder) {
+  const struct {
+    const char* folder;
+    const char* last_heading;
+  } cases[] = {
+      {"M_LOTUS.COM", "Copying M_LOTUS.COM to drive B: . . "},
+      {"MOUSE.BAT", "Creating MOUSE.BAT on drive B: "},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.folder);
+    fs::remove_all(destination.path());
+    fs::create_directories(destination.path() / row.folder / "inside");
+    std::ofstream(destination.path() / "AUTOEXEC.BAT", std::ios::binary) << "mine";
+
+    const finished_run run = run_install(release.path(), arguments({"LOTUS"}), "");
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr(std::string(row.last_heading) + "\nUnable to create " +
+                                   row.folder + " on drive B:\n"));
+    EXPECT_THAT(run.out, EndsWith("B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"
+                                  "Error detected installing LOTUS\n"
+                                  "Resolve problem and repeat installation\n"));
+    EXPECT_THAT(names_in(destination.path()), ElementsAre("AUTOEXEC.BAT", row.folder));
+    EXPECT_EQ(on_destination("AUTOEXEC.BAT"), "mine");
+    EXPECT_TRUE(fs::is_directory(destination.path() / row.folder / "inside"));
+  }
+}
+
+TEST_F(install_program, fails_cleanly_on_a_read_only_destination) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes into a read-only folder all the same";
+  }
+  fs::permissions(destination.path(), fs::perms::owner_read | fs::perms::owner_exec);
+
+  const finished_run run = run_install(release.path(), arguments({"LOTUS"}), "");
+  fs::permissions(destination.path(), fs::perms::owner_all);
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("\nUnable to create M_LOTUS.COM on drive B:\n"));
+  EXPECT_THAT(run.out, EndsWith("Error detected installing LOTUS\n"
+                                "Resolve problem and repeat installation\n"));
+  EXPECT_TRUE(fs::is_empty(destination.path()));
+}
+
+// The release disk is sized before the AUTOEXEC clash question; the driver is taken away while
+// the question waits, so its copy finds nothing.
+TEST_F(install_program, recovers_when_a_release_file_vanishes_after_sizing) {
+  std::ofstream(destination.path() / "AUTOEXEC.BAT", std::ios::binary) << "mine";
+  std::ofstream(destination.path() / "AUTOEXEC.OLD", std::ios::binary) << "stale";
+  int input[2], output[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  child_program program(release.path(), arguments({"LOTUS"}), input[0], output[1], output[1]);
+  ::close(input[0]);
+  ::close(output[1]);
+  // The two graphics questions and the continue key.
+  ASSERT_EQ(::write(input[1], "\n\n\n", 3), 3);
+  std::string screen;
+  const bool asked = testing::read_until(output[0], screen, "Enter a 1, 2, or 3: ");
+  fs::remove(release.path() / "TALVORIN.COM");
+  ASSERT_EQ(::write(input[1], "2\n", 2), 2);  // delete AUTOEXEC.OLD
+  ::close(input[1]);
+  testing::read_until(output[0], screen, "repeat installation\n");
+  ::close(output[0]);
+  const int status = program.wait();
+
+  ASSERT_TRUE(asked) << screen;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << screen;
+  EXPECT_THAT(screen, HasSubstr("Copying TALVORIN.COM to drive B: . \n"
+                                "Corvane disk not in default drive\n"));
+  EXPECT_THAT(screen, HasSubstr("B:M_LOTUS.COM deleted\n"));
+  EXPECT_THAT(names_in(destination.path()), ElementsAre("AUTOEXEC.BAT"));
+  EXPECT_EQ(on_destination("AUTOEXEC.BAT"), "mine");
+}
+
+// Whatever is typed as the destination, the files go into the folder mapped as B: or nowhere.
+// ".." is refused as a folder; a "/" starts an option, so what follows it never reaches a name.
+TEST_F(install_program, writes_nothing_outside_the_mapped_folder) {
+  temporary_folder outer;
+  const fs::path mapped = outer.path() / "mapped";
+  const struct {
+    const char* typed;
+    const char* menu_program_at;  // under the mapped folder; null: refused
+  } cases[] = {
+      {"B:..\\", nullptr},
+      {"B:..\\outside\\", nullptr},
+      {"B:sub\\..\\..\\", nullptr},
+      {"B:\\..\\outside\\", nullptr},
+      {"b:\\sub\\", "SUB/M_LOTUS.COM"},
+      {"B:../outside/", "..UTSIDEM_LOTUS.COM"},
+      {"B:/../", ".M_LOTUS.COM"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.typed);
+    fs::remove_all(outer.path() / "outside");
+    fs::remove_all(mapped);
+    fs::create_directories(outer.path() / "outside");
+    fs::create_directories(mapped / "SUB");
+    std::vector<std::string> words{"--drive", "B=" + mapped.string(), "--port", "COM1=none"};
+    // Answers for the application and the drive; the rest take their defaults.
+    const std::string script = std::string("lotus\n") + row.typed + "\n";
+
+    const finished_run run = run_install(release.path(), words, script);
+
+    EXPECT_THAT(names_in(outer.path()), ElementsAre("mapped", "outside"));
+    EXPECT_TRUE(fs::is_empty(outer.path() / "outside"));
+    EXPECT_THAT(names_in(release.path()),
+                ElementsAre("M_LOTUS.COM", "TALVORIN.COM", "V_KVRHGC.BIN"));
+    if (row.menu_program_at) {
+      EXPECT_EQ(run.status, 0) << run.out;
+      EXPECT_EQ(read_file(mapped / row.menu_program_at), read_file(release.path() / "M_LOTUS.COM"));
+    } else {
+      EXPECT_EQ(run.status, 1) << run.out;
+      EXPECT_THAT(run.out, HasSubstr("\nUnable to create M_LOTUS.COM on drive B:"));
+      EXPECT_THAT(names_in(mapped), ElementsAre("SUB"));
+      EXPECT_TRUE(fs::is_empty(mapped / "SUB"));
+    }
+  }
+}
+
 // A pseudo-terminal stands in for the serial line: the test holds the master side, the program
 // opens the other side as COM2.
 class pseudo_terminal {

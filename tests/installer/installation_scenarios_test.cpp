@@ -269,6 +269,21 @@ INSTANTIATE_TEST_SUITE_P(
                  .after = {{"PE.PRO", "my profile"},
                            {"PE.HLP", "my help"},
                            {"AUTOEXEC.BAT", users_autoexec}}},
+        // PE.PRO is there and OLDPE.PRO is free, yet the back-up fails: copying would lose the
+        // user's profile, so the run stops and puts back what it did.
+        scenario{
+            .name = "pe_profile_cannot_be_backed_up",
+            .words = {"PE"},
+            .keys = no_graphics_and_go,
+            .before = {{"PE.PRO", "my profile"},
+                       {"PE.HLP", "my help"},
+                       {"AUTOEXEC.BAT", users_autoexec}},
+            .arrange =
+                [](simulated_platform& system) { system.fail(operation::rename, 1, "B:PE.PRO"); },
+            .exit_code = 1,
+            .after = {{"PE.PRO", "my profile"},
+                      {"PE.HLP", "my help"},
+                      {"AUTOEXEC.BAT", users_autoexec}}},
         // The earlier installation's driver and MOUSE.BAT were never touched, so they stay.
         scenario{
             .name = "ws_fails_over_a_lotus_installation",

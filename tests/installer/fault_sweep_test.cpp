@@ -1,0 +1,334 @@
+// Every file operation of a whole installation made to fail in turn: the run is first made clean
+// and its operations counted, then for each kind of fault and every N the Nth operation of that
+// kind fails (on the release disk or the destination alike). Whatever fails, the destination disk
+// must end in one of the states the installer promises, no file of the user may be lost, nothing
+// outside the destination may change, and the screen must say what failed.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "installer/installation_flow.h"
+#include "installer/machine_simulated.h"
+#include "installer/platform_simulated.h"
+#include "installer/uart_ports.h"
+
+namespace install {
+namespace {
+
+using files = std::map<std::string, std::string>;
+
+std::string release_file(std::string name, std::size_t size) {
+  name.resize(size, '.');
+  return name;
+}
+
+// 1500 bytes with the image header's memory words at 1430.
+std::string menu_program(const std::string& name) {
+  std::string file = release_file(name, 1500);
+  file.replace(1430, 4, std::string("\x96\x00\xB0\x04", 4));
+  return file;
+}
+
+const files release_disk{
+    {"M_LOTUS.COM", menu_program("M_LOTUS.COM")},
+    {"M_PE.COM", menu_program("M_PE.COM")},
+    {"TALVORIN.COM", release_file("TALVORIN.COM", 1024)},
+    {"DOZEZOR.COM", release_file("DOZEZOR.COM", 700)},
+    {"PE.PRO", release_file("PE.PRO", 300)},
+    {"PE.HLP", release_file("PE.HLP", 2000)},
+    {"V_KVRIBM.BIN", release_file("V_KVRIBM.BIN", 1024)},
+};
+
+// A drive the installation has no business with.
+const files bystander_disk{{"AUTOEXEC.BAT", "C drive's own"}, {"TALVORIN.COM", "C's driver"}};
+
+const std::string users_autoexec = "PATH C:\\DOS\r\n";
+
+struct sweep_case {
+  const char* name = "";
+  std::vector<std::string> words;
+  std::vector<std::string> keys;  // typed when asked
+  files before;
+  // Files of the user that the user chose to delete at the AUTOEXEC clash question.
+  std::set<std::string> chosen_deletions = {};
+  // An earlier installation's files that this one writes over in place: a failure once their
+  // writing has begun loses them.
+  std::set<std::string> may_be_replaced = {};
+};
+
+void PrintTo(const sweep_case& row, std::ostream* out) { *out << row.name; }
+
+struct fault_kind {
+  operation what;
+  const char* journal_word;  // how the journal names a call of it
+  const char* name;
+};
+
+constexpr fault_kind fault_kinds[] = {
+    {operation::open, "open", "open"},
+    {operation::read, "read", "read"},
+    {operation::short_read, "read", "short read"},
+    {operation::write, "write", "write"},
+    {operation::short_write, "write", "short write"},
+    {operation::close, "close", "close"},
+    {operation::create, "create", "create"},
+    {operation::rename, "rename", "rename"},
+    {operation::remove, "delete", "delete"},
+};
+
+const fault_kind& kind_of(operation what) {
+  return *std::find_if(std::begin(fault_kinds), std::end(fault_kinds),
+                       [&](const fault_kind& kind) { return kind.what == what; });
+}
+
+struct run_result {
+  int exit_code = 0;
+  files destination;
+  files release;
+  files bystander;
+  std::string screen;
+  std::vector<std::string> journal;
+};
+
+struct injected {
+  operation what;
+  int nth;
+};
+
+run_result run(const sweep_case& row, const std::vector<injected>& faults) {
+  simulated_platform system;
+  system.drive('A').files = release_disk;
+  system.drive('B').files = row.before;
+  system.drive('C').files = bystander_disk;
+  for (const std::string& keys : row.keys) system.type_when_asked(keys);
+  system.end_input();
+  for (const injected& fault : faults) system.fail(fault.what, fault.nth);
+  simulated_machine machine;
+  machine.attach_uart(0x3F8, 4);
+  uart_ports ports(machine);
+  const int exit_code = run_installation(system, ports, row.words);
+  return {
+      exit_code,       system.drive('B').files, system.drive('A').files, system.drive('C').files,
+      system.screen(), system.journal()};
+}
+
+int calls_of(const run_result& clean, const fault_kind& kind) {
+  const std::string word = std::string(kind.journal_word) + " ";
+  return static_cast<int>(
+      std::count_if(clean.journal.begin(), clean.journal.end(),
+                    [&](const std::string& entry) { return entry.starts_with(word); }));
+}
+
+bool succeeded(const std::string& entry, std::string_view word, std::string_view name) {
+  return entry == std::string(word) + " B:" + std::string(name) ||
+         (entry.starts_with(std::string(word) + " B:" + std::string(name) + " ") &&
+          !entry.ends_with(" failed"));
+}
+
+// The files of an earlier installation that the run began to write over without moving them
+// away first: the only files on the disk that the installer may lose.
+std::set<std::string> overwritten(const sweep_case& row, const run_result& result) {
+  std::set<std::string> moved;
+  std::set<std::string> lost;
+  for (const std::string& name : row.may_be_replaced) {
+    for (const std::string& entry : result.journal) {
+      if (succeeded(entry, "rename", name)) moved.insert(name);
+      if (succeeded(entry, "create", name)) {
+        if (!moved.count(name)) lost.insert(name);
+        break;
+      }
+    }
+  }
+  return lost;
+}
+
+bool created(const run_result& result, std::string_view name) {
+  return std::any_of(result.journal.begin(), result.journal.end(),
+                     [&](const std::string& entry) { return succeeded(entry, "create", name); });
+}
+
+bool deleted_by_choice(const sweep_case& row, const run_result& result, const std::string& name) {
+  if (!row.chosen_deletions.count(name)) return false;
+  for (const std::string& entry : result.journal) {
+    if (entry.starts_with("create ")) return false;
+    if (succeeded(entry, "delete", name)) return true;
+  }
+  return false;
+}
+
+// A whole-file read accepts a file up to 512 bytes shorter than its size in whole records, so a
+// read that stops early within that margin cannot be told from the end of the file.
+bool within_read_margin(const std::string& copy, const std::string& original) {
+  const std::size_t records = (original.size() + 511) / 512 * 512;
+  return original.starts_with(copy) && copy.size() + 512 >= records;
+}
+
+// Every file of the user is still there, under its name or moved to its back-up name, unless the
+// run began to write over it or the user chose to delete it.
+void expect_nothing_of_the_user_lost(const sweep_case& row, const run_result& result) {
+  const std::set<std::string> lost = overwritten(row, result);
+  for (const auto& [name, contents] : row.before) {
+    if (lost.count(name) || deleted_by_choice(row, result, name)) continue;
+    const bool kept = std::any_of(result.destination.begin(), result.destination.end(),
+                                  [&](const auto& file) { return file.second == contents; });
+    EXPECT_TRUE(kept) << name << " of the user is lost";
+  }
+}
+
+bool shows(const run_result& result, std::string_view text) {
+  return result.screen.find(text) != std::string::npos;
+}
+
+// The messages by which the installer says what failed.
+bool says_what_failed(const run_result& result) {
+  constexpr std::string_view reasons[] = {"Corvane disk not in default drive",
+                                          "Error reading",
+                                          "Invalid file",
+                                          "Unable to create",
+                                          "Error writing",
+                                          "Not enough room",
+                                          "can't open",
+                                          "Unable to rename"};
+  return std::any_of(std::begin(reasons), std::end(reasons),
+                     [&](std::string_view reason) { return shows(result, reason); });
+}
+
+void expect_as_before_but_for_losses(const sweep_case& row, const run_result& result) {
+  files expected = row.before;
+  for (const std::string& name : overwritten(row, result)) expected.erase(name);
+  for (const std::string& name : row.chosen_deletions) {
+    if (deleted_by_choice(row, result, name)) expected.erase(name);
+  }
+  files actual = result.destination;
+  // The recovery leaves a graphics driver alone, whole or in part.
+  const auto driver = actual.find("V_KVRIBM.BIN");
+  if (driver != actual.end() && !row.before.count(driver->first) &&
+      created(result, driver->first)) {
+    EXPECT_TRUE(release_disk.at(driver->first).starts_with(driver->second));
+    actual.erase(driver);
+  }
+  EXPECT_EQ(actual, expected);
+}
+
+void expect_a_promised_state(const sweep_case& row, const run_result& clean,
+                             const fault_kind& fault, const run_result& result) {
+  EXPECT_EQ(result.release, release_disk);
+  EXPECT_EQ(result.bystander, bystander_disk);
+  expect_nothing_of_the_user_lost(row, result);
+  const std::string name = row.words.front();
+  if (result.exit_code == exit_code::success) {
+    EXPECT_TRUE(shows(result, "Installation of " + name + " complete\n"));
+    for (const auto& [file, contents] : clean.destination) {
+      const auto found = result.destination.find(file);
+      ASSERT_NE(found, result.destination.end()) << file << " missing";
+      if (found->second == contents) continue;
+      EXPECT_TRUE(fault.what == operation::short_read &&
+                  within_read_margin(found->second, contents))
+          << file << " differs from a clean run's";
+    }
+    EXPECT_EQ(result.destination.size(), clean.destination.size());
+    return;
+  }
+  ASSERT_EQ(result.exit_code, exit_code::failure);
+  EXPECT_TRUE(says_what_failed(result));
+  if (shows(result, "Error detected installing " + name + "\n")) {
+    EXPECT_TRUE(result.screen.ends_with("Resolve problem and repeat installation\n"));
+    expect_as_before_but_for_losses(row, result);
+  } else if (shows(result, "can't open")) {
+    // The menu program vanished after its copy: what was done stays, and nothing is undone.
+    const std::string after = result.screen.substr(result.screen.find("can't open"));
+    EXPECT_EQ(after.find(" deleted\n"), std::string::npos);
+    EXPECT_EQ(after.find(" restored to "), std::string::npos);
+  } else {
+    // Stopped before any change but those the user chose.
+    expect_as_before_but_for_losses(row, result);
+  }
+}
+
+std::string tail_of(const run_result& result) {
+  std::ostringstream out;
+  for (const std::string& entry : result.journal) out << "  " << entry << "\n";
+  return out.str() + "screen:\n" + result.screen;
+}
+
+class fault_sweep : public ::testing::TestWithParam<sweep_case> {};
+
+TEST_P(fault_sweep, every_failed_operation_leaves_a_promised_state) {
+  const sweep_case& row = GetParam();
+  const run_result clean = run(row, {});
+  ASSERT_EQ(clean.exit_code, exit_code::success) << tail_of(clean);
+  for (const fault_kind& fault : fault_kinds) {
+    const int calls = calls_of(clean, fault);
+    if (fault.what != operation::rename && fault.what != operation::remove) {
+      EXPECT_GT(calls, 0) << "a clean run makes no " << fault.name;
+    }
+    for (int nth = 1; nth <= calls; ++nth) {
+      const run_result result = run(row, {{fault.what, nth}});
+      SCOPED_TRACE(std::string(fault.name) + " #" + std::to_string(nth) + " of " +
+                   std::to_string(calls) + "\n" + tail_of(result));
+      expect_a_promised_state(row, clean, fault, result);
+    }
+  }
+}
+
+// The recovery's own renames and deletes may fail too. The disk cannot then be put back as it
+// was, but nothing of the user may be lost, and the run must still end as a failure.
+TEST_P(fault_sweep, a_failing_recovery_loses_nothing_of_the_user) {
+  const sweep_case& row = GetParam();
+  const run_result clean = run(row, {});
+  // The last file the run creates fails, so the recovery has everything to undo.
+  const injected last_create{operation::create, calls_of(clean, kind_of(operation::create))};
+  const run_result failed = run(row, {last_create});
+  ASSERT_TRUE(shows(failed, "Error detected installing")) << tail_of(failed);
+  for (const fault_kind& fault : {kind_of(operation::rename), kind_of(operation::remove)}) {
+    for (int nth = 1; nth <= calls_of(failed, fault); ++nth) {
+      const run_result result = run(row, {last_create, {fault.what, nth}});
+      SCOPED_TRACE(std::string(fault.name) + " #" + std::to_string(nth) + "\n" + tail_of(result));
+      EXPECT_EQ(result.exit_code, exit_code::failure);
+      EXPECT_TRUE(says_what_failed(result));
+      EXPECT_EQ(result.release, release_disk);
+      EXPECT_EQ(result.bystander, bystander_disk);
+      expect_nothing_of_the_user_lost(row, result);
+    }
+  }
+}
+
+// Between them: copies with and without a graphics driver, the AUTOEXEC back-up and a disk that
+// has none, the back-ups of PE's files, a MOUSE.BAT and none, and the clash question answered.
+INSTANTIATE_TEST_SUITE_P(
+    table, fault_sweep,
+    ::testing::Values(sweep_case{.name = "lotus_with_ibm_graphics_over_the_users_autoexec",
+                                 .words = {"LOTUS"},
+                                 .keys = {"y\r", "x"},
+                                 .before = {{"AUTOEXEC.BAT", users_autoexec},
+                                            {"NOTES.TXT", "mine"}}},
+                      sweep_case{.name = "pe_over_the_users_profile_and_help",
+                                 .words = {"PE"},
+                                 .keys = {"\r", "\r", "x"},
+                                 .before = {{"PE.PRO", "my profile"},
+                                            {"PE.HLP", "my help"},
+                                            {"AUTOEXEC.BAT", users_autoexec}}},
+                      sweep_case{.name = "microsoft_beside_a_stale_autoexec_old",
+                                 .words = {"MICROSOFT"},
+                                 .keys = {"\r", "\r", "x"},
+                                 .before = {{"AUTOEXEC.OLD", "stale"}}},
+                      sweep_case{.name = "lotus_over_an_earlier_installation_deleting_autoexec_old",
+                                 .words = {"LOTUS"},
+                                 .keys = {"\r", "\r", "x", "2\r"},
+                                 .before = {{"AUTOEXEC.BAT", "DATE\r\nTIME\r\nMOUSE LOTUS\x1A"},
+                                            {"AUTOEXEC.OLD", users_autoexec},
+                                            {"MOUSE.BAT", "an older one"},
+                                            {"TALVORIN.COM", "an older driver"}},
+                                 .chosen_deletions = {"AUTOEXEC.OLD"},
+                                 .may_be_replaced = {"TALVORIN.COM", "MOUSE.BAT"}}),
+    [](const ::testing::TestParamInfo<sweep_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace install
