@@ -106,7 +106,7 @@ const source_shape source_shapes[] = {
     {"definitions_MB", many_definitions, megabyte, {1, 2, 5, 10, 20, 50}},
     {"comment_lines_MB", comment_lines, megabyte, {1, 5, 10, 50}},
     {"one_line_KiB", one_long_line, kilobyte, {128, 256, 512, 1024, 4096}},
-    {"labels", many_labels, 1, {12'500, 25'000, 50'000, 100'000, 200'000}},
+    {"labels", many_labels, 1, {200, 2'000, 20'000, 50'000, 100'000, 200'000}},
     {"nested_skipped_group_depth",
      nested_skipped_group,
      1,

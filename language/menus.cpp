@@ -131,7 +131,9 @@ void parse_menu(parser& p) {
   if (menu.item_count + 2 > max_menu_lines) {
     p.report.report_error_plain("Menu item count exceeds screen size");
   }
-  frame_menu(menu);
+  // A box wider than the screen is an error and never reaches the image;
+  // framing it would only spend memory in proportion to its width.
+  if (menu.width <= max_menu_width) frame_menu(menu);
   const long cells = static_cast<long>(menu.item_count + 2) * menu.width;
   if (cells > p.defs.options[max_menu_cells]) {
     p.defs.options[max_menu_cells] = static_cast<std::uint16_t>(std::min(cells, 0xFFFFL));

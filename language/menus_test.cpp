@@ -89,6 +89,13 @@ TEST(Menus, Faults) {
   EXPECT_EQ(fits.errors(), 0) << fits.output();
 }
 
+TEST(Menus, BoxWiderThanTheScreenIsNotFramed) {
+  test_compilation t(menu_source("width(32767) item('x')"));
+  EXPECT_NE(t.output().find("Menu width exceeds screen size"), std::string::npos);
+  EXPECT_EQ(t.defs().menus[0].width, 32767);
+  EXPECT_EQ(t.defs().menus[0].items[0].text, "x");
+}
+
 TEST(Menus, RepeatedTitleStillCountsForWidth) {
   test_compilation t(menu_source("title('a long first title') title('b') item('c')"));
   EXPECT_EQ(t.defs().menus[0].width, 22);

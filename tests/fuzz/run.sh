@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes the menu compiler. Builds the libFuzzer target with clang in
 # build-fuzz, replays every saved input (the regression corpus, the checked-in
-# seeds, the examples and the sources of the unit tests) one by one, then
-# fuzzes for a bounded time. Any finding fails the run and its input is copied
+# seeds, the examples and the sources of the unit tests), then fuzzes for a
+# bounded time. Any finding fails the run and its input is copied
 # into tests/fuzz/regression/, so that every later run replays it.
 #
-# FUZZ_SECONDS (default 60) bounds the fuzzing; FUZZ_JOBS (default 1) runs
-# that many fuzzing processes side by side.
+# FUZZ_SECONDS (default 60) bounds the fuzzing; FUZZ_JOBS (default 1) above 1
+# fuzzes in that many child processes (libFuzzer's fork mode).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

@@ -180,7 +180,10 @@ TEST_P(ExhaustedMemory, EveryAllocationThatFailsStopsTheRunCleanly) {
                                                   ? std::vector<std::string>{"MENU.COM", "MENU.KVR"}
                                                   : std::vector<std::string>{"MENU.KVR"};
 
-  // A run that nothing fails tells how many allocations there are to fail.
+  // A run that nothing fails tells how many allocations there are to fail;
+  // one before it makes the library's once-only allocations out of count.
+  folder.prepare(c.source, with_earlier);
+  run_compiler(folder.source(), 0, mode);
   folder.prepare(c.source, with_earlier);
   const run_result clean = run_compiler(folder.source(), 0, mode);
   ASSERT_EQ(clean.status, c.clean_status) << clean.output;
