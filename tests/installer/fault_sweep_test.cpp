@@ -18,33 +18,10 @@
 #include "installer/machine_simulated.h"
 #include "installer/platform_simulated.h"
 #include "installer/uart_ports.h"
+#include "tests/installer/release_fixture.h"
 
 namespace install {
 namespace {
-
-using files = std::map<std::string, std::string>;
-
-std::string release_file(std::string name, std::size_t size) {
-  name.resize(size, '.');
-  return name;
-}
-
-// 1500 bytes with the image header's memory words at 1430.
-std::string menu_program(const std::string& name) {
-  std::string file = release_file(name, 1500);
-  file.replace(1430, 4, std::string("\x96\x00\xB0\x04", 4));
-  return file;
-}
-
-const files release_disk{
-    {"M_LOTUS.COM", menu_program("M_LOTUS.COM")},
-    {"M_PE.COM", menu_program("M_PE.COM")},
-    {"TALVORIN.COM", release_file("TALVORIN.COM", 1024)},
-    {"DOZEZOR.COM", release_file("DOZEZOR.COM", 700)},
-    {"PE.PRO", release_file("PE.PRO", 300)},
-    {"PE.HLP", release_file("PE.HLP", 2000)},
-    {"V_KVRIBM.BIN", release_file("V_KVRIBM.BIN", 1024)},
-};
 
 // A drive the installation has no business with.
 const files bystander_disk{{"AUTOEXEC.BAT", "C drive's own"}, {"TALVORIN.COM", "C's driver"}};
