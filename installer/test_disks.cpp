@@ -13,6 +13,15 @@ namespace install::testing {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 temporary_folder::temporary_folder() {
   std::string pattern = (fs::temp_directory_path() / "install_test_XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();

@@ -29,6 +29,9 @@ class temporary_folder {
   std::filesystem::path path_;
 };
 
+// The names in `folder`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
+
 enum class platform_kind { simulated, host };
 
 std::string kind_name(const ::testing::TestParamInfo<platform_kind>& info);

@@ -29,18 +29,10 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using testing::finished_run;
 using ::testing::HasSubstr;
+using testing::names_in;
 using testing::read_file;
 using testing::run_install;
 using testing::temporary_folder;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A release folder and a destination folder mapped as B:, with no serial device to probe.
 class install_program : public ::testing::Test {
