@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temporary_folder.h"
+
 namespace kvr {
 namespace {
 
@@ -16,15 +18,6 @@ constexpr const char* faulty_source = "c: cursor (up([nokey])) mouse (cursor(c))
 
 class Driver : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("kvr_driver_" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
   void write(const std::string& name, const std::string& text) const {
     fs::create_directories((folder_ / name).parent_path());
@@ -47,7 +40,8 @@ class Driver : public testing::Test {
     return status;
   }
 
-  fs::path folder_;
+  test_support::temporary_folder temporary_{"kvr_driver"};
+  const fs::path& folder_ = temporary_.path();
   std::string output;
 };
 

@@ -14,16 +14,7 @@
 namespace kvr {
 namespace {
 
-using loader_text::banner;
-using loader_text::empty_line;
-using loader_text::figure;
-using loader_text::m_option_line;
-using loader_text::menu_space_line;
-using loader_text::not_found;
-using loader_text::optional_line;
-using loader_text::space_exceeded;
-using loader_text::standard_line;
-using loader_text::version_mismatch;
+using namespace loader_text;
 
 // The machine as the resident driver leaves it: its block, serial handler,
 // video descriptors and interrupt 33h handler in one segment, its menu image

@@ -22,17 +22,6 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
   return names;
 }
 
-temporary_folder::temporary_folder() {
-  std::string pattern = (fs::temp_directory_path() / "install_test_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  path_ = pattern;
-}
-
-temporary_folder::~temporary_folder() {
-  std::error_code error;
-  fs::remove_all(path_, error);
-}
-
 std::string kind_name(const ::testing::TestParamInfo<platform_kind>& info) {
   return info.param == platform_kind::simulated ? "simulated" : "host";
 }

@@ -13,21 +13,11 @@
 #include "installer/platform.h"
 #include "installer/platform_posix.h"
 #include "installer/platform_simulated.h"
+#include "tests/support/temporary_folder.h"
 
 namespace install::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class temporary_folder {
- public:
-  temporary_folder();
-  ~temporary_folder();
-  temporary_folder(const temporary_folder&) = delete;
-  temporary_folder& operator=(const temporary_folder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::temporary_folder;
 
 // The names in `folder`, sorted.
 std::vector<std::string> names_in(const std::filesystem::path& folder);

@@ -1,7 +1,6 @@
 // Menu programs written by the compiler, run under DOS after the stand-in
 // resident driver.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "image/loader.h"
 #include "image/loader_test_support.h"
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kvr {
 namespace {
@@ -32,9 +32,6 @@ mouse (cursor(arrows) right(open))
 class compiled_program_under_dos : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kvr_program_dos_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    drive_c = pattern;
     fs::copy_file(KVR_STANDIN_DRIVER, drive_c / "STANDIN.COM");
     test_compilation compiled(menu_source);
     ASSERT_TRUE(compiled.generated()) << compiled.output();
@@ -44,7 +41,6 @@ class compiled_program_under_dos : public testing::Test {
     std::ofstream(drive_c / "MENU.COM", std::ios::binary)
         .write(reinterpret_cast<const char*>(program.data()), static_cast<long>(program.size()));
   }
-  void TearDown() override { fs::remove_all(drive_c); }
 
   void run(const std::string& driver_command) {
     std::vector<std::string> commands = {driver_command, "MENU.COM > OUT.TXT"};
@@ -56,7 +52,8 @@ class compiled_program_under_dos : public testing::Test {
   std::string printed() const { return read_dos_file(drive_c / "OUT.TXT"); }
   std::string menu_segment() const { return read_dos_file(drive_c / "MENUSEG.BIN"); }
 
-  fs::path drive_c;
+  test_support::temporary_folder folder{"kvr_program_dos"};
+  const fs::path& drive_c = folder.path();
   std::vector<std::uint8_t> program;
   std::vector<std::uint8_t> image;
   std::uint32_t total_size = 0;

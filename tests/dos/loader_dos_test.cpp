@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,20 +8,12 @@
 
 #include "image/loader_test_support.h"
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kvr {
 namespace {
 
-using loader_text::banner;
-using loader_text::empty_line;
-using loader_text::figure;
-using loader_text::m_option_line;
-using loader_text::menu_space_line;
-using loader_text::not_found;
-using loader_text::optional_line;
-using loader_text::space_exceeded;
-using loader_text::standard_line;
-using loader_text::version_mismatch;
+using namespace loader_text;
 
 namespace fs = std::filesystem;
 
@@ -32,14 +23,7 @@ namespace fs = std::filesystem;
 // the test sees what the driver would find there.
 class loader_under_dos : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kvr_loader_dos_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    drive_c = pattern;
-    fs::copy_file(KVR_STANDIN_DRIVER, drive_c / "STANDIN.COM");
-  }
-
-  void TearDown() override { fs::remove_all(drive_c); }
+  void SetUp() override { fs::copy_file(KVR_STANDIN_DRIVER, drive_c / "STANDIN.COM"); }
 
   // The bytes that the loader copies behind the image into the save area are
   // whatever follows the image in memory: here, `behind` bytes of 0xAA that
@@ -76,7 +60,8 @@ class loader_under_dos : public ::testing::Test {
     EXPECT_TRUE(menu_segment() == expected) << "the driver's image was changed";
   }
 
-  fs::path drive_c;
+  test_support::temporary_folder folder{"kvr_loader_dos"};
+  const fs::path& drive_c = folder.path();
 };
 
 bool starts_with_image(const std::string& bytes, const std::vector<std::uint8_t>& image) {

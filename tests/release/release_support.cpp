@@ -21,16 +21,6 @@ fs::path built_menu_program(std::string_view alias) {
   return fs::path(KVR_MENU_FOLDER) / ("M_" + std::string(alias) + ".COM");
 }
 
-temporary_folder::temporary_folder() {
-  std::string pattern = (fs::temp_directory_path() / "kvr_release_XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-temporary_folder::~temporary_folder() {
-  std::error_code ignored;
-  if (!path_.empty()) fs::remove_all(path_, ignored);
-}
-
 command_run run_command(const std::string& command_line) {
   command_run run;
   FILE* pipe = popen(("(" + command_line + ") </dev/null 2>&1").c_str(), "r");

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temporary_folder.h"
+
 namespace kvr::release_test {
 
 // The menu programs that the installer's application table names, by alias:
@@ -27,18 +29,7 @@ std::filesystem::path example_source(std::string_view alias);
 // The menu program that the build compiled from the example.
 std::filesystem::path built_menu_program(std::string_view alias);
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class temporary_folder {
- public:
-  temporary_folder();
-  ~temporary_folder();
-  temporary_folder(const temporary_folder&) = delete;
-  temporary_folder& operator=(const temporary_folder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::temporary_folder;
 
 struct command_run {
   int status = -1;     // the exit status, -1 when the command did not end normally
