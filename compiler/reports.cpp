@@ -23,38 +23,53 @@ void reports::print_caret_line() {
   out_ << "^\n";
 }
 
-void reports::print_at_cursor(std::string_view kind, std::string_view format, message_args args) {
-  print_caret_line();
-  out_ << kind << format_message(format, args) << report_end;
+void reports::print_gnu_line(report_kind kind, bool at_cursor, const std::string& message) {
+  out_ << style_.file_name;
+  // After the end of the source there is no line to point at.
+  if (at_cursor && !source_.end_of_source) {
+    out_ << ':' << source_.file_line_number() << ':'
+         << source_.file_column_offset() + source_.scan_position + 1;
+  }
+  out_ << (kind == report_kind::error ? ": error: " : ": warning: ") << message << '\n';
 }
 
-void reports::print_plain(std::string_view kind, std::string_view format, message_args args) {
-  out_ << '\n' << kind << format_message(format, args) << report_end;
+void reports::print(report_kind kind, bool at_cursor, std::string_view format, message_args args) {
+  const std::string message = format_message(format, args);
+  if (style_.format == diagnostic_format::gnu) {
+    print_gnu_line(kind, at_cursor, message);
+    return;
+  }
+  if (at_cursor) {
+    print_caret_line();
+  } else {
+    out_ << '\n';
+  }
+  out_ << (kind == report_kind::error ? error_kind : warning_kind) << message << report_end;
 }
 
 void reports::report_error_at_cursor(std::string_view format, message_args args) {
   if (reports_suppressed_) return;
-  print_at_cursor(error_kind, format, args);
+  print(report_kind::error, true, format, args);
   ++error_count_;
   reports_suppressed_ = true;
 }
 
 void reports::report_error_plain(std::string_view format, message_args args) {
   if (reports_suppressed_) return;
-  print_plain(error_kind, format, args);
+  print(report_kind::error, false, format, args);
   ++error_count_;
   reports_suppressed_ = true;
 }
 
 void reports::report_warning_at_cursor(std::string_view format, message_args args) {
   if (reports_suppressed_) return;
-  print_at_cursor(warning_kind, format, args);
+  print(report_kind::warning, true, format, args);
   ++warning_count_;
 }
 
 void reports::report_warning_plain(std::string_view format, message_args args) {
   if (reports_suppressed_) return;
-  print_plain(warning_kind, format, args);
+  print(report_kind::warning, false, format, args);
   ++warning_count_;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "compiler/message_format.h"
 
@@ -10,11 +12,21 @@ namespace kvr {
 
 class source_listing;
 
+// How reports are shown: under their source line with a caret, as the DOS
+// compiler shows them, or one line each as FILE:LINE:COLUMN, as editors read them.
+enum class diagnostic_format { dos_listing, gnu };
+
+struct report_style {
+  diagnostic_format format = diagnostic_format::dos_listing;
+  std::string file_name;  // names the source in gnu reports
+};
+
 // Every error and warning of a compilation: their format, their counts, and
 // the suppression of follow-up reports until the next statement begins.
 class reports {
  public:
-  reports(std::ostream& out, const source_listing& source) : out_(out), source_(source) {}
+  reports(std::ostream& out, const source_listing& source, report_style style = {})
+      : out_(out), source_(source), style_(std::move(style)) {}
 
   void report_error_at_cursor(std::string_view format, message_args args = {});
   void report_error_plain(std::string_view format, message_args args = {});
@@ -37,12 +49,14 @@ class reports {
   std::int64_t warning_count() const { return warning_count_; }
 
  private:
-  void print_at_cursor(std::string_view kind, std::string_view format, message_args args);
-  void print_plain(std::string_view kind, std::string_view format, message_args args);
+  enum class report_kind { error, warning };
+  void print(report_kind kind, bool at_cursor, std::string_view format, message_args args);
   void print_caret_line();
+  void print_gnu_line(report_kind kind, bool at_cursor, const std::string& message);
 
   std::ostream& out_;
   const source_listing& source_;
+  report_style style_;
   bool reports_suppressed_ = false;
   std::int64_t suppressed_line_count_ = 0;
   std::int64_t error_count_ = 0;

@@ -32,9 +32,21 @@ void source_listing::read_source_line(reports& report) {
     return;
   }
   ++line_number;
+  place_piece(raw);
   if (listing_enabled_) list_line(raw, report.reports_suppressed());
   report.count_line_read();
   clean_line(raw);
+}
+
+void source_listing::place_piece(const std::string& raw) {
+  if (previous_piece_ended_line_) {
+    ++file_line_number_;
+    file_column_offset_ = 0;
+  } else {
+    file_column_offset_ += previous_piece_length_;
+  }
+  previous_piece_length_ = raw.size();
+  previous_piece_ended_line_ = !raw.empty() && raw.back() == '\n';
 }
 
 void source_listing::list_line(const std::string& raw, bool suppressed) {

@@ -35,6 +35,11 @@ class source_listing {
   const std::string& source_line() const { return source_line_; }
   const std::string& scan_line() const { return scan_line_; }
   bool listing_enabled() const { return listing_enabled_; }
+  // The current line as an editor counts lines, and the bytes of that line that
+  // went before the current piece: a line longer than the piece limit is read,
+  // numbered and listed as several, but an editor shows it as one.
+  std::int64_t file_line_number() const { return file_line_number_; }
+  std::size_t file_column_offset() const { return file_column_offset_; }
 
   std::size_t scan_position = 0;
   std::int64_t line_number = 0;
@@ -42,6 +47,7 @@ class source_listing {
 
  private:
   void clean_line(std::string& raw);
+  void place_piece(const std::string& raw);
   void list_line(const std::string& raw, bool suppressed);
 
   dos_text_reader reader_;
@@ -49,6 +55,10 @@ class source_listing {
   bool listing_enabled_;
   std::string source_line_;
   std::string scan_line_;
+  std::int64_t file_line_number_ = 0;
+  std::size_t file_column_offset_ = 0;
+  std::size_t previous_piece_length_ = 0;
+  bool previous_piece_ended_line_ = true;
 };
 
 }  // namespace kvr

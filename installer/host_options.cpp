@@ -96,8 +96,8 @@ host_options parse_host_options(std::span<const std::string> arguments) {
 }
 
 std::string_view usage_text() {
-  return "Usage: install [--drive X=FOLDER]... [--port NAME=DEVICE]... [APPLICATION [DRIVE]]\n"
-         "               [/M] [/1 | /2 | /D]\n"
+  return "Usage: kvr-install [--drive X=FOLDER]... [--port NAME=DEVICE]...\n"
+         "                   [APPLICATION [DRIVE]] [/M] [/1 | /2 | /D]\n"
          "Installs the mouse support for one application from the release disk onto a\n"
          "destination disk. The release disk is the current folder, the default drive A:.\n"
          "\n"
@@ -116,7 +116,7 @@ std::string_view usage_text() {
          "\n"
          "When standard input is not a terminal, each line of it answers one question or\n"
          "gives one key; at its end every question takes its default and the installation\n"
-         "goes on: install --drive B=FOLDER LOTUS </dev/null installs unattended.\n"
+         "goes on: kvr-install --drive B=FOLDER LOTUS </dev/null installs unattended.\n"
          "Exit status: 0 installed or stopped by Ctrl-C before any change, 1 otherwise.\n";
 }
 
