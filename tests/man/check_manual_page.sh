@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a manual page: groff finds nothing to warn about, the page has the
-# sections a reader looks for, and it describes every long option that the
-# program's --help lists. Arguments: the page, then the program.
+# sections a reader looks for, it names the program's version and it describes
+# every long option that the program's --help lists. Arguments: the page, then
+# the program.
 set -euo pipefail
 page=$1
 program=$2
@@ -20,6 +21,11 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' FILES EXAMPLES; d
     failed=1
   fi
 done
+version=$("$program" --version | grep -oE '[0-9]+\.[0-9]+\.[0-9]+')
+if ! grep -qF "kvr $version" <<<"$text"; then
+  echo "$page does not name version $version"
+  failed=1
+fi
 help=$("$program" --help)
 for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
   if ! grep -qF -- "$option" <<<"$text"; then
