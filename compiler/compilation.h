@@ -17,7 +17,7 @@ namespace kvr {
 struct compile_options {
   bool listing_enabled = false;
   diagnostic_format diagnostics = diagnostic_format::dos_listing;
-  std::string source_name;  // as reports name the source
+  std::string source_name = {};  // as reports name the source
 };
 
 // One compilation of one source: it owns the reader, the reports, the
