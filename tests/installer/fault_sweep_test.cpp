@@ -153,8 +153,10 @@ void expect_nothing_of_the_user_lost(const sweep_case& row, const run_result& re
   const std::set<std::string> lost = overwritten(row, result);
   for (const auto& [name, contents] : row.before) {
     if (lost.count(name) || deleted_by_choice(row, result, name)) continue;
-    const bool kept = std::any_of(result.destination.begin(), result.destination.end(),
-                                  [&](const auto& file) { return file.second == contents; });
+    // Captured under a name of its own: clang before 16 cannot capture a structured binding.
+    const bool kept =
+        std::any_of(result.destination.begin(), result.destination.end(),
+                    [&original = contents](const auto& file) { return file.second == original; });
     EXPECT_TRUE(kept) << name << " of the user is lost";
   }
 }
