@@ -1,6 +1,7 @@
 #include "compiler/compilation.h"
 
 #include "image/image_layout.h"
+#include "image/program_limits.h"
 #include "image/writer.h"
 #include "language/statements.h"
 
@@ -40,6 +41,13 @@ void compilation::generate_menu_program() {
   if (generated_size_ > image_layout::max_image_size) {
     report_.report_error_plain("Menu data of %d bytes exceeds the 65535 bytes allowed",
                                {std::int64_t{generated_size_}});
+    return;
+  }
+  const std::uint32_t program_size = loader_length + writer.image_length();
+  if (program_size > program_limits::max_program_size) {
+    report_.report_error_plain(
+        "Menu program of %d bytes exceeds the %d bytes that DOS can run",
+        {std::int64_t{program_size}, std::int64_t{program_limits::max_program_size}});
     return;
   }
   writer.write_image(true);

@@ -69,6 +69,10 @@ int compile_to(const source_names& names, compile_options options, std::ostream&
     out << "Input file " << names.source.string() << " cannot be opened.\n";
     return exit_not_generated;
   }
+  if (output_is_source(names)) {
+    out << "Output file " << names.output.string() << " is the source file; nothing written.\n";
+    return exit_not_generated;
+  }
   std::optional<replacement_file> output = replacement_file::create(names.output);
   if (!output) {
     out << "Output file " << names.output.string() << " cannot be opened.\n";
@@ -76,6 +80,8 @@ int compile_to(const source_names& names, compile_options options, std::ostream&
   }
   compilation run(source, out, options);
   if (run.compile()) {
+    // A run whose report could not be written fails whole: nothing replaced.
+    if (!out.flush()) return exit_not_generated;
     if (auto failure = output->commit(run.program())) {
       run.report().report_error_plain("Output file %s cannot be written: %s",
                                       {names.output.string(), *failure});
