@@ -22,7 +22,9 @@ constexpr std::string_view usage =
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "Without SOURCE the name is asked for.\n"
-    "Exit status: 0 menu program written, 1 not written, 10 out of memory.\n";
+    "Exit status: 0 menu program written, 1 not written, 10 out of memory.\n"
+    "A menu program is replaced only when its successor is complete: a failed\n"
+    "or interrupted run leaves the earlier one as it was, and no temporary file.\n";
 
 struct command_line {
   compile_options options;
