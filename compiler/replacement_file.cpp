@@ -45,8 +45,7 @@ mode_t mode_for(const std::filesystem::path& target) {
 // So that a crash right after the rename cannot bring the earlier file back.
 // Not every file system can sync a folder; the file itself is synced already.
 void sync_folder(const std::filesystem::path& folder) {
-  const int descriptor =
-      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   ::fsync(descriptor);
   ::close(descriptor);
@@ -58,18 +57,19 @@ std::optional<replacement_file> replacement_file::create(const std::filesystem::
   // Everything that allocates comes first: once the temporary file exists,
   // nothing may throw before its owner does.
   std::filesystem::path owned_target = target;
-  const std::filesystem::path folder = target.parent_path();
+  std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   const mode_t mode = mode_for(target);
   for (int attempt = 0; attempt < name_attempts; ++attempt) {
     // Signals wait until the name is registered or withdrawn, so the handler
     // never removes a file of that name that this run did not create.
     held_signals held;
-    signal_cleanup_entry temporary((folder / temporary_file_name(attempt)).string());
+    signal_cleanup_entry temporary((target.parent_path() / temporary_file_name(attempt)).string());
     const int descriptor =
         ::open(temporary.path(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (descriptor >= 0) {
       ::fchmod(descriptor, mode);
-      return replacement_file(std::move(owned_target), std::move(temporary), descriptor);
+      return replacement_file(std::move(owned_target), std::move(folder), std::move(temporary),
+                              descriptor);
     }
     if (errno != EEXIST) return std::nullopt;
   }
@@ -78,6 +78,7 @@ std::optional<replacement_file> replacement_file::create(const std::filesystem::
 
 replacement_file::replacement_file(replacement_file&& other) noexcept
     : target_(std::move(other.target_)),
+      folder_(std::move(other.folder_)),
       temporary_(std::move(other.temporary_)),
       descriptor_(other.descriptor_) {
   other.descriptor_ = -1;
@@ -122,7 +123,7 @@ std::optional<std::string> replacement_file::commit(std::span<const std::uint8_t
     }
     temporary_.withdraw();
   }
-  sync_folder(target_.parent_path());
+  sync_folder(folder_);
   return std::nullopt;
 }
 

@@ -32,12 +32,17 @@ class replacement_file {
   std::optional<std::string> commit(std::span<const std::uint8_t> bytes);
 
  private:
-  replacement_file(std::filesystem::path target, signal_cleanup_entry temporary, int descriptor)
-      : target_(std::move(target)), temporary_(std::move(temporary)), descriptor_(descriptor) {}
+  replacement_file(std::filesystem::path target, std::filesystem::path folder,
+                   signal_cleanup_entry temporary, int descriptor)
+      : target_(std::move(target)),
+        folder_(std::move(folder)),
+        temporary_(std::move(temporary)),
+        descriptor_(descriptor) {}
   std::optional<std::string> write_and_close(std::span<const std::uint8_t> bytes);
   void discard();
 
   std::filesystem::path target_;
+  std::filesystem::path folder_;  // "." for a target without one
   signal_cleanup_entry temporary_;
   int descriptor_ = -1;
 };
