@@ -88,7 +88,7 @@ for signal in INT TERM HUP; do
   before=$(ls -A)
   "$kvr" slow > /dev/null &
   pid=$!
-  exec 3> slow.KVR
+  exec 3<> slow.KVR  # both ends: never blocks, even if kvr never opens it
   printf "comment ('waiting'\n" >&3
   for _ in $(seq 200); do
     [ "$(ls -A)" != "$before" ] && break
