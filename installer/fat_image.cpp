@@ -319,4 +319,16 @@ std::optional<image_free_space> fat_image::free_space() {
   return figures;
 }
 
+std::optional<std::uint64_t> fat_image::room_for(std::string_view name) {
+  const std::optional<std::string> wanted = checked_name(name);
+  if (!wanted) return std::nullopt;
+  const std::optional<image_free_space> free = free_space();
+  const std::optional<dos_entry> replaced = free ? find(*wanted) : std::nullopt;
+  if (!free || !problem_.empty()) return std::nullopt;
+  const std::uint64_t cluster = geometry_.cluster_bytes();
+  const std::uint64_t replaced_bytes =
+      replaced && !replaced->folder ? (replaced->size + cluster - 1) / cluster * cluster : 0;
+  return free->bytes() + replaced_bytes;
+}
+
 }  // namespace install

@@ -81,6 +81,9 @@ class fat_image {
   // True when a file was deleted; false also when there was none.
   bool remove(std::string_view name);
   std::optional<image_free_space> free_space();
+  // The most bytes that write(name, ...) can store: the free clusters, and those of the file it
+  // would replace.
+  std::optional<std::uint64_t> room_for(std::string_view name);
 
   const std::string& problem() const { return problem_; }
   bool disk_full() const { return disk_full_; }

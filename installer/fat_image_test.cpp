@@ -162,21 +162,40 @@ TEST_F(fat_image_test, free_space_is_whole_free_clusters_of_the_image_itself) {
 
 TEST_F(fat_image_test, a_write_the_disk_has_no_room_for_stores_nothing) {
   fat_image image = open(160);
-  const std::uint64_t room = image.free_space()->bytes();
   ASSERT_TRUE(image.write("SMALL.TXT", "small"));
+  const std::uint64_t free = image.free_space()->bytes();
+  EXPECT_EQ(image.room_for("NEW.BIN"), free);
+  // A replacement may also take the cluster of the file it replaces.
+  EXPECT_EQ(image.room_for("small.txt"), free + 512);
 
-  // A new file, and the replacement of one: mcopy reports success after a short write then.
   for (const char* name : {"BIG.BIN", "SMALL.TXT"}) {
     SCOPED_TRACE(name);
+    const std::uint64_t room = *image.room_for(name);
     EXPECT_FALSE(image.write(name, std::string(room + 1, 'b')));
     EXPECT_TRUE(image.disk_full());
     EXPECT_FALSE(image.problem().empty());
     EXPECT_FALSE(image.find(name));
     EXPECT_TRUE(check_file_system(path).clean) << check_file_system(path).text;
   }
-  EXPECT_TRUE(image.write("EXACT.BIN", std::string(room, 'e'))) << image.problem();
+  EXPECT_TRUE(image.write("EXACT.BIN", std::string(free + 512, 'e'))) << image.problem();
   EXPECT_FALSE(image.disk_full());
   EXPECT_EQ(image.free_space()->free_clusters, 0u);
+  EXPECT_EQ(image.room_for("OTHER.BIN"), 0u);
+}
+
+// DOS cannot create a file then, which is not the same failure as a disk without room.
+TEST_F(fat_image_test, a_full_root_folder_refuses_a_new_file_but_takes_a_replacement) {
+  fat_image image = open(160);
+  constexpr int root_entries_of_160_kb = 64;
+  for (int i = 0; i < root_entries_of_160_kb; ++i)
+    mcopy_in(path, "F" + std::to_string(i) + ".TXT", "x");
+
+  EXPECT_FALSE(image.write("MOUSE.BAT", "M_LOTUS\r\n"));
+  EXPECT_FALSE(image.disk_full());
+  EXPECT_THAT(image.problem(), HasSubstr("directory"));
+  EXPECT_TRUE(image.write("F0.TXT", "replaced")) << image.problem();
+  EXPECT_EQ(mtype(path, "F0.TXT"), "replaced");
+  EXPECT_TRUE(check_file_system(path).clean) << check_file_system(path).text;
 }
 
 TEST(fat_boot_sector, refuses_what_is_not_a_fat_image_and_says_why) {
