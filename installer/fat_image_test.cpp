@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,41 @@ TEST_F(fat_image_test, a_full_root_folder_refuses_a_new_file_but_takes_a_replace
   EXPECT_TRUE(image.write("F0.TXT", "replaced")) << image.problem();
   EXPECT_EQ(mtype(path, "F0.TXT"), "replaced");
   EXPECT_TRUE(check_file_system(path).clean) << check_file_system(path).text;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class environment_variable {
+ public:
+  environment_variable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~environment_variable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(fat_image_test, the_users_mtools_settings_change_nothing) {
+  const fs::path settings = folder.path() / ".mtoolsrc";
+  std::ofstream(settings) << "MTOOLS_LOWER_CASE=1\nMTOOLS_NO_VFAT=0\n";
+  const environment_variable home("HOME", folder.path().string());
+  const environment_variable file("MTOOLSRC", settings.string());
+  const environment_variable lower_case("MTOOLS_LOWER_CASE", "1");
+  fat_image image = open(360);
+
+  ASSERT_TRUE(image.write("Mouse.Bat", "M_LOTUS\r\n")) << image.problem();
+
+  ASSERT_TRUE(image.find("MOUSE.BAT")) << image.problem();
+  EXPECT_EQ(image.find("MOUSE.BAT")->name, "MOUSE.BAT");
+  EXPECT_EQ(image.read("mouse.bat"), "M_LOTUS\r\n");
 }
 
 TEST(fat_boot_sector, refuses_what_is_not_a_fat_image_and_says_why) {
