@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
 #include "image/image_check.h"
 #include "image/image_layout.h"
 #include "image/loader.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {

@@ -1,7 +1,7 @@
 // Cursor, button and mouse statements.
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {

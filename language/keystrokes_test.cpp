@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
 #include "language/key_tables.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {

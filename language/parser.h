@@ -1,8 +1,8 @@
 #pragma once
 
-#include "compiler/reports.h"
 #include "language/definitions.h"
 #include "language/scanner.h"
+#include "source/reports.h"
 
 namespace kvr {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/reports.h"
-#include "compiler/source_listing.h"
+#include "source/reports.h"
+#include "source/source_listing.h"
 
 namespace kvr {
 

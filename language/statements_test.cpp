@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {

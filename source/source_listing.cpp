@@ -1,8 +1,8 @@
-#include "compiler/source_listing.h"
+#include "source/source_listing.h"
 
 #include <cstdio>
 
-#include "compiler/reports.h"
+#include "source/reports.h"
 
 namespace kvr {
 

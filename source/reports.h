@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "compiler/message_format.h"
+#include "source/message_format.h"
 
 namespace kvr {
 

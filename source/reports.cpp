@@ -1,6 +1,6 @@
-#include "compiler/reports.h"
+#include "source/reports.h"
 
-#include "compiler/source_listing.h"
+#include "source/source_listing.h"
 
 namespace kvr {
 

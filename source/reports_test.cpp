@@ -1,8 +1,8 @@
-#include "compiler/reports.h"
+#include "source/reports.h"
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {

@@ -1,8 +1,8 @@
-#include "compiler/source_listing.h"
+#include "source/source_listing.h"
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -53,9 +53,12 @@ TEST(SourceListing, CleansLineForScanner) {
     std::string scan;  // what the scanner sees, '|' standing for 0
   };
   const row rows[] = {
-      {"a\tb\n", "a b"},          {"a;comment 'x\n", "a|comment 'x\n"},  // quotes are tracked
-                                                                         // inside comments too
-      {"'a;b' c\n", "'a;b' c"},   {"'it''s;' x\n", "'it''s;' x"},       {"\"a'b\"\n", "\"a'b\""},
+      {"a\tb\n", "a b"},
+      {"a;comment 'x\n", "a|comment 'x\n"},  // quotes are tracked
+                                             // inside comments too
+      {"'a;b' c\n", "'a;b' c"},
+      {"'it''s;' x\n", "'it''s;' x"},
+      {"\"a'b\"\n", "\"a'b\""},
       {"\xC1\x80z\n", "A z"},      // outside quotes: low 7 bits, controls blank
       {"'\xC1\t'\n", "'\xC1\t'"},  // inside: unchanged
       {"'open\n", "'open\n"},      // the line feed stays inside open quotes

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "compiler/dos_text_reader.h"
+#include "source/dos_text_reader.h"
 
 namespace kvr {
 
