@@ -8,7 +8,7 @@ namespace kvr {
 
 compilation::compilation(std::istream& source, std::ostream& out, compile_options options)
     : source_(source, out, options.listing_enabled),
-      report_(out, source_),
+      report_(out),
       scan_(source_, report_),
       parser_{scan_, report_, defs_} {}
 
@@ -22,9 +22,9 @@ bool compilation::compile() {
 
 // Never stops early: every line is read, reports are suppressed after an error.
 void compilation::compile_statements() {
-  while (!source_.end_of_source) {
+  while (!source_.end_of_source()) {
     if (!dispatch_statement(parser_)) {
-      report_.report_error_at_cursor("Invalid statement");
+      parser_.error_at_cursor("Invalid statement");
       scan_.skip_item();
     }
     scan_.skip_blanks();

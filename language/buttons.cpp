@@ -52,7 +52,7 @@ bool read_action(parser& p, action_list& owner) {
   } else if (scan.accept_keyword("button")) {
     read_button_action(p, owner);
   } else {
-    p.report.report_error_at_cursor("Invalid Action definition");
+    p.error_at_cursor("Invalid Action definition");
     scan.skip_item();
     return false;
   }
@@ -67,7 +67,7 @@ void read_actions(parser& p, action_list& owner) {
 }
 
 void parse_button(parser& p) {
-  p.report.begin_statement();
+  p.report.begin_statement(p.scan.cursor());
   button_definition& button = p.defs.buttons.emplace_back();
   button.label = take_pending_label(p, label_kind::button, &button, "Unlabeled Button definition");
   p.scan.expect_literal("(");

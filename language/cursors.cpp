@@ -13,13 +13,13 @@ void read_axis_pair(parser& p, std::int16_t& x, std::int16_t& y, std::string_vie
   if (const auto number = p.scan.read_number()) {
     x = *number;
   } else {
-    p.report.report_error_at_cursor(x_missing);
+    p.error_at_cursor(x_missing);
   }
   p.scan.accept_literal(",");
   if (const auto number = p.scan.read_number()) {
     y = *number;
   } else {
-    p.report.report_error_at_cursor(y_missing);
+    p.error_at_cursor(y_missing);
   }
   p.scan.expect_literal(")");
 }
@@ -42,7 +42,7 @@ bool read_cursor_clause(parser& p, cursor_definition& cursor) {
     read_axis_pair(p, cursor.x_hysteresis, cursor.y_hysteresis, "Invalid x hysteresis",
                    "Invalid y hysteresis");
   } else {
-    p.report.report_error_at_cursor("Invalid Cursor definition");
+    p.error_at_cursor("Invalid Cursor definition");
     scan.skip_item();
     return false;
   }
@@ -59,7 +59,7 @@ void fill_in(std::int16_t& value, std::uint16_t option, std::int16_t fallback) {
 }  // namespace
 
 void parse_cursor(parser& p) {
-  p.report.begin_statement();
+  p.report.begin_statement(p.scan.cursor());
   cursor_definition& cursor = p.defs.cursors.emplace_back();
   cursor.label = take_pending_label(p, label_kind::cursor, &cursor, "Unlabeled Cursor definition");
   p.scan.expect_literal("(");
@@ -71,7 +71,7 @@ void parse_cursor(parser& p) {
   fill_in(cursor.x_hysteresis, options[x_hysteresis], 2);
   fill_in(cursor.y_hysteresis, options[y_hysteresis], 2);
   if (cursor.x_hysteresis < 1 || cursor.y_hysteresis < 1) {
-    p.report.report_error_at_cursor("Hysteresis values must be greater than 0");
+    p.error_at_cursor("Hysteresis values must be greater than 0");
   }
 }
 

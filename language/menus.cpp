@@ -33,7 +33,7 @@ int text_length(const std::optional<std::string>& text) {
 
 void read_title_or_footer(parser& p, menu_definition& menu, std::optional<std::string>& field,
                           std::string_view repeated_warning) {
-  if (field) p.report.report_warning_at_cursor(repeated_warning);
+  if (field) p.warning_at_cursor(repeated_warning);
   p.scan.expect_literal("(");
   field = read_text(p);
   p.scan.expect_literal(")");
@@ -41,7 +41,7 @@ void read_title_or_footer(parser& p, menu_definition& menu, std::optional<std::s
 }
 
 void read_item(parser& p, menu_definition& menu) {
-  p.report.begin_statement();
+  p.report.begin_statement(p.scan.cursor());
   menu_item& item = menu.items.emplace_back();
   p.scan.expect_literal("(");
   item.text = read_text(p);
@@ -56,7 +56,7 @@ void read_width(parser& p, menu_definition& menu) {
   if (const auto number = p.scan.read_number()) {
     menu.width = std::max(menu.width, *number - 4);
   } else {
-    p.report.report_error_at_cursor("Invalid Menu Width");
+    p.error_at_cursor("Invalid Menu Width");
   }
   p.scan.expect_literal(")");
 }
@@ -75,7 +75,7 @@ bool read_menu_clause(parser& p, menu_definition& menu) {
   } else if (scan.accept_keyword("position")) {
     read_position_clause(p, false, {menu.position, menu.column, menu.row});
   } else {
-    p.report.report_error_at_cursor("Invalid Menu definition");
+    p.error_at_cursor("Invalid Menu definition");
     scan.skip_item();
     return false;
   }
@@ -118,7 +118,7 @@ std::string frame_line(const std::optional<std::string>& text, int width, frame_
 }
 
 void parse_menu(parser& p) {
-  p.report.begin_statement();
+  p.report.begin_statement(p.scan.cursor());
   menu_definition& menu = p.defs.menus.emplace_back();
   menu.label = take_pending_label(p, label_kind::menu, &menu, "Unlabeled Menu definition");
   p.scan.expect_literal("(");

@@ -23,7 +23,7 @@ bool read_mouse_entry(parser& p, mouse_definition& mouse) {
     mouse.entries[0] = reference_label(p, label_kind::cursor);
     return true;
   }
-  p.report.report_error_at_cursor("Invalid Mouse definition");
+  p.error_at_cursor("Invalid Mouse definition");
   p.scan.skip_item();
   return false;
 }
@@ -31,9 +31,9 @@ bool read_mouse_entry(parser& p, mouse_definition& mouse) {
 }  // namespace
 
 void parse_mouse(parser& p) {
-  p.report.begin_statement();
+  p.report.begin_statement(p.scan.cursor());
   p.defs.pending_label = nullptr;
-  if (p.defs.mouse) p.report.report_warning_at_cursor("Mouse definition already specified");
+  if (p.defs.mouse) p.warning_at_cursor("Mouse definition already specified");
   mouse_definition& mouse = p.defs.mouse.emplace();
   p.scan.expect_literal("(");
   read_list(p, [&] { return read_mouse_entry(p, mouse); });

@@ -93,7 +93,7 @@ TEST(Scanner, SkipItemSkipsOneItem) {
 TEST(Scanner, OpenGroupAtEndOfSourceIsReported) {
   test_parser t("x\n(a\nb\nc\n");
   t.scan().skip_blanks();
-  t.report().report_error_at_cursor("first");
+  t.get().error_at_cursor("first");
   t.scan().take_char();
   t.scan().skip_item();
   EXPECT_TRUE(t.scan().end_of_source());

@@ -66,15 +66,14 @@ bool dispatch_statement(parser& p) {
 void check_options(parser& p) {
   const option_block& options = p.defs.options;
   if (options[expert_mode] == 1 && options[novice_mode] == 1) {
-    p.report.report_error_at_cursor("Expert and Novice modes cannot both be enabled");
+    p.error_at_cursor("Expert and Novice modes cannot both be enabled");
   }
   if (options[menu_position] != 0) {
     const auto row = static_cast<std::int16_t>(options[menu_row]);
     const auto column = static_cast<std::int16_t>(options[menu_column]);
-    if (row > 25 || row < 0)
-      p.report.report_error_at_cursor("MenuCenter Row coordinate out of range");
+    if (row > 25 || row < 0) p.error_at_cursor("MenuCenter Row coordinate out of range");
     if (column > 80 || column < 0) {
-      p.report.report_error_at_cursor("MenuCenter Column coordinate out of range");
+      p.error_at_cursor("MenuCenter Column coordinate out of range");
     }
   }
 }

@@ -11,7 +11,7 @@ std::vector<std::string> read_all_lines(test_parser& t) {
   std::vector<std::string> lines;
   for (;;) {
     t.source().read_source_line(t.report());
-    if (t.source().end_of_source) return lines;
+    if (t.source().end_of_source()) return lines;
     lines.push_back(t.source().source_line());
   }
 }
@@ -42,7 +42,7 @@ TEST(SourceListing, LongLinesAreReadInPiecesOf254) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), 254u);
   EXPECT_EQ(lines[1].size(), 46u);
-  EXPECT_EQ(t.source().line_number, 2);
+  EXPECT_EQ(t.source().line_number(), 2);
   EXPECT_EQ(t.output(),
             "   1.\t" + std::string(254, 'x') + "\n   2.\t" + std::string(46, 'x') + "\n");
 }
