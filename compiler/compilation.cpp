@@ -16,6 +16,7 @@ bool compilation::compile() {
   set_defaults(defs_);
   compile_statements();
   check_definitions(parser_);
+  ensure_comment(defs_);
   generate_menu_program();
   return !program_.empty();
 }

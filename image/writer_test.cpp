@@ -151,6 +151,7 @@ TEST(Writer, BothPassesAgree) {
   test_parser t(source);
   while (dispatch_statement(t.get())) t.scan().skip_blanks();
   check_definitions(t.get());
+  ensure_comment(t.defs());
   ASSERT_EQ(t.report().error_count(), 0) << t.output();
   image_writer writer(t.defs());
   writer.write_image(false);

@@ -47,7 +47,6 @@ void define_label(parser& p, label_kind kind, labelled_definition definition) {
   }
   label.kind = kind;
   std::visit([&label](auto* record) { label.definition = record; }, definition);
-  p.defs.pending_label = nullptr;
 }
 
 label_entry* take_pending_label(parser& p, label_kind kind, labelled_definition definition,
@@ -87,10 +86,6 @@ void check_labels(parser& p) {
       p.report.report_error_plain("Label %s is not defined", {label.name});
     }
   }
-}
-
-void ensure_comment(definition_state& defs) {
-  if (defs.comments.empty()) defs.comments.emplace_back();
 }
 
 }  // namespace kvr

@@ -94,11 +94,5 @@ TEST(Labels, ManyLabelsAreFoundByName) {
   EXPECT_EQ(t.defs().mouse->entries[0], &t.defs().labels[0]);
 }
 
-TEST(Labels, CommentLineIsEnsured) {
-  test_compilation t("sensitivity ()");
-  ASSERT_EQ(t.defs().comments.size(), 1u);
-  EXPECT_FALSE(t.defs().comments[0].text);
-}
-
 }  // namespace
 }  // namespace kvr

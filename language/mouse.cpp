@@ -18,7 +18,7 @@ bool read_mouse_entry(parser& p, mouse_definition& mouse) {
       return true;
     }
   }
-  if (p.scan.accept_keyword("cursor")) {
+  if (p.scan.accept_keyword(mouse_cursor_keyword)) {
     p.scan.expect_literal("(");
     mouse.entries[0] = reference_label(p, label_kind::cursor);
     return true;
@@ -31,8 +31,6 @@ bool read_mouse_entry(parser& p, mouse_definition& mouse) {
 }  // namespace
 
 void parse_mouse(parser& p) {
-  p.report.begin_statement(p.scan.cursor());
-  p.defs.pending_label = nullptr;
   if (p.defs.mouse) p.warning_at_cursor("Mouse definition already specified");
   mouse_definition& mouse = p.defs.mouse.emplace();
   p.scan.expect_literal("(");

@@ -78,6 +78,12 @@ TEST(OptionStatements, ExitTextAndComments) {
   EXPECT_EQ(t.defs().comments[1].text, "two");
 }
 
+TEST(OptionStatements, CommentLineIsEnsured) {
+  test_compilation t("sensitivity ()");
+  ASSERT_EQ(t.defs().comments.size(), 1u);
+  EXPECT_FALSE(t.defs().comments[0].text);
+}
+
 TEST(OptionStatements, PositionKeepsAPendingLabel) {
   test_compilation kept(
       "m: position (center (40 12)) menu (item('a')) b: button(menu(m)) "
