@@ -98,8 +98,12 @@ TEST(Scanner, OpenGroupAtEndOfSourceIsReported) {
   t.scan().skip_item();
   EXPECT_TRUE(t.scan().end_of_source());
   EXPECT_EQ(t.report().error_count(), 2);
-  EXPECT_NE(t.output().find("\n****** Error: Eof Encountered - 3 Lines Ignored  ******\n"),
-            std::string::npos);
+  EXPECT_EQ(t.output(),
+            "   1.\tx\n"
+            "    \t^\n"
+            "****** Error: first  ******\n"
+            "\n"
+            "****** Error: Eof Encountered - 3 Lines Ignored  ******\n");
   EXPECT_TRUE(t.report().reports_suppressed());
 }
 

@@ -58,9 +58,17 @@ TEST(Reports, ContinuationWarningCountsSkippedLines) {
     for (int i = 0; i < skipped; ++i) t.source().read_source_line(t.report());
     t.report().begin_statement(t.source().cursor_at(0));
     EXPECT_EQ(t.report().warning_count(), skipped > 1 ? 1 : 0);
+    std::string expected =
+        "   1.\tx\n"
+        "    \t^\n"
+        "****** Error: E  ******\n";
     if (skipped > 1) {
-      EXPECT_NE(t.output().find("Compilation continued after skipping 3 lines"), std::string::npos);
+      expected +=
+          "   4.\ty\n"
+          "    \t^\n"
+          "****** Warning: Compilation continued after skipping 3 lines  ******\n";
     }
+    EXPECT_EQ(t.output(), expected) << skipped;
   }
 }
 
