@@ -121,6 +121,22 @@ TEST(OptionStatements, PositionKeepsAPendingLabel) {
             "****** Error: Label m is not defined  ******\n");
 }
 
+// A label prefix belongs to the statement it stands before: only a position
+// statement leaves it for the next definition.
+TEST(Dispatch, OnlyAPositionPassesALabelOn) {
+  const char* const passing = "position (center (40 12))";
+  const char* const statements[] = {
+      passing,           "sensitivity (1 1)",  "hysteresis (2 2)",  "reversevideo (yes)",
+      "fixedmenu (no)",  "menucenter (40 12)", "enablebeep (no)",   "enablekbdint (no)",
+      "novicemode (no)", "expertmode (no)",    "exitmenu ('Quit')", "comment ('c')",
+      "mouse ()",        "cursor ()",          "button ()",         "menu (item('x'))",
+  };
+  for (const char* statement : statements) {
+    test_compilation t(std::string("m: ") + statement + " menu (item('a'))");
+    EXPECT_EQ(t.defs().menus.back().label != nullptr, statement == passing) << statement;
+  }
+}
+
 TEST(OptionStatements, EndOfSourceChecksObeyTheLastStatementsSuppression) {
   test_compilation t("expertmode (yes) novicemode (yes) sensitivity (1 1");
   EXPECT_EQ(t.errors(), 1);
