@@ -9,7 +9,7 @@ namespace kvr {
 
 compilation::compilation(std::istream& source, std::ostream& out, compile_options options)
     : source_(source, out, options.listing_enabled),
-      report_(out, source_),
+      report_(out),
       scan_(source_, report_),
       parser_{scan_, report_, defs_} {}
 
@@ -17,15 +17,16 @@ bool compilation::compile() {
   set_defaults(defs_);
   compile_statements();
   check_definitions(parser_);
+  ensure_comment(defs_);
   generate_menu_program();
   return !program_.empty();
 }
 
 // Never stops early: every line is read, reports are suppressed after an error.
 void compilation::compile_statements() {
-  while (!source_.end_of_source) {
+  while (!source_.end_of_source()) {
     if (!dispatch_statement(parser_)) {
-      report_.report_error_at_cursor("Invalid statement");
+      parser_.error_at_cursor("Invalid statement");
       scan_.skip_item();
     }
     scan_.skip_blanks();

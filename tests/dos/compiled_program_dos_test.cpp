@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "compiler/test_compilation.h"
 #include "image/image_layout.h"
 #include "image/loader.h"
 #include "image/loader_test_support.h"
@@ -13,6 +12,7 @@
 #include "tests/dos/dosbox_run.h"
 #include "tests/support/sized_menu_source.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {

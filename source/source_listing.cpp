@@ -1,8 +1,8 @@
-#include "compiler/source_listing.h"
+#include "source/source_listing.h"
 
 #include <cstdio>
 
-#include "compiler/reports.h"
+#include "source/reports.h"
 
 namespace kvr {
 
@@ -22,23 +22,26 @@ source_listing::source_listing(std::istream& source, std::ostream& out, bool lis
     : reader_(source), out_(out), listing_enabled_(listing_enabled) {}
 
 void source_listing::read_source_line(reports& report) {
-  if (end_of_source) return;
+  if (end_of_source_) return;
   scan_line_.clear();
-  scan_position = 0;
   std::string raw;
   if (!reader_.read_line(raw, line_piece_limit)) {
     source_line_.clear();
-    end_of_source = true;
+    end_of_source_ = true;
     return;
   }
-  ++line_number;
+  ++line_number_;
   if (listing_enabled_) list_line(raw, report.reports_suppressed());
   report.count_line_read();
   clean_line(raw);
 }
 
+source_cursor source_listing::cursor_at(std::size_t column) const {
+  return {source_line_, line_number_, column, end_of_source_, listing_enabled_};
+}
+
 void source_listing::list_line(const std::string& raw, bool suppressed) {
-  out_ << line_number_prefix(line_number, suppressed ? '*' : '.');
+  out_ << line_number_prefix(line_number_, suppressed ? '*' : '.');
   const std::string shown = raw.substr(0, raw.find('\0'));
   out_ << shown;
   // A piece of an overlong line, or a last line without a line end, still ends

@@ -4,25 +4,27 @@
 #include <ostream>
 #include <string_view>
 
-#include "compiler/message_format.h"
+#include "source/message_format.h"
+#include "source/source_cursor.h"
 
 namespace kvr {
-
-class source_listing;
 
 // Every error and warning of a compilation: their format, their counts, and
 // the suppression of follow-up reports until the next statement begins.
 class reports {
  public:
-  reports(std::ostream& out, const source_listing& source) : out_(out), source_(source) {}
+  explicit reports(std::ostream& out) : out_(out) {}
 
-  void report_error_at_cursor(std::string_view format, message_args args = {});
+  // An "at cursor" report shows the line of `at` with a caret under its column.
+  void report_error_at_cursor(const source_cursor& at, std::string_view format,
+                              message_args args = {});
   void report_error_plain(std::string_view format, message_args args = {});
-  void report_warning_at_cursor(std::string_view format, message_args args = {});
+  void report_warning_at_cursor(const source_cursor& at, std::string_view format,
+                                message_args args = {});
   void report_warning_plain(std::string_view format, message_args args = {});
 
-  // Ends suppression; warns when more than one line was skipped since.
-  void begin_statement();
+  // Ends suppression; warns at `at` when more than one line was skipped since.
+  void begin_statement(const source_cursor& at);
 
   // Some reports must always be shown, whatever error came before them.
   void clear_suppression() { reports_suppressed_ = false; }
@@ -37,12 +39,12 @@ class reports {
   std::int64_t warning_count() const { return warning_count_; }
 
  private:
-  void print_at_cursor(std::string_view kind, std::string_view format, message_args args);
+  void print_at_cursor(const source_cursor& at, std::string_view kind, std::string_view format,
+                       message_args args);
   void print_plain(std::string_view kind, std::string_view format, message_args args);
-  void print_caret_line();
+  void print_caret_line(const source_cursor& at);
 
   std::ostream& out_;
-  const source_listing& source_;
   bool reports_suppressed_ = false;
   std::int64_t suppressed_line_count_ = 0;
   std::int64_t error_count_ = 0;

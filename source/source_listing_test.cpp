@@ -1,8 +1,8 @@
-#include "compiler/source_listing.h"
+#include "source/source_listing.h"
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -11,7 +11,7 @@ std::vector<std::string> read_all_lines(test_parser& t) {
   std::vector<std::string> lines;
   for (;;) {
     t.source().read_source_line(t.report());
-    if (t.source().end_of_source) return lines;
+    if (t.source().end_of_source()) return lines;
     lines.push_back(t.source().source_line());
   }
 }
@@ -42,7 +42,7 @@ TEST(SourceListing, LongLinesAreReadInPiecesOf254) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), 254u);
   EXPECT_EQ(lines[1].size(), 46u);
-  EXPECT_EQ(t.source().line_number, 2);
+  EXPECT_EQ(t.source().line_number(), 2);
   EXPECT_EQ(t.output(),
             "   1.\t" + std::string(254, 'x') + "\n   2.\t" + std::string(46, 'x') + "\n");
 }
@@ -53,9 +53,12 @@ TEST(SourceListing, CleansLineForScanner) {
     std::string scan;  // what the scanner sees, '|' standing for 0
   };
   const row rows[] = {
-      {"a\tb\n", "a b"},          {"a;comment 'x\n", "a|comment 'x\n"},  // quotes are tracked
-                                                                         // inside comments too
-      {"'a;b' c\n", "'a;b' c"},   {"'it''s;' x\n", "'it''s;' x"},       {"\"a'b\"\n", "\"a'b\""},
+      {"a\tb\n", "a b"},
+      {"a;comment 'x\n", "a|comment 'x\n"},  // quotes are tracked
+                                             // inside comments too
+      {"'a;b' c\n", "'a;b' c"},
+      {"'it''s;' x\n", "'it''s;' x"},
+      {"\"a'b\"\n", "\"a'b\""},
       {"\xC1\x80z\n", "A z"},      // outside quotes: low 7 bits, controls blank
       {"'\xC1\t'\n", "'\xC1\t'"},  // inside: unchanged
       {"'open\n", "'open\n"},      // the line feed stays inside open quotes
