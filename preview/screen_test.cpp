@@ -62,7 +62,7 @@ TEST(MenuBox, DriverCentresEachAxisItIsLeft) {
   EXPECT_EQ(column_only.row, 3);
 }
 
-// Whole screens against tests/preview/NAME.txt (plain) or NAME.ansi (with
+// Whole screens against tests/preview/screens/NAME.txt (plain) or NAME.ansi (with
 // the terminal's attributes). KVR_UPDATE_GOLDEN=1 rewrites them, to be
 // reviewed by eye.
 struct golden_screen {
