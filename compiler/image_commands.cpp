@@ -40,6 +40,8 @@ std::optional<std::vector<std::uint8_t>> read_whole(const std::string& name, std
   return bytes;
 }
 
+}  // namespace
+
 std::optional<image_model::menu_image> read_menu(const std::string& name, std::ostream& err) {
   const auto bytes = read_whole(name, err);
   if (!bytes) return std::nullopt;
@@ -58,6 +60,8 @@ std::optional<image_model::menu_image> read_menu(const std::string& name, std::o
   }
   return std::move(read.image);
 }
+
+namespace {
 
 bool utf8_locale() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {

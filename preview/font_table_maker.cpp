@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "preview/code_page_437.h"
+#include "image/code_page_437.h"
 #include "preview/console_font.h"
 
 namespace {
@@ -50,12 +50,15 @@ std::uint32_t word32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
 }
 
-// Decodes one UTF-8 character of a PSF2 Unicode table; advances `at`.
-char32_t next_utf8(const std::vector<std::uint8_t>& bytes, std::size_t& at) {
-  const std::uint8_t lead = bytes[at++];
+// Decodes one UTF-8 character; advances `at`.
+template <typename Bytes>
+char32_t next_utf8(const Bytes& bytes, std::size_t& at) {
+  const auto lead = static_cast<std::uint8_t>(bytes[at++]);
   int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
   char32_t character = more == 0 ? lead : lead & (0x3F >> more);
-  for (; more > 0 && at < bytes.size(); --more) character = character << 6 | (bytes[at++] & 0x3F);
+  for (; more > 0 && at < bytes.size(); --more) {
+    character = character << 6 | (static_cast<std::uint8_t>(bytes[at++]) & 0x3F);
+  }
   return character;
 }
 
@@ -155,7 +158,8 @@ void write_table(std::ostream& out, const console_font& font, std::size_t replac
       << "#include \"preview/console_font.h\"\n\nnamespace kvr {\n\nnamespace {\n\n"
       << "constexpr std::array<glyph, 256> glyphs = {{\n";
   for (std::size_t byte = 0; byte < 256; ++byte) {
-    auto found = font.glyph_of_character.find(kvr::code_page_437[byte]);
+    std::size_t at = 0;
+    auto found = font.glyph_of_character.find(next_utf8(kvr::code_page_437[byte], at));
     const bool missing = found == font.glyph_of_character.end();
     out << "    " << glyph_text(font.glyphs[missing ? replacement : found->second]) << ",  // "
         << std::hex << byte << std::dec << (missing ? " (not in the font)" : "") << "\n";

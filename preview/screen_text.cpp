@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "preview/code_page_437.h"
+#include "image/code_page_437.h"
 
 namespace kvr {
 
@@ -20,20 +20,6 @@ std::string_view attributes_of(cell_look look) {
   return "\x1b[0;7m";
 }
 
-void append_utf8(std::string& out, char32_t character) {
-  if (character < 0x80) {
-    out += static_cast<char>(character);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | character >> 6);
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    // Every character of the code page lies below U+10000.
-    out += static_cast<char>(0xE0 | character >> 12);
-    out += static_cast<char>(0x80 | (character >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string screen_text(const screen& shown, text_color color) {
@@ -45,7 +31,7 @@ std::string screen_text(const screen& shown, text_color color) {
           (column == 0 || cell.look != shown.at(column - 1, row).look)) {
         text += attributes_of(cell.look);
       }
-      append_utf8(text, code_page_437[cell.byte]);
+      text += code_page_437[cell.byte];
     }
     if (color == text_color::terminal) text += "\x1b[0m";
     text += '\n';
