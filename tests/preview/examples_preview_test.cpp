@@ -126,6 +126,22 @@ TEST_P(ExamplePreview, PicturesShowTheTextScreensCellByCell) {
   }
 }
 
+// The README shows this picture; it must be what kvr draws today.
+TEST(ReadmePicture, IsThePreviewOfThePlainExample) {
+  const release_test::temporary_folder folder;
+  const std::filesystem::path pictures = folder.path() / "pictures";
+  const command_run drawn =
+      run_command(shell_quoted(KVR_PROGRAM) + " --preview-png " + shell_quoted(pictures.string()) +
+                  " " + shell_quoted(release_test::built_menu_program("PLAIN").string()));
+  ASSERT_EQ(drawn.status, 0) << drawn.output;
+  const test_support::grey_picture current = test_support::read_png_file(pictures / "menu-1.png");
+  const test_support::grey_picture shown = test_support::read_png_file(KVR_README_PICTURE);
+  ASSERT_FALSE(current.pixels.empty());
+  EXPECT_TRUE(current.pixels == shown.pixels)
+      << "remake it: kvr --preview-png DIR examples/PLAIN.KVR, then copy DIR/menu-1.png to "
+      << KVR_README_PICTURE;
+}
+
 INSTANTIATE_TEST_SUITE_P(examples, ExamplePreview, testing::ValuesIn(release_test::example_aliases),
                          [](const auto& info) { return std::string(info.param); });
 
