@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -37,9 +38,10 @@ bool names_menu_program(const std::string& file) {
 }
 
 // Compiles the source in memory. On errors the compiler's reports and
-// summary go to `out` as in a normal run, and there is no image.
-std::optional<image_model::menu_image> compile_in_memory(const std::string& file,
-                                                         std::ostream& out) {
+// summary go to `out` as in a normal run, and there is no image; warnings of
+// a successful compilation are not shown.
+std::optional<image_model::menu_image> compile_in_memory(const std::string& file, std::ostream& out,
+                                                         std::ostream& err) {
   const source_names names = derive_source_names(file);
   std::ifstream source(names.source, std::ios::binary);
   std::error_code error;
@@ -55,12 +57,16 @@ std::optional<image_model::menu_image> compile_in_memory(const std::string& file
     return std::nullopt;
   }
   image_model::read_result read = read_menu_program(run.program());
+  if (read.error) {
+    err << "kvr: the menu image compiled from " << names.source.string()
+        << " does not read back: " << read.error->message << ".\n";
+  }
   return std::move(read.image);
 }
 
 std::optional<image_model::menu_image> menus_of(const std::string& file, std::ostream& out,
                                                 std::ostream& err) {
-  return names_menu_program(file) ? read_menu(file, err) : compile_in_memory(file, out);
+  return names_menu_program(file) ? read_menu(file, err) : compile_in_memory(file, out, err);
 }
 
 std::string place_text(const menu_box& box, const screen_place& place) {
