@@ -90,6 +90,14 @@ TEST_F(Preview, SourceNamedWithoutItsExtensionIsFound) {
   EXPECT_EQ(output.rfind("menu1 ", 0), 0u) << output;
 }
 
+TEST_F(Preview, SourceWithoutMenusSaysSo) {
+  write("NONE.KVR", "c: cursor (up([up])) mouse (cursor(c))\n");
+  EXPECT_EQ(preview({path("NONE.KVR")}), 0);
+  EXPECT_EQ(output, path("NONE.KVR") + " has no menus.\n");
+  EXPECT_EQ(preview_png({path("pictures"), path("NONE.KVR")}), 0);
+  EXPECT_TRUE(fs::is_empty(path("pictures")));
+}
+
 TEST_F(Preview, SourceWithErrorsShowsItsReportsAndNoScreen) {
   write("BAD.KVR", "c: cursor (up([nokey])) mouse (cursor(c))\nm: menu (title('T'))\n");
   EXPECT_EQ(preview({path("BAD.KVR")}), 1);

@@ -126,6 +126,21 @@ TEST_P(ExamplePreview, PicturesShowTheTextScreensCellByCell) {
   }
 }
 
+// --color=auto, the default, colours only a terminal: `script` gives the
+// run one.
+TEST(PreviewColor, OnlyOnATerminalByDefault) {
+  const std::string preview = shell_quoted(KVR_PROGRAM) + " --preview " +
+                              shell_quoted(release_test::built_menu_program("PLAIN").string());
+  const command_run piped = run_command(preview + " | cat");
+  ASSERT_EQ(piped.status, 0) << piped.output;
+  EXPECT_EQ(piped.output.find('\x1b'), std::string::npos);
+  const command_run on_terminal =
+      run_command("script -qec " + shell_quoted(preview) + " /dev/null");
+  ASSERT_EQ(on_terminal.status, 0) << on_terminal.output;
+  EXPECT_NE(on_terminal.output.find("\x1b[0;7m"), std::string::npos) << "no reverse-video box";
+  EXPECT_NE(on_terminal.output.find("\x1b[0;2m"), std::string::npos) << "no dimmed screen";
+}
+
 // The README shows this picture; it must be what kvr draws today.
 TEST(ReadmePicture, IsThePreviewOfThePlainExample) {
   const release_test::temporary_folder folder;
