@@ -25,8 +25,9 @@ bool read_glyphs(std::span<const std::uint8_t> bytes, std::size_t start, std::si
   if (size != glyph_height || start + count * size > bytes.size()) return false;
   font.glyphs.resize(count);
   for (std::size_t g = 0; g < count; ++g) {
-    for (int row = 0; row < glyph_height; ++row)
+    for (int row = 0; row < glyph_height; ++row) {
       font.glyphs[g][row] = bytes[start + g * size + row];
+    }
   }
   return true;
 }
