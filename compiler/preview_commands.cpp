@@ -154,8 +154,11 @@ int run_preview_png(std::span<const std::string> args, std::ostream& out, std::o
   std::vector<std::vector<std::uint8_t>> pictures;
   std::vector<replacement_file> files;
   const std::vector<previewed_menu> previews = previews_of(*image);
+  const auto name_of = [&](std::size_t i) {
+    return folder / ("menu-" + std::to_string(i + 1) + ".png");
+  };
   for (std::size_t i = 0; i < previews.size(); ++i) {
-    const std::filesystem::path name = folder / ("menu-" + std::to_string(i + 1) + ".png");
+    const std::filesystem::path name = name_of(i);
     std::optional<std::vector<std::uint8_t>> picture = screen_png(previews[i].shown);
     std::optional<replacement_file> file = replacement_file::create(name);
     if (!picture || !file) {
@@ -166,7 +169,7 @@ int run_preview_png(std::span<const std::string> args, std::ostream& out, std::o
     files.push_back(std::move(*file));
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::filesystem::path name = folder / ("menu-" + std::to_string(i + 1) + ".png");
+    const std::filesystem::path name = name_of(i);
     if (auto failure = files[i].commit(pictures[i])) {
       err << "kvr: " << name.string() << " cannot be written: " << *failure << "\n";
       return exit_not_generated;

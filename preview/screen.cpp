@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::uint8_t placed_by_driver = 0xFF;
 
-// The driver is left the place when it cannot be given: a box larger than
-// the screen is centred as well and then clipped on both sides.
+// An axis left to the driver is centred; a box larger than the screen (only
+// a damaged image has one) then overhangs both edges.
 int centred(int screen_size, int box_size) { return (screen_size - box_size) / 2; }
 
 }  // namespace
