@@ -36,7 +36,7 @@ void compilation::compile_statements() {
 void compilation::generate_menu_program() {
   if (report_.error_count() != 0) return;
   image_writer writer(defs_);
-  writer.write_image(false);
+  writer.size_image();
   generated_size_ = writer.generated_size();
   // Offsets and sizes in the image are words: a larger image cannot be described.
   if (generated_size_ > image_layout::max_image_size) {
@@ -51,7 +51,7 @@ void compilation::generate_menu_program() {
         {std::int64_t{program_size}, std::int64_t{program_limits::max_program_size}});
     return;
   }
-  writer.write_image(true);
+  writer.write_program();
   program_ = writer.program();
 }
 

@@ -204,10 +204,10 @@ TEST(Writer, BothPassesAgree) {
   ensure_comment(t.defs());
   ASSERT_EQ(t.report().error_count(), 0) << t.output();
   image_writer writer(t.defs());
-  writer.write_image(false);
+  writer.size_image();
   const std::uint32_t sized = writer.image_length();
   EXPECT_TRUE(writer.program().empty());
-  writer.write_image(true);
+  writer.write_program();
   EXPECT_EQ(writer.image_length(), sized);
   EXPECT_EQ(writer.program().size(), loader_length + sized);
   EXPECT_EQ(writer.program(), test_compilation(source).program());
