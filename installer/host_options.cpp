@@ -1,6 +1,11 @@
 #include "installer/host_options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "installer/dos_names.h"
@@ -45,6 +50,7 @@ std::string add_port(host_options& options, std::vector<bool>& mapped, std::stri
   mapped[row] = true;
   const std::string_view device = mapping.substr(equals + 1);
   options.ports[row] = device == "none" ? "" : std::string(device);
+  if (device != "none") options.port_options.emplace_back(mapping);
   return {};
 }
 
@@ -95,6 +101,18 @@ host_options parse_host_options(std::span<const std::string> arguments) {
   return options;
 }
 
+std::string unopenable_port(const host_options& options) {
+  for (const std::string& mapping : options.port_options) {
+    const std::string device = mapping.substr(mapping.find('=') + 1);
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      return "--port " + mapping + ": cannot open " + device + ": " + std::strerror(errno);
+    }
+    ::close(fd);
+  }
+  return {};
+}
+
 std::string_view usage_text() {
   return "Usage: install [--drive X=FOLDER]... [--port NAME=DEVICE]... [APPLICATION [DRIVE]]\n"
          "               [/M] [/1 | /2 | /D]\n"
@@ -117,7 +135,18 @@ std::string_view usage_text() {
          "When standard input is not a terminal, each line of it answers one question or\n"
          "gives one key; at its end every question takes its default and the installation\n"
          "goes on: install --drive B=FOLDER LOTUS </dev/null installs unattended.\n"
-         "Exit status: 0 installed or stopped by Ctrl-C before any change, 1 otherwise.\n";
+         "\n"
+         "Every file is written under a temporary name beside its final one and put in\n"
+         "place only when complete; a file or link it replaces is kept aside until the\n"
+         "whole installation has succeeded. A failure, or Ctrl-C, SIGTERM or SIGHUP while\n"
+         "the destination is being changed, puts the destination back as it was and ends\n"
+         "with status 1. The release folder is never changed: a destination that is the\n"
+         "release folder is refused, as is a name that matches two files differing only\n"
+         "in case.\n"
+         "\n"
+         "Exit status: 0 installed, or stopped by Ctrl-C at the continue key; 1 for any\n"
+         "failure. Ctrl-C, SIGTERM or SIGHUP at a question ends the program as the signal\n"
+         "does (status 130, 143 or 129 in a shell), with nothing changed.\n";
 }
 
 }  // namespace install
