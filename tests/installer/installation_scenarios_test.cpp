@@ -255,6 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
             .after = {{"PE.PRO", "my profile"},
                       {"PE.HLP", "my help"},
                       {"AUTOEXEC.BAT", users_autoexec}}},
+        // OLDPE.PRO holds an earlier back-up: it stays, and the user's PE.PRO is backed up under
+        // a free name beside it.
+        scenario{.name = "pe_profile_backed_up_beside_an_earlier_back_up",
+                 .words = {"PE"},
+                 .keys = no_graphics_and_go,
+                 .before = {{"PE.PRO", "my profile"},
+                            {"OLDPE.PRO", "an earlier back-up"},
+                            {"OLDPE1.PRO", "taken as well"},
+                            {"PE.HLP", "my help"}},
+                 .after = with(copies({"M_PE.COM", "TALVORIN.COM", "PE.PRO", "PE.HLP"}),
+                               {{"OLDPE.PRO", "an earlier back-up"},
+                                {"OLDPE1.PRO", "taken as well"},
+                                {"OLDPE2.PRO", "my profile"},
+                                {"OLDPE.HLP", "my help"},
+                                {"AUTOEXEC.BAT", autoexec("MOUSE PE")},
+                                {"MOUSE.BAT", mouse_bat("/1 /m:1200")}})},
         // The earlier installation's files are put back as they were.
         scenario{.name = "ws_fails_over_a_lotus_installation",
                  .words = {"WS"},
