@@ -29,12 +29,21 @@ std::string destination_changes::free_name(std::string_view extension) {
   return {};
 }
 
+// Interrupts are held while the destination differs from what it was: from just before a change
+// until the run ends, or until a change that did not happen leaves nothing to undo.
+void destination_changes::release_if_unchanged() {
+  if (changes_.empty() && staged_ == 0) system_.release_interrupts();
+}
+
 std::optional<staged_file> destination_changes::stage() {
   system_.hold_interrupts();
   const std::string name = free_name("NEW");
-  if (name.empty()) return std::nullopt;
-  const auto handle = system_.create_file(composed(name));
-  if (!handle) return std::nullopt;
+  const auto handle = name.empty() ? std::nullopt : system_.create_file(composed(name));
+  if (!handle) {
+    release_if_unchanged();
+    return std::nullopt;
+  }
+  ++staged_;
   return staged_file{*handle, name};
 }
 
@@ -46,17 +55,15 @@ std::optional<std::string> destination_changes::move_aside(std::string_view name
 }
 
 bool destination_changes::place(staged_file file, std::string_view name) {
-  system_.hold_interrupts();
   const std::string temporary = composed(file.temporary_name);
   const bool closed = system_.close_file(file.handle);
   const auto aside = closed ? move_aside(name) : std::nullopt;
-  if (!aside) {
+  const bool renamed = aside && system_.rename_file(temporary, name);
+  --staged_;
+  if (!renamed) {
     system_.delete_file(temporary);
-    return false;
-  }
-  if (!system_.rename_file(temporary, name)) {
-    system_.delete_file(temporary);
-    if (!aside->empty()) system_.rename_file(composed(*aside), name);
+    if (aside && !aside->empty()) system_.rename_file(composed(*aside), name);
+    release_if_unchanged();
     return false;
   }
   changes_.push_back({kind::placed, std::string(name), *aside});
@@ -66,11 +73,16 @@ bool destination_changes::place(staged_file file, std::string_view name) {
 void destination_changes::discard(staged_file file) {
   system_.close_file(file.handle);
   system_.delete_file(composed(file.temporary_name));
+  --staged_;
+  release_if_unchanged();
 }
 
 bool destination_changes::rename(std::string_view old_name, std::string_view new_name) {
   system_.hold_interrupts();
-  if (!rename_on_destination(system_, prefix_, old_name, new_name)) return false;
+  if (!rename_on_destination(system_, prefix_, old_name, new_name)) {
+    release_if_unchanged();
+    return false;
+  }
   changes_.push_back({kind::renamed, std::string(old_name), std::string(new_name)});
   return true;
 }
@@ -78,7 +90,10 @@ bool destination_changes::rename(std::string_view old_name, std::string_view new
 bool destination_changes::remove(std::string_view name) {
   system_.hold_interrupts();
   const auto aside = move_aside(name);
-  if (!aside || aside->empty()) return false;
+  if (!aside || aside->empty()) {
+    release_if_unchanged();
+    return false;
+  }
   changes_.push_back({kind::removed, std::string(name), *aside});
   system_.print(composed(name) + " deleted\n");
   return true;

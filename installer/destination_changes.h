@@ -18,7 +18,8 @@ struct staged_file {
 // Every change that one run makes on the destination disk, kept so that it can be undone. A file
 // is written under a temporary name and put in place only when complete; a file that it replaces,
 // or that the user chose to delete, is only moved aside under a temporary name until the whole
-// run has succeeded. Until keep() or undo(), the disk can be put back as it was.
+// run has succeeded. Until keep() or undo(), the disk can be put back as it was, and interrupts
+// are held (platform::hold_interrupts) so that the run can do so.
 class destination_changes {
  public:
   destination_changes(platform& system, std::string prefix);
@@ -61,11 +62,13 @@ class destination_changes {
   // when it could not be moved.
   std::optional<std::string> move_aside(std::string_view name);
   void undo(const change& done);
+  void release_if_unchanged();
 
   platform& system_;
   std::string prefix_;
   std::vector<change> changes_;
   int last_number_ = 0;
+  int staged_ = 0;  // staged files not yet placed or discarded
 };
 
 }  // namespace install

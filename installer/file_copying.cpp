@@ -234,10 +234,6 @@ void restore_on_destination(platform& system, std::string_view prefix, std::stri
   }
 }
 
-bool exists_on_destination(platform& system, std::string_view prefix, std::string_view name) {
-  return system.count_records(std::string(prefix) + std::string(name)).status == name_status::found;
-}
-
 bool delete_on_destination(platform& system, std::string_view prefix, std::string_view name) {
   const std::string composed = std::string(prefix) + std::string(name);
   if (!system.delete_file(composed)) return false;

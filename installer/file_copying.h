@@ -32,9 +32,6 @@ bool rename_on_destination(platform& system, std::string_view prefix, std::strin
                            std::string_view new_name);
 void restore_on_destination(platform& system, std::string_view prefix, std::string_view old_name,
                             std::string_view new_name);
-// Whether a destination file is there, asked of the directory (a file that cannot be opened may
-// still be there).
-bool exists_on_destination(platform& system, std::string_view prefix, std::string_view name);
 // True when a file was deleted; a missing file is no error.
 bool delete_on_destination(platform& system, std::string_view prefix, std::string_view name);
 

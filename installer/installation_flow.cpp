@@ -77,7 +77,6 @@ std::string free_backup_name(destination_changes& changes, std::string_view name
 // A user's file is never written over: it is renamed to its back-up name, or, when an earlier
 // back-up holds that name, to a free name beside it, and the user is told.
 bool back_up_file(destination_changes& changes, const file_record& record) {
-  if (!changes.exists(record.destination_name)) return true;
   std::string backup(record.backup_name);
   if (changes.exists(backup)) {
     const std::string earlier = changes.prefix() + backup;
@@ -93,7 +92,9 @@ bool back_up_file(destination_changes& changes, const file_record& record) {
 
 bool back_up_files(destination_changes& changes, installation_state& state) {
   for (file_record& record : state.files) {
-    if (!(record.flags & file_flags::backup)) continue;
+    if (!(record.flags & file_flags::backup) || !changes.exists(record.destination_name)) {
+      continue;
+    }
     if (!back_up_file(changes, record)) return false;
     record.flags |= file_flags::backed_up;
   }

@@ -92,10 +92,12 @@ class platform {
   // Whether two folder names ("A:", "B:SUB\\") name the same folder, however it is reached.
   virtual bool same_folder(std::string_view first, std::string_view second) = 0;
 
-  // From the first call on, an interrupt (Ctrl-Break, or a host's termination signals) no longer
-  // ends the program: it is held, and interrupted() tells of it, so that the run can put the
-  // destination back before it ends.
+  // From hold_interrupts() on, an interrupt (Ctrl-Break, or a host's termination signals) no
+  // longer ends the program: it is held, and interrupted() tells of it, so that the run can put
+  // the destination back before it ends. release_interrupts() ends the holding, and the program
+  // too when an interrupt was held meanwhile.
   virtual void hold_interrupts() = 0;
+  virtual void release_interrupts() = 0;
   virtual bool interrupted() = 0;
 
   virtual dos_version version() = 0;

@@ -326,6 +326,10 @@ void posix_platform::hold_interrupts() {
   if (settings_.signals) settings_.signals->hold();
 }
 
+void posix_platform::release_interrupts() {
+  if (settings_.signals) settings_.signals->release();
+}
+
 bool posix_platform::interrupted() { return settings_.signals && settings_.signals->signal_held(); }
 
 record_count posix_platform::count_records(std::string_view name) {

@@ -54,6 +54,7 @@ class posix_platform final : public platform {
   std::vector<std::string> entries_named(std::string_view name) override;
   bool same_folder(std::string_view first, std::string_view second) override;
   void hold_interrupts() override;
+  void release_interrupts() override;
   bool interrupted() override;
 
   dos_version version() override { return {3, 30}; }
@@ -72,8 +73,8 @@ class posix_platform final : public platform {
   };
 
   std::optional<std::filesystem::path> folder_of(char letter) const;
-  // The host folder that holds a DOS name's last component; none for a name that is not valid
-  // or a folder that is not there. The last component comes with it.
+  // The host folder that holds a DOS name's last component, and that component; none for a name
+  // that is not valid, an empty folder when a folder on the way is not there.
   std::optional<std::pair<std::filesystem::path, std::string>> parent_of(
       std::string_view name) const;
   resolved resolve(std::string_view name) const;

@@ -105,6 +105,8 @@ class simulated_platform final : public platform {
   std::vector<std::string> entries_named(std::string_view name) override;
   bool same_folder(std::string_view first, std::string_view second) override;
   void hold_interrupts() override { holding_interrupts_ = true; }
+  // The program is not ended: the run goes on as if the interrupt had not come yet.
+  void release_interrupts() override { holding_interrupts_ = false; }
   bool interrupted() override;
 
   dos_version version() override { return version_; }

@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdlib>
+
 namespace install {
 
 namespace {
@@ -36,6 +38,24 @@ void signal_guard::hold() {
   hold_ = true;
 }
 
+void signal_guard::release() {
+  const std::lock_guard lock(holding_);
+  hold_ = false;
+  if (held_signal_ != 0) end_by(held_signal_);
+}
+
+void signal_guard::end_by(int number) {
+  terminals_.restore_all();
+  // Die of the signal itself, so that the parent sees how the program ended.
+  signal(number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(number);
+  std::abort();  // not reached: the signal's default action ends the program
+}
+
 void signal_guard::wait_for_signals() {
   const sigset_t signals = guarded_signals();
   for (;;) {
@@ -47,14 +67,7 @@ void signal_guard::wait_for_signals() {
       held_signal_ = number;
       continue;
     }
-    terminals_.restore_all();
-    // Die of the signal itself, so that the parent sees how the program ended.
-    signal(number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, number);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(number);
+    end_by(number);
   }
 }
 

@@ -207,6 +207,31 @@ TEST_F(install_safety, puts_the_destination_back_when_a_signal_comes_during_the_
   }
 }
 
+// Before any change a signal ends the program as it would any program, also at the AUTOEXEC clash
+// question, which comes after the first rename was tried.
+TEST_F(install_safety, a_signal_at_a_question_ends_the_program_with_nothing_changed) {
+  put(destination() / "AUTOEXEC.BAT", "mine");
+  put(destination() / "AUTOEXEC.OLD", "stale");
+  const testing::tree before = snapshot(destination());
+  int input[2], output[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  child_program program(release(), arguments({"LOTUS"}), input[0], output[1], output[1]);
+  ::close(input[0]);
+  ::close(output[1]);
+  ASSERT_EQ(::write(input[1], "\n\n\n", 3), 3);  // the graphics questions and the continue key
+  std::string screen;
+  const bool asked = testing::read_until(output[0], screen, "Enter a 1, 2, or 3: ");
+  ::kill(program.pid(), SIGINT);
+  const int status = program.wait();
+  ::close(input[1]);
+  ::close(output[0]);
+
+  ASSERT_TRUE(asked) << screen;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(snapshot(destination()), before);
+}
+
 TEST_F(install_safety, refuses_a_serial_device_that_cannot_be_opened) {
   const finished_run run =
       run_install(release(),

@@ -47,7 +47,7 @@ unsigned from_environment(const char* name, unsigned fallback) {
 
 const unsigned seed = from_environment("INSTALL_RANDOM_SEED", 1987);
 const unsigned simulated_cases = from_environment("INSTALL_RANDOM_CASES", 3000);
-const unsigned host_cases = from_environment("INSTALL_RANDOM_HOST_CASES", 40);
+const unsigned host_cases = from_environment("INSTALL_RANDOM_HOST_CASES", 100);
 
 using random_source = std::mt19937;
 
@@ -280,23 +280,23 @@ std::vector<std::string> contents_of(const testing::tree& before) {
   return found;
 }
 
-// Until the program's output pipe is full (no message of the run is longer than the room it
-// leaves) or the program has ended, whichever comes first.
-void wait_until_blocked_or_ended(pid_t pid, int pipe_end, int capacity) {
-  constexpr int longest_message = 128;
-  for (int look = 0; look < 30000; ++look) {
+// Until the program has written to its output pipe and the pipe then stays as full as it is for a
+// while (the program waits to write more), or the program has ended, whichever comes first. A
+// program that writes nothing at all is given a tenth of a second to start.
+void wait_until_blocked_or_ended(pid_t pid, int pipe_end, int filler) {
+  int last = -1;
+  for (int still = 0, look = 0; (still < 10 || (last == filler && look < 100)) && look < 5000;
+       ++look) {
     int waiting = 0;
     ioctl(pipe_end, FIONREAD, &waiting);
     siginfo_t info{};
-    const bool ended =
-        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid;
-    if (waiting > capacity - longest_message || ended) {
-      // Room for a short message that is still on its way.
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
       return;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    still = waiting == last ? still + 1 : 0;
+    last = waiting;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -339,7 +339,7 @@ TEST(random_destinations, host_runs_with_random_destinations_and_signals_lose_no
     ::close(input);
     ::close(output[1]);
     if (signal_number != 0) {
-      wait_until_blocked_or_ended(program.pid(), output[0], capacity);
+      wait_until_blocked_or_ended(program.pid(), output[0], capacity - written);
       ::kill(program.pid(), signal_number);
       ++signalled;
     }
