@@ -1,6 +1,7 @@
 #include "compiler/compilation.h"
 
 #include "image/image_layout.h"
+#include "image/program_limits.h"
 #include "image/writer.h"
 #include "language/statements.h"
 
@@ -8,7 +9,7 @@ namespace kvr {
 
 compilation::compilation(std::istream& source, std::ostream& out, compile_options options)
     : source_(source, out, options.listing_enabled),
-      report_(out, source_, {options.diagnostics, options.source_name}),
+      report_(out, {options.diagnostics, options.source_name}),
       scan_(source_, report_),
       parser_{scan_, report_, defs_} {}
 
@@ -16,15 +17,16 @@ bool compilation::compile() {
   set_defaults(defs_);
   compile_statements();
   check_definitions(parser_);
+  ensure_comment(defs_);
   generate_menu_program();
   return !program_.empty();
 }
 
 // Never stops early: every line is read, reports are suppressed after an error.
 void compilation::compile_statements() {
-  while (!source_.end_of_source) {
+  while (!source_.end_of_source()) {
     if (!dispatch_statement(parser_)) {
-      report_.report_error_at_cursor("Invalid statement");
+      parser_.error_at_cursor("Invalid statement");
       scan_.skip_item();
     }
     scan_.skip_blanks();
@@ -34,7 +36,7 @@ void compilation::compile_statements() {
 void compilation::generate_menu_program() {
   if (report_.error_count() != 0) return;
   image_writer writer(defs_);
-  writer.write_image(false);
+  writer.size_image();
   generated_size_ = writer.generated_size();
   // Offsets and sizes in the image are words: a larger image cannot be described.
   if (generated_size_ > image_layout::max_image_size) {
@@ -42,7 +44,14 @@ void compilation::generate_menu_program() {
                                {std::int64_t{generated_size_}});
     return;
   }
-  writer.write_image(true);
+  const std::uint32_t program_size = loader_length + writer.image_length();
+  if (program_size > program_limits::max_program_size) {
+    report_.report_error_plain(
+        "Menu program of %d bytes exceeds the %d bytes that DOS can run",
+        {std::int64_t{program_size}, std::int64_t{program_limits::max_program_size}});
+    return;
+  }
+  writer.write_program();
   program_ = writer.program();
 }
 

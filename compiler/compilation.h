@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/reports.h"
-#include "compiler/source_listing.h"
 #include "language/definitions.h"
 #include "language/parser.h"
 #include "language/scanner.h"
+#include "source/reports.h"
+#include "source/source_listing.h"
 
 namespace kvr {
 

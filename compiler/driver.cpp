@@ -1,11 +1,14 @@
 #include "compiler/driver.h"
 
 #include <fstream>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "compiler/compilation.h"
+#include "compiler/image_commands.h"
+#include "compiler/preview_commands.h"
 #include "compiler/replacement_file.h"
 #include "compiler/source_names.h"
 
@@ -16,6 +19,10 @@ namespace {
 constexpr std::string_view banner = "KVR menu compiler " PROGRAM_VERSION "\n";
 constexpr std::string_view usage =
     "Usage: kvr [-l] [--diagnostics=FORMAT] [SOURCE]\n"
+    "       kvr --dump FILE\n"
+    "       kvr --decompile FILE [-o OUT.KVR]\n"
+    "       kvr --preview [--color=WHEN] FILE\n"
+    "       kvr --preview-png DIR FILE\n"
     "Compiles the menu source SOURCE (SOURCE.KVR when it has no extension)\n"
     "into the menu program SOURCE.COM.\n"
     "  -l, /l       print a listing of the source\n"
@@ -23,10 +30,21 @@ constexpr std::string_view usage =
     "               show errors and warnings as 'dos' (the default: the line\n"
     "               and a caret under the place) or as 'gnu' (one line each,\n"
     "               FILE:LINE:COLUMN: error: MESSAGE, as editors read them)\n"
+    "  --dump       list the menu program FILE: header, blocks, menus, comments\n"
+    "  --decompile  write a menu source that compiles back to FILE's menu image,\n"
+    "               on standard output or into OUT.KVR\n"
+    "               (for example: kvr --decompile LOTUS.COM -o LOTUS.KVR)\n"
+    "  --preview    show every menu of FILE (a menu program when its name ends\n"
+    "               in .COM, else a menu source, compiled in memory) on the\n"
+    "               80 x 25 screen where the driver puts it; --color=WHEN is\n"
+    "               auto (colour on a terminal only), always or never\n"
+    "  --preview-png  draw the same screens into DIR/menu-1.png, menu-2.png...\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "Without SOURCE the name is asked for.\n"
-    "Exit status: 0 menu program written, 1 not written, 10 out of memory.\n";
+    "Exit status: 0 menu program written, 1 not written, 10 out of memory.\n"
+    "A menu program is replaced only when its successor is complete: a failed\n"
+    "or interrupted run leaves the earlier one as it was, and no temporary file.\n";
 
 struct command_line {
   compile_options options;
@@ -76,6 +94,10 @@ int compile_to(const source_names& names, compile_options options, std::ostream&
     out << "Input file " << names.source.string() << " cannot be opened.\n";
     return exit_not_generated;
   }
+  if (output_is_source(names)) {
+    out << "Output file " << names.output.string() << " is the source file; nothing written.\n";
+    return exit_not_generated;
+  }
   std::optional<replacement_file> output = replacement_file::create(names.output);
   if (!output) {
     out << "Output file " << names.output.string() << " cannot be opened.\n";
@@ -84,6 +106,8 @@ int compile_to(const source_names& names, compile_options options, std::ostream&
   options.source_name = names.source.string();
   compilation run(source, out, options);
   if (run.compile()) {
+    // A run whose report could not be written fails whole: nothing replaced.
+    if (!out.flush()) return exit_not_generated;
     if (auto failure = output->commit(run.program())) {
       run.report().report_error_plain("Output file %s cannot be written: %s",
                                       {names.output.string(), *failure});
@@ -107,6 +131,16 @@ int run_kvr(std::span<const std::string> args, std::istream& in, std::ostream& o
     }
   }
   try {
+    if (!args.empty() && args[0] == "--dump") return run_dump(args.subspan(1), out, std::cerr);
+    if (!args.empty() && args[0] == "--preview") {
+      return run_preview(args.subspan(1), out, std::cerr);
+    }
+    if (!args.empty() && args[0] == "--preview-png") {
+      return run_preview_png(args.subspan(1), out, std::cerr);
+    }
+    if (!args.empty() && args[0] == "--decompile") {
+      return run_decompile(args.subspan(1), out, std::cerr);
+    }
     out << banner;
     const command_line command = read_command_line(args, out);
     const std::string given = command.source ? *command.source : prompt_for_source(in, out);

@@ -1,11 +1,14 @@
 #include "compiler/driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "image/program_limits.h"
+#include "tests/support/sized_menu_source.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr {
@@ -93,6 +96,7 @@ TEST_F(Driver, OptionsAndNames) {
       {{path("MENU-FOR-LOTUS")}, "", "MENU-FOR-LOTUS.COM", "Generated Menu Data"},
       {{path("my.dir/sub")}, "", "my.dir/sub.COM", "Generated Menu Data"},  // lower-case .kvr
       {{"/l"}, path("a") + " menu\n", "a.COM", "Source filename [.KVR]: "},
+      {{}, path("a") + "\r\n", "a.COM", "Generated Menu Data"},  // typed on a DOS terminal
   };
   for (const row& r : rows) {
     EXPECT_EQ(run(r.args, r.typed), exit_generated) << output;
@@ -148,6 +152,96 @@ TEST_F(Driver, UnwritableOutputIsAnError) {
 
   EXPECT_EQ(run({path("nowhere/menu.kvr")}), exit_not_generated);
   EXPECT_NE(output.find("Input file"), std::string::npos);
+}
+
+TEST_F(Driver, OutputThatIsTheSourceIsRefused) {
+  write("menu.COM", clean_source);
+  write("linked.KVR", clean_source);
+  fs::create_hard_link(folder_ / "linked.KVR", folder_ / "linked.COM");
+  write("target.KVR", clean_source);
+  fs::create_symlink("target.KVR", folder_ / "target.COM");
+  for (const char* name : {"menu.COM", "linked", "target"}) {
+    EXPECT_EQ(run({path(name)}), exit_not_generated) << name;
+    const std::string output_name = path(fs::path(name).stem().string() + ".COM");
+    EXPECT_NE(output.find("Output file " + output_name + " is the source file; nothing written.\n"),
+              std::string::npos)
+        << output;
+  }
+  EXPECT_EQ(read("menu.COM"), clean_source);
+  EXPECT_EQ(read("linked.COM"), clean_source);
+  EXPECT_EQ(read("target.KVR"), clean_source);
+  EXPECT_EQ(file_count(), 5u);
+}
+
+TEST_F(Driver, ProgramLargerThanDosCanRunIsRefused) {
+  using program_limits::max_image_length;
+  write("largest.KVR", test_support::menu_source_of_image_length(max_image_length).source);
+  EXPECT_EQ(run({path("largest")}), exit_generated) << output;
+  EXPECT_EQ(fs::file_size(folder_ / "largest.COM"), program_limits::max_program_size);
+
+  write("larger.KVR", test_support::menu_source_of_image_length(max_image_length + 1).source);
+  EXPECT_EQ(run({path("larger")}), exit_not_generated);
+  EXPECT_NE(output.find("****** Error: Menu program of 64943 bytes exceeds the 64942 bytes that "
+                        "DOS can run  ******\nEnd Compilation:  1 Error.  No Warnings.\n"
+                        "Menu data not generated.\n"),
+            std::string::npos)
+      << output.substr(output.size() - 300);
+  EXPECT_FALSE(exists("larger.COM"));
+}
+
+// An earlier program keeps its permissions; a new one, or one that replaces
+// a link, gets the usual ones, and the link's target is left alone.
+TEST_F(Driver, ReplacedProgramKeepsItsPermissions) {
+  const fs::perms usual = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read;
+  const mode_t earlier_mask = ::umask(022);
+  write("menu.KVR", clean_source);
+  for (const fs::perms earlier :
+       {fs::perms::owner_read | fs::perms::owner_write,
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+            fs::perms::others_read | fs::perms::others_exec,
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read}) {
+    write("menu.COM", "earlier");
+    fs::permissions(folder_ / "menu.COM", earlier);
+    EXPECT_EQ(run({path("menu")}), exit_generated) << output;
+    EXPECT_EQ(fs::status(folder_ / "menu.COM").permissions(), earlier);
+    EXPECT_NE(read("menu.COM"), "earlier");
+    fs::remove(folder_ / "menu.COM");
+  }
+  EXPECT_EQ(run({path("menu")}), exit_generated);
+  EXPECT_EQ(fs::status(folder_ / "menu.COM").permissions(), usual);
+
+  write("outside/kept.COM", "outside");
+  fs::permissions(folder_ / "outside/kept.COM", fs::perms::owner_all);
+  fs::remove(folder_ / "menu.COM");
+  fs::create_symlink(folder_ / "outside/kept.COM", folder_ / "menu.COM");
+  EXPECT_EQ(run({path("menu")}), exit_generated);
+  EXPECT_FALSE(fs::is_symlink(folder_ / "menu.COM"));
+  EXPECT_EQ(fs::status(folder_ / "menu.COM").permissions(), usual);
+  EXPECT_EQ(read("outside/kept.COM"), "outside");
+  ::umask(earlier_mask);
+}
+
+// The temporary file lies beside the program under a short name, so any name
+// that the file system takes for the program works.
+TEST_F(Driver, LongestFileName) {
+  const std::string stem(251, 'm');
+  write(stem + ".KVR", clean_source);
+  EXPECT_EQ(run({path(stem)}), exit_generated) << output;
+  EXPECT_TRUE(exists(stem + ".COM"));
+  EXPECT_EQ(file_count(), 2u);
+}
+
+// With no one to read the report, the run fails and changes nothing.
+TEST_F(Driver, UnwritableReportLeavesEverythingAsItWas) {
+  write("menu.KVR", clean_source);
+  write("menu.COM", "earlier");
+  std::istringstream in;
+  std::ostringstream closed;
+  closed.setstate(std::ios::badbit);
+  EXPECT_EQ(run_kvr(std::vector<std::string>{path("menu")}, in, closed), exit_not_generated);
+  EXPECT_EQ(read("menu.COM"), "earlier");
+  EXPECT_EQ(file_count(), 2u);
 }
 
 TEST_F(Driver, WarningsCountedInSummary) {

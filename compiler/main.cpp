@@ -3,10 +3,15 @@
 #include <vector>
 
 #include "compiler/driver.h"
+#include "compiler/signal_cleanup.h"
 
 int main(int argc, char** argv) {
+  kvr::install_signal_cleanup();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int status = kvr::run_kvr(args, std::cin, std::cout);
-  std::cout.flush();
-  return std::cout ? status : kvr::exit_not_generated;
+  if (!std::cout.flush()) {
+    std::cerr << "kvr: standard output cannot be written\n";
+    return kvr::exit_not_generated;
+  }
+  return status;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,26 +11,77 @@
 
 namespace kvr {
 
+namespace {
+
+constexpr int name_attempts = 100;
+
+// Eight characters and no extension: valid wherever the target's name is,
+// also on a file system of 8.3 names, however long the target's name.
+std::string temporary_file_name(int attempt) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t bits = static_cast<std::uint64_t>(now.tv_nsec) ^
+                       (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                       (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15u);
+  bits ^= bits >> 31;
+  bits *= 0xBF58476D1CE4E5B9u;
+  bits ^= bits >> 29;
+  constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = "~KV";
+  for (int i = 0; i < 5; ++i, bits /= letters.size()) name += letters[bits % letters.size()];
+  return name;
+}
+
+mode_t mode_for(const std::filesystem::path& target) {
+  struct stat earlier {};
+  if (::lstat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) {
+    return earlier.st_mode & 0777;  // never set-user-ID onto new contents
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// So that a crash right after the rename cannot bring the earlier file back.
+// Not every file system can sync a folder; the file itself is synced already.
+void sync_folder(const std::filesystem::path& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  ::fsync(descriptor);
+  ::close(descriptor);
+}
+
+}  // namespace
+
 std::optional<replacement_file> replacement_file::create(const std::filesystem::path& target) {
   // Everything that allocates comes first: once the temporary file exists,
   // nothing may throw before its owner does.
   std::filesystem::path owned_target = target;
-  std::string temporary = target.string() + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) return std::nullopt;
-  // mkstemp makes the file private; a menu program gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(descriptor, 0666 & ~mask);
-  return replacement_file(std::move(owned_target), std::move(temporary), descriptor);
+  std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const mode_t mode = mode_for(target);
+  for (int attempt = 0; attempt < name_attempts; ++attempt) {
+    // Signals wait until the name is registered or withdrawn, so the handler
+    // never removes a file of that name that this run did not create.
+    held_signals held;
+    signal_cleanup_entry temporary((target.parent_path() / temporary_file_name(attempt)).string());
+    const int descriptor =
+        ::open(temporary.path(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (descriptor >= 0) {
+      ::fchmod(descriptor, mode);
+      return replacement_file(std::move(owned_target), std::move(folder), std::move(temporary),
+                              descriptor);
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 replacement_file::replacement_file(replacement_file&& other) noexcept
     : target_(std::move(other.target_)),
+      folder_(std::move(other.folder_)),
       temporary_(std::move(other.temporary_)),
       descriptor_(other.descriptor_) {
   other.descriptor_ = -1;
-  other.temporary_.clear();
 }
 
 replacement_file::~replacement_file() { discard(); }
@@ -37,37 +89,41 @@ replacement_file::~replacement_file() { discard(); }
 void replacement_file::discard() {
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  if (temporary_.path() != nullptr) ::unlink(temporary_.path());
+  temporary_.withdraw();
 }
 
-std::optional<std::string> replacement_file::commit(std::span<const std::uint8_t> bytes) {
+std::optional<std::string> replacement_file::write_and_close(std::span<const std::uint8_t> bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = n < 0 ? std::strerror(errno) : "nothing written";
-      discard();
-      return reason;
-    }
+    if (n <= 0) return n < 0 ? std::strerror(errno) : "nothing written";
     written += static_cast<std::size_t>(n);
   }
   const int descriptor = descriptor_;
   descriptor_ = -1;
   const bool synced = ::fsync(descriptor) == 0;
   const std::string sync_reason = synced ? "" : std::strerror(errno);
-  if (::close(descriptor) != 0 || !synced) {
-    const std::string reason = synced ? std::strerror(errno) : sync_reason;
+  if (::close(descriptor) != 0 || !synced) return synced ? std::strerror(errno) : sync_reason;
+  return std::nullopt;
+}
+
+std::optional<std::string> replacement_file::commit(std::span<const std::uint8_t> bytes) {
+  if (auto failure = write_and_close(bytes)) {
     discard();
-    return reason;
+    return failure;
   }
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    discard();
-    return reason;
+  {
+    held_signals held;
+    if (std::rename(temporary_.path(), target_.c_str()) != 0) {
+      const std::string reason = std::strerror(errno);
+      discard();
+      return reason;
+    }
+    temporary_.withdraw();
   }
-  temporary_.clear();
+  sync_folder(folder_);
   return std::nullopt;
 }
 

@@ -6,31 +6,44 @@
 #include <span>
 #include <string>
 
+#include "compiler/signal_cleanup.h"
+
 namespace kvr {
 
 // A file that appears whole or not at all: bytes go to a temporary file
 // beside the target, which replaces the target only when everything was
-// written and closed. Until then an older target stays as it was.
+// written and closed. Until then an older target stays as it was, and a
+// signal that ends the process removes the temporary file. A target that is
+// a link is replaced by the file, never written through.
 class replacement_file {
  public:
   // Creates the temporary file; nothing when the folder does not allow it.
+  // The new file gets the permission bits of the regular file it replaces,
+  // or the usual ones for a new file.
   static std::optional<replacement_file> create(const std::filesystem::path& target);
 
   replacement_file(replacement_file&& other) noexcept;
   replacement_file& operator=(replacement_file&&) = delete;
   ~replacement_file();
 
-  // Writes, closes and renames over the target. On failure the temporary
-  // file is removed and the reason returned.
+  // Writes, closes and renames over the target, then makes the rename
+  // durable. On failure the temporary file is removed and the reason
+  // returned.
   std::optional<std::string> commit(std::span<const std::uint8_t> bytes);
 
  private:
-  replacement_file(std::filesystem::path target, std::string temporary, int descriptor)
-      : target_(std::move(target)), temporary_(std::move(temporary)), descriptor_(descriptor) {}
+  replacement_file(std::filesystem::path target, std::filesystem::path folder,
+                   signal_cleanup_entry temporary, int descriptor)
+      : target_(std::move(target)),
+        folder_(std::move(folder)),
+        temporary_(std::move(temporary)),
+        descriptor_(descriptor) {}
+  std::optional<std::string> write_and_close(std::span<const std::uint8_t> bytes);
   void discard();
 
   std::filesystem::path target_;
-  std::string temporary_;
+  std::filesystem::path folder_;  // "." for a target without one
+  signal_cleanup_entry temporary_;
   int descriptor_ = -1;
 };
 

@@ -25,7 +25,14 @@ source_names derive_source_names(const std::string& given) {
 
 std::string trim_typed_name(std::string typed) {
   typed = typed.substr(0, typed.find('\n'));
+  if (!typed.empty() && typed.back() == '\r') typed.pop_back();
   return typed.substr(0, typed.find(' '));
+}
+
+bool output_is_source(const source_names& names) {
+  if (names.source.lexically_normal() == names.output.lexically_normal()) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(names.source, names.output, error);
 }
 
 }  // namespace kvr

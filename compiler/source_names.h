@@ -16,7 +16,12 @@ struct source_names {
 // hold dots. `NAME.kvr` stands in for a missing `NAME.KVR`.
 source_names derive_source_names(const std::string& given);
 
-// A typed name ends at its line end, then at its first blank.
+// A typed name ends at its line end (LF, or CR LF), then at its first blank.
 std::string trim_typed_name(std::string typed);
+
+// True when the menu program would replace the source: the same file under
+// any name (a link, or a name that differs in case on a file system that
+// ignores case), or the very same name.
+bool output_is_source(const source_names& names);
 
 }  // namespace kvr

@@ -10,6 +10,7 @@
 
 #include "image/emulated_dos.h"
 #include "image/loader_test_support.h"
+#include "image/program_limits.h"
 
 namespace kvr {
 namespace {
@@ -239,6 +240,40 @@ TEST_P(loader_space, PrintsTheFiguresAndLoadsOnlyWhatFits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, loader_space, ::testing::ValuesIn(space_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// DOS starts a program's stack at FFFEh, above the loader's memory; the
+// lowest byte that no longer holds loader_memory_byte shows how deep the
+// stack went. The size limit of menu programs allows for that depth.
+struct stack_case {
+  const char* name;
+  driver_setup driver;
+  test_image_words words;
+};
+
+const stack_case stack_cases[] = {
+    {"Installed", {}, {.comment_lines = {"ok"}}},
+    // The deepest path: a ten-digit requirement printed from check_space.
+    {"TenDigitFigure",
+     {.standard_cell = 1, .optional_cell = 65535},
+     {.max_menu_cells = 30000, .total_size = 65000}},
+};
+
+class loader_stack : public loader_run, public ::testing::WithParamInterface<stack_case> {};
+
+TEST_P(loader_stack, StaysWithinTheDepthThatProgramSizesAllowFor) {
+  install_driver(GetParam().driver);
+  run(make_test_image(GetParam().words));
+  const std::uint16_t top = 0xFFFE;
+  const std::uint16_t bottom = 0xF000;  // far above every image of these cases
+  const auto stack = dos.read({emulated_dos::program_segment, bottom}, top - bottom);
+  const auto used = std::find_if(stack.begin(), stack.end(),
+                                 [](std::uint8_t byte) { return byte != loader_memory_byte; });
+  ASSERT_NE(used, stack.end());
+  EXPECT_LE(stack.end() - used, program_limits::loader_stack_depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, loader_stack, ::testing::ValuesIn(stack_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(loader_run, RefusesAnImageOfAnotherVersion) {

@@ -29,8 +29,29 @@ void image_writer::emit_target(const action& a) {
   }
 }
 
-void image_writer::write_image(bool writing_pass) {
-  writing_pass_ = writing_pass;
+void image_writer::size_image() {
+  lay_out_menus();
+  walk(false);
+}
+
+void image_writer::write_program() { walk(true); }
+
+// A menu without a position of its own takes the global anchor as it stands
+// at the end of the source.
+void image_writer::lay_out_menus() {
+  corners_.clear();
+  const option_block& o = defs_.options;
+  for (const menu_definition& menu : defs_.menus) {
+    const bool own = menu.position != 0;
+    corners_.push_back(anchor_corner(
+        own ? menu.position : static_cast<std::int16_t>(o[menu_position]),
+        own ? menu.column : static_cast<std::int16_t>(o[menu_column]),
+        own ? menu.row : static_cast<std::int16_t>(o[menu_row]), menu.item_count, menu.width));
+  }
+}
+
+void image_writer::walk(bool writing) {
+  writing_pass_ = writing;
   program_.clear();
   if (writing_pass_) {
     const auto loader = loader_bytes();
@@ -43,7 +64,7 @@ void image_writer::write_image(bool writing_pass) {
     mark_offset(button.label);
     write_action_block(button);
   }
-  for (menu_definition& menu : defs_.menus) write_menu(menu);
+  for (std::size_t i = 0; i < defs_.menus.size(); ++i) write_menu(defs_.menus[i], corners_[i]);
   for (keystroke_sequence& sequence : defs_.keystroke_sequences) write_keystrokes(sequence);
   write_comments();
   mark_offset(defs_.mouse ? &*defs_.mouse : nullptr);
@@ -83,16 +104,15 @@ void image_writer::write_action_block(action_list& owner) {
   }
 }
 
-void image_writer::write_menu(menu_definition& menu) {
+void image_writer::write_menu(menu_definition& menu, box_corner corner) {
   mark_offset(menu.label);
   emit_word(static_cast<std::uint16_t>(menu.item_count));
   emit_word(1);
   emit_reference(&menu);
   emit_word(static_cast<std::uint16_t>(menu.item_count + 2));
   emit_word(static_cast<std::uint16_t>(menu.width));
-  if (!writing_pass_) resolve_position(menu, defs_.options);
-  emit_byte(static_cast<std::uint8_t>(menu.column));
-  emit_byte(static_cast<std::uint8_t>(menu.row));
+  emit_byte(corner.column);
+  emit_byte(corner.row);
   emit_text(menu.title.value_or(""));
   for (const menu_item& item : menu.items) emit_text(item.text.value_or(""));
   emit_text(menu.footer.value_or(""));
@@ -116,39 +136,37 @@ void image_writer::write_comments() {
   emit_text("$");
 }
 
-void resolve_position(menu_definition& menu, const option_block& options) {
-  if (menu.position == 0) {
-    menu.position = static_cast<std::int16_t>(options[menu_position]);
-    menu.column = static_cast<std::int16_t>(options[menu_column]);
-    menu.row = static_cast<std::int16_t>(options[menu_row]);
-  }
-  const int lines = menu.item_count + 2;
-  switch (menu.position >> 2) {
+box_corner anchor_corner(std::int16_t position, std::int16_t column, std::int16_t row,
+                         int item_count, int width) {
+  int placed_row = row;
+  switch (position >> 2) {
     case 0:
-      menu.row = -1;
+      placed_row = -1;
       break;
     case 1:
       break;
     case 2:
-      menu.row = static_cast<std::int16_t>(menu.row - lines / 2);
+      placed_row = row - (item_count + 2) / 2;
       break;
     default:
-      menu.row = static_cast<std::int16_t>(menu.row - (menu.item_count + 1));
+      placed_row = row - (item_count + 1);
       break;
   }
-  switch (menu.position & 3) {
+  int placed_column = column;
+  switch (position & 3) {
     case 0:
-      menu.column = -1;
+      placed_column = -1;
       break;
     case 1:
       break;
     case 2:
-      menu.column = static_cast<std::int16_t>(menu.column - menu.width / 2);
+      placed_column = column - width / 2;
       break;
     default:
-      menu.column = static_cast<std::int16_t>(menu.column - (menu.width - 1));
+      placed_column = column - (width - 1);
       break;
   }
+  return {static_cast<std::uint8_t>(placed_column), static_cast<std::uint8_t>(placed_row)};
 }
 
 }  // namespace kvr

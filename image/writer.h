@@ -7,15 +7,30 @@
 
 namespace kvr {
 
+// Where a menu box's upper-left corner lands: low 8 bits of each, 0xFF for
+// a menu with no fixed place.
+struct box_corner {
+  std::uint8_t column = 0;
+  std::uint8_t row = 0;
+  bool operator==(const box_corner&) const = default;
+};
+
+// The corner of a box of `item_count` items and `width` whose anchor point
+// (`position` an anchor code, 0 for none) is at (column, row).
+box_corner anchor_corner(std::int16_t position, std::int16_t column, std::int16_t row,
+                         int item_count, int width);
+
 // Turns the definition state into a menu program: the loader, then the image.
-// Two passes over the same walk: sizing assigns every block its offset,
-// writing emits the bytes with every forward reference known.
+// The same walk runs twice: sizing assigns every block its offset, writing
+// emits the bytes with every forward reference known.
 class image_writer {
  public:
   explicit image_writer(definition_state& defs) : defs_(defs) {}
 
-  // One pass. The sizing pass also turns menu anchors into box corners.
-  void write_image(bool writing_pass);
+  // Places the menus and assigns every record its image_offset.
+  void size_image();
+  // The loader and the image; after size_image.
+  void write_program();
 
   // Bytes of image laid out by the last pass (the loader not counted).
   std::uint32_t image_length() const { return image_length_; }
@@ -38,21 +53,21 @@ class image_writer {
     if (record) record->image_offset = static_cast<std::uint16_t>(image_length_);
   }
 
+  void lay_out_menus();
+  void walk(bool writing);
   void write_header();
   void write_cursor(cursor_definition& cursor);
   void write_action_block(action_list& owner);
-  void write_menu(menu_definition& menu);
+  void write_menu(menu_definition& menu, box_corner corner);
   void write_keystrokes(keystroke_sequence& sequence);
   void write_comments();
 
   definition_state& defs_;
   bool writing_pass_ = false;
+  std::vector<box_corner> corners_;  // one per menu, in order
   std::uint32_t image_length_ = 0;
   std::uint32_t generated_size_ = 0;
   std::vector<std::uint8_t> program_;
 };
-
-// Sizing pass only: the anchor point becomes the box's upper-left corner.
-void resolve_position(menu_definition& menu, const option_block& options);
 
 }  // namespace kvr

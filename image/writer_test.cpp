@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
 #include "image/image_check.h"
 #include "image/image_layout.h"
 #include "image/loader.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -138,6 +138,56 @@ TEST(Writer, EqualKeystrokesShareOneBlock) {
   EXPECT_EQ(c.word(0x2E), 0x3E);                   // the mouse's cursor
 }
 
+TEST(Writer, CursorBlockAndItsKeystrokes) {
+  compiled_image c(
+      "c: cursor (left([left]) right([right]) up([up]) down([down])"
+      " sensitivity(3 4) hysteresis(5 6)) mouse (cursor(c))");
+  EXPECT_EQ(c.word(0x2E), 0x3E);  // the mouse's cursor
+  // Sequences are stored in the order they were first written: left, right, up, down.
+  const bytes blocks = {
+      0x54, 0x00,        // up -> [up]
+      0x57, 0x00,        // down -> [down]
+      0x4E, 0x00,        // left -> [left]
+      0x51, 0x00,        // right -> [right]
+      3,    0,           // x_sensitivity
+      4,    0,           // y_sensitivity
+      5,    0,           // x_hysteresis
+      6,    0,           // y_hysteresis
+      0x01, 0x00, 0x4B,  // 0x4E: [left]
+      0x01, 0x00, 0x4D,  // 0x51: [right]
+      0x01, 0x00, 0x48,  // 0x54: [up]
+      0x01, 0x00, 0x50,  // 0x57: [down]
+  };
+  EXPECT_EQ(c.slice(0x3E, blocks.size()), blocks);
+}
+
+// An even width puts a text one place further right than (width - 1) / 2 would.
+TEST(Writer, MenuOfEvenWidth) {
+  compiled_image c(
+      "expertmode (yes) m: menu (title('Ab') item('x') width(10))"
+      " b: button (menu(m)) mouse (left(b))");
+  const std::size_t menu = 0x3E + 4;  // behind the button's action block
+  const std::string lines =
+      "\xDA\xC4\xC4 Ab \xC4\xC4\xBF"               // title: even text
+      "\xB3    x   \xB3"                           // item: odd text
+      "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9";  // footer: none
+  bytes expected = {
+      1,    0,     // item_count
+      1,    0,     // always 1
+      0x6C, 0x00,  // item table at menu + 12 + 3 * 10
+      3,    0,     // lines
+      10,   0,     // width
+      0xFF, 0xFF,  // no position
+  };
+  expected.insert(expected.end(), lines.begin(), lines.end());
+  const bytes item_table = {
+      0x6E, 0x00,  // the item's action block
+      0x00,        // which holds no action
+  };
+  expected.insert(expected.end(), item_table.begin(), item_table.end());
+  EXPECT_EQ(c.slice(menu, expected.size()), expected);
+}
+
 TEST(Writer, DollarInCommentStaysInTheImage) {
   compiled_image c("comment ('cost: $5') comment ('after')");
   const std::string tail = "cost: $5\r\nafter\r\n$";
@@ -151,12 +201,13 @@ TEST(Writer, BothPassesAgree) {
   test_parser t(source);
   while (dispatch_statement(t.get())) t.scan().skip_blanks();
   check_definitions(t.get());
+  ensure_comment(t.defs());
   ASSERT_EQ(t.report().error_count(), 0) << t.output();
   image_writer writer(t.defs());
-  writer.write_image(false);
+  writer.size_image();
   const std::uint32_t sized = writer.image_length();
   EXPECT_TRUE(writer.program().empty());
-  writer.write_image(true);
+  writer.write_program();
   EXPECT_EQ(writer.image_length(), sized);
   EXPECT_EQ(writer.program().size(), loader_length + sized);
   EXPECT_EQ(writer.program(), test_compilation(source).program());

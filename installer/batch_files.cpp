@@ -44,19 +44,23 @@ bool unable_to_create(platform& system, const installation_state& state, std::st
   return false;
 }
 
-write_outcome write_batch_file(platform& system, const installation_state& state,
-                               std::string_view name, const std::string& contents) {
+bool write_batch_file(destination_changes& changes, const installation_state& state,
+                      std::string_view name, const std::string& contents) {
+  platform& system = changes.system();
   system.print_console("Creating " + std::string(name) + " on drive " + state.destination + " ");
-  const auto file = create_on_destination(system, state.destination, name);
-  if (!file) return {unable_to_create(system, state, name), false};
+  auto file = changes.stage();
+  if (!file) return unable_to_create(system, state, name);
   system.print_console(". ");
-  const auto stored = system.write_file(*file, contents);
+  const auto stored = system.write_file(file->handle, contents);
   system.print_console(". ");
+  if (stored != contents.size()) {
+    changes.discard(std::move(*file));
+    return unable_to_create(system, state, name);
+  }
   // Written through a buffer on DOS, a failed write shows when closing.
-  const bool closed = system.close_file(*file);
-  if (!closed || stored != contents.size()) return {unable_to_create(system, state, name), true};
+  if (!changes.place(std::move(*file), name)) return unable_to_create(system, state, name);
   system.print(" Completed\n");
-  return {true, true};
+  return true;
 }
 
 // Gives false: the run stops before the user's AUTOEXEC.BAT could be written over unsaved.
@@ -66,7 +70,8 @@ bool unable_to_rename_autoexec(platform& system, const installation_state& state
 }
 
 // Both AUTOEXEC.BAT and AUTOEXEC.OLD are there: the user picks one to delete, or aborts.
-bool resolve_autoexec_clash(platform& system, installation_state& state) {
+bool resolve_autoexec_clash(destination_changes& changes, installation_state& state) {
+  platform& system = changes.system();
   system.print(
       "\nBoth AUTOEXEC.BAT and AUTOEXEC.OLD exist on the destination disk.\n"
       "Do you want to:\n"
@@ -77,13 +82,13 @@ bool resolve_autoexec_clash(platform& system, installation_state& state) {
   const std::string answer = normalize_answer(system, state, system.read_answer());
   const char choice = answer.empty() ? '\0' : answer[0];
   if (choice == '1') {
-    delete_on_destination(system, state.destination, "AUTOEXEC.BAT");
+    changes.remove("AUTOEXEC.BAT");
     return true;
   }
   if (choice != '2') return false;
-  delete_on_destination(system, state.destination, "AUTOEXEC.OLD");
+  changes.remove("AUTOEXEC.OLD");
   // Without its back-up the user's AUTOEXEC.BAT would be written over: stop instead.
-  if (!rename_on_destination(system, state.destination, "AUTOEXEC.BAT", "AUTOEXEC.OLD")) {
+  if (!changes.rename("AUTOEXEC.BAT", "AUTOEXEC.OLD")) {
     return unable_to_rename_autoexec(system, state);
   }
   state.autoexec = autoexec_backup::renamed;
@@ -92,24 +97,23 @@ bool resolve_autoexec_clash(platform& system, installation_state& state) {
 
 }  // namespace
 
-bool prepare_autoexec(platform& system, installation_state& state) {
+bool prepare_autoexec(destination_changes& changes, installation_state& state) {
+  platform& system = changes.system();
   const auto existing = system.open_file(state.destination + "AUTOEXEC.BAT");
   // A file that fails to open may still be there, and must not be written over unsaved.
-  if (!existing && !exists_on_destination(system, state.destination, "AUTOEXEC.BAT")) {
+  if (!existing && !changes.exists("AUTOEXEC.BAT")) {
     state.autoexec = autoexec_backup::none_existed;
   } else {
-    state.autoexec =
-        rename_on_destination(system, state.destination, "AUTOEXEC.BAT", "AUTOEXEC.OLD")
-            ? autoexec_backup::renamed
-            : autoexec_backup::none;
+    state.autoexec = changes.rename("AUTOEXEC.BAT", "AUTOEXEC.OLD") ? autoexec_backup::renamed
+                                                                    : autoexec_backup::none;
     if (existing) system.close_file(*existing);
   }
   if (state.autoexec != autoexec_backup::none) return true;
   // Only an AUTOEXEC.OLD in the way is a question for the user; any other failed rename stops.
-  if (!exists_on_destination(system, state.destination, "AUTOEXEC.OLD")) {
+  if (!changes.exists("AUTOEXEC.OLD")) {
     return unable_to_rename_autoexec(system, state);
   }
-  return resolve_autoexec_clash(system, state);
+  return resolve_autoexec_clash(changes, state);
 }
 
 std::string autoexec_contents(const installation_state& state) {
@@ -128,12 +132,12 @@ std::string mouse_bat_contents(const installation_state& state) {
          graphics_switches(state) + "\r\nM_%1\r\n%1 %2" + end_of_file;
 }
 
-write_outcome write_autoexec(platform& system, const installation_state& state) {
-  return write_batch_file(system, state, "AUTOEXEC.BAT", autoexec_contents(state));
+bool write_autoexec(destination_changes& changes, const installation_state& state) {
+  return write_batch_file(changes, state, "AUTOEXEC.BAT", autoexec_contents(state));
 }
 
-write_outcome write_mouse_bat(platform& system, const installation_state& state) {
-  return write_batch_file(system, state, "MOUSE.BAT", mouse_bat_contents(state));
+bool write_mouse_bat(destination_changes& changes, const installation_state& state) {
+  return write_batch_file(changes, state, "MOUSE.BAT", mouse_bat_contents(state));
 }
 
 }  // namespace install

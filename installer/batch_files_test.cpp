@@ -13,6 +13,8 @@
 namespace install {
 namespace {
 
+using files = std::map<std::string, std::string>;
+
 using testing::platform_kind;
 using testing::test_disks;
 
@@ -52,11 +54,12 @@ TEST_P(batch_files, are_written_byte_for_byte_on_both_platforms) {
   for (const platform_kind kind : {platform_kind::simulated, platform_kind::host}) {
     SCOPED_TRACE(kind == platform_kind::simulated ? "simulated" : "host");
     test_disks disks(kind);
-    ASSERT_TRUE(write_autoexec(disks.system(), state).complete);
+    destination_changes changes(disks.system(), "B:");
+    ASSERT_TRUE(write_autoexec(changes, state));
     EXPECT_EQ(disks.contents('B', "AUTOEXEC.BAT"), row.autoexec);
     std::string screen = "Creating AUTOEXEC.BAT on drive B: . .  Completed\n";
     if (row.mouse) {
-      ASSERT_TRUE(write_mouse_bat(disks.system(), state).complete);
+      ASSERT_TRUE(write_mouse_bat(changes, state));
       EXPECT_EQ(disks.contents('B', "MOUSE.BAT"), row.mouse);
       screen += "Creating MOUSE.BAT on drive B: . .  Completed\n";
     }
@@ -83,32 +86,36 @@ INSTANTIATE_TEST_SUITE_P(
         batch_case{"LOTUS", 2, hercules_graphics, "DATE\r\nTIME\r\nMOUSE LOTUS\x1A",
                    "TALVORIN /2 /m:2100 V_KVRHGC.BIN\r\nM_%1\r\n%1 %2\x1A"}));
 
-TEST(write_autoexec, fails_when_the_file_cannot_be_created_written_or_closed) {
+// Whatever fails, the user's AUTOEXEC.BAT is as it was and no temporary file is left.
+TEST(write_autoexec, fails_when_the_file_cannot_be_created_written_closed_or_put_in_place) {
   const installation_state state = installed("LOTUS", 1, std::nullopt);
   const struct {
     const char* what;
     std::function<void(simulated_platform&)> arrange;
     const char* screen;
-    bool created;
   } cases[] = {
       {"create", [](simulated_platform& s) { s.fail(operation::create, 1); },
-       "Creating AUTOEXEC.BAT on drive B: \nUnable to create AUTOEXEC.BAT on drive B:\n", false},
+       "Creating AUTOEXEC.BAT on drive B: \nUnable to create AUTOEXEC.BAT on drive B:\n"},
       {"close", [](simulated_platform& s) { s.fail(operation::close, 1); },
-       "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n", true},
-      {"disk full", [](simulated_platform& s) { s.drive('B').capacity = 23; },
-       "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n", true},
+       "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n"},
+      {"disk full", [](simulated_platform& s) { s.drive('B').capacity = 23 + 4; },
+       "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n"},
+      {"moving the old one aside", [](simulated_platform& s) { s.fail(operation::rename, 1); },
+       "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n"},
+      {"renaming the new one", [](simulated_platform& s) { s.fail(operation::rename, 2); },
+       "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.what);
     simulated_platform system;
-    system.add_drive('B');
+    system.add_drive('B').files["AUTOEXEC.BAT"] = "mine";
     row.arrange(system);
+    destination_changes changes(system, "B:");
 
-    const write_outcome outcome = write_autoexec(system, state);
+    EXPECT_FALSE(write_autoexec(changes, state));
 
-    EXPECT_FALSE(outcome.complete);
-    EXPECT_EQ(outcome.created, row.created);
     EXPECT_EQ(system.screen(), row.screen);
+    EXPECT_EQ(system.drive('B').files, (files{{"AUTOEXEC.BAT", "mine"}}));
   }
 }
 
@@ -145,8 +152,9 @@ TEST_P(prepare_autoexec_cases, keep_the_old_file_or_ask) {
   if (row.autoexec_old) b.files["AUTOEXEC.OLD"] = row.autoexec_old;
   if (row.typed) system.type(std::string(row.typed) + "\r");
   installation_state state = installed("LOTUS", 1, std::nullopt);
+  destination_changes changes(system, "B:");
 
-  EXPECT_EQ(prepare_autoexec(system, state), row.goes_on);
+  EXPECT_EQ(prepare_autoexec(changes, state), row.goes_on);
 
   EXPECT_EQ(state.autoexec, row.backup);
   EXPECT_EQ(system.file("B:AUTOEXEC.BAT"),
@@ -194,7 +202,8 @@ TEST(prepare_autoexec, never_leaves_the_users_autoexec_to_be_written_over) {
     system.fail(operation::open, 1);
     installation_state state = installed("LOTUS", 1, std::nullopt);
 
-    EXPECT_TRUE(prepare_autoexec(system, state));
+    destination_changes changes(system, "B:");
+    EXPECT_TRUE(prepare_autoexec(changes, state));
     EXPECT_EQ(state.autoexec, autoexec_backup::renamed);
     EXPECT_EQ(system.file("B:AUTOEXEC.OLD"), "mine");
   }
@@ -204,26 +213,31 @@ TEST(prepare_autoexec, never_leaves_the_users_autoexec_to_be_written_over) {
     system.add_drive('B').files["AUTOEXEC.BAT"] = "mine";
     system.fail(operation::rename, 1);
     installation_state state = installed("LOTUS", 1, std::nullopt);
+    destination_changes changes(system, "B:");
 
-    EXPECT_FALSE(prepare_autoexec(system, state));
-    EXPECT_EQ(system.drive('B').files,
-              (std::map<std::string, std::string>{{"AUTOEXEC.BAT", "mine"}}));
+    EXPECT_FALSE(prepare_autoexec(changes, state));
+    EXPECT_EQ(system.drive('B').files, (files{{"AUTOEXEC.BAT", "mine"}}));
     EXPECT_EQ(system.screen(), "\nUnable to rename B:AUTOEXEC.BAT to AUTOEXEC.OLD\n");
   }
   {
-    SCOPED_TRACE("the rename after deleting AUTOEXEC.OLD fails");
+    SCOPED_TRACE("the rename after deleting AUTOEXEC.OLD fails: the deletion is undone");
     simulated_platform system;
     system.add_drive('B').files = {{"AUTOEXEC.BAT", "mine"}, {"AUTOEXEC.OLD", "stale"}};
-    system.fail(operation::rename, 2);
+    system.fail(operation::rename, 3);
     system.type("2\r");
     installation_state state = installed("LOTUS", 1, std::nullopt);
+    destination_changes changes(system, "B:");
 
-    EXPECT_FALSE(prepare_autoexec(system, state));
+    EXPECT_FALSE(prepare_autoexec(changes, state));
     EXPECT_EQ(system.file("B:AUTOEXEC.BAT"), "mine");
-    EXPECT_EQ(system.file("B:AUTOEXEC.OLD"), std::nullopt) << "the user chose to delete it";
+    EXPECT_EQ(system.file("B:AUTOEXEC.OLD"), std::nullopt) << "set aside until the run ends";
+    changes.undo();
+    EXPECT_EQ(system.drive('B').files,
+              (files{{"AUTOEXEC.BAT", "mine"}, {"AUTOEXEC.OLD", "stale"}}));
     EXPECT_THAT(system.messages(),
                 ::testing::EndsWith("B:AUTOEXEC.OLD deleted\n"
-                                    "\nUnable to rename B:AUTOEXEC.BAT to AUTOEXEC.OLD\n"));
+                                    "\nUnable to rename B:AUTOEXEC.BAT to AUTOEXEC.OLD\n"
+                                    "B:AUTOEXEC.OLD restored\n"));
   }
 }
 

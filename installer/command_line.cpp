@@ -58,6 +58,8 @@ void accept_drive(platform& system, installation_state& state, std::string_view 
   if (!drive.empty() && is_letter(drive[0])) {
     if (drive.size() == 1) drive += ':';
     if (drive[1] == ':') {
+      // B:SUB names the folder SUB: its files go into it, never glued to its name.
+      if (drive.size() > 2 && drive.back() != '\\') drive += '\\';
       state.destination = drive;
       return;
     }

@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         answer_case{app, "LOTUS/", "", "LOTUS", "", 0, 0, false, false},
         answer_case{drive, "c", "", "", "C:", 0, 0, false, false},
         answer_case{drive, "C:", "", "", "C:", 0, 0, false, false},
-        answer_case{drive, "b:sub", "", "", "B:SUB", 0, 0, false, false},
+        // A folder gets its separator: its files go into it.
+        answer_case{drive, "b:sub", "", "", "B:SUB\\", 0, 0, false, false},
+        answer_case{drive, "b:sub\\", "", "", "B:SUB\\", 0, 0, false, false},
         answer_case{drive, "", "", "", "B:", 0, 0, false, false},
         answer_case{drive, "/2", "", "", "B:", 2, 1, false, true},
         answer_case{drive, "1:", "Invalid Destination Drive Name 1:\n", "", "", 0, 0, false, false},

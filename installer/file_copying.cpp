@@ -74,6 +74,7 @@ enum class transfer { complete, read_failed, write_failed, disk_full };
 
 struct copy_job {
   platform& system;
+  destination_changes& changes;
   std::string_view prefix;
   std::string_view source_name;
   std::string_view destination_name;
@@ -142,36 +143,38 @@ bool report(const copy_job& job, transfer outcome) {
   return false;
 }
 
-// Everything after the destination is created.
-bool fill_destination(const copy_job& job, scoped_file& input, scoped_file& output,
+// Everything after the destination is staged; the staged file is closed by its placing.
+bool fill_destination(const copy_job& job, scoped_file& input, file_handle output,
                       std::vector<char>& buffer, std::optional<std::size_t> whole_count) {
   job.mark();
   const transfer outcome =
-      whole_count ? write_all(job.system, output.get(), std::span(buffer).first(*whole_count))
-                  : copy_chunks(job, input.get(), output.get(), buffer);
+      whole_count ? write_all(job.system, output, std::span(buffer).first(*whole_count))
+                  : copy_chunks(job, input.get(), output, buffer);
   job.mark();
   if (!report(job, outcome)) return false;
   if (!whole_count) input.close();
-  if (!output.close()) return job.fail_to_create();
-  job.system.print(" Completed\n");
   return true;
 }
 
 // Everything after the source is open and the buffer is had.
-write_outcome copy_into_destination(const copy_job& job, scoped_file& input,
-                                    std::vector<char>& buffer, bool chunked) {
+bool copy_into_destination(const copy_job& job, scoped_file& input, std::vector<char>& buffer,
+                           bool chunked) {
   std::optional<std::size_t> whole_count;
   if (!chunked) {
     whole_count = read_whole_file(job, input.get(), buffer);
-    if (!whole_count) return {};
+    if (!whole_count) return false;
     job.mark();
     input.close();
   }
-  const auto created =
-      job.system.create_file(std::string(job.prefix) + std::string(job.destination_name));
-  if (!created) return {job.fail_to_create(), false};
-  scoped_file output(job.system, *created);
-  return {fill_destination(job, input, output, buffer, whole_count), true};
+  auto staged = job.changes.stage();
+  if (!staged) return job.fail_to_create();
+  if (!fill_destination(job, input, staged->handle, buffer, whole_count)) {
+    job.changes.discard(std::move(*staged));
+    return false;
+  }
+  if (!job.changes.place(std::move(*staged), job.destination_name)) return job.fail_to_create();
+  job.system.print(" Completed\n");
+  return true;
 }
 
 }  // namespace
@@ -196,25 +199,23 @@ std::int32_t free_space(platform& system, int drive) {
   return product(figures->sectors_per_cluster, figures->free_clusters, figures->bytes_per_sector);
 }
 
-write_outcome copy_file(platform& system, std::string_view prefix, std::string_view source_name,
-                        std::string_view destination_name, std::int32_t expected_size) {
-  const copy_job job{system, prefix, source_name, destination_name, std::max(expected_size, 0)};
+bool copy_file(destination_changes& changes, std::string_view source_name,
+               std::string_view destination_name, std::int32_t expected_size) {
+  platform& system = changes.system();
+  const std::string_view prefix = changes.prefix();
+  const copy_job job{system,      changes,          prefix,
+                     source_name, destination_name, std::max(expected_size, 0)};
   system.print_console("Copying " + std::string(destination_name) + " to drive " +
                        std::string(prefix) + " ");
   const auto opened = system.open_file(source_name);
   job.mark();
-  if (!opened) return {job.fail("\nCorvane disk not in default drive\n"), false};
+  if (!opened) return job.fail("\nCorvane disk not in default drive\n");
   scoped_file input(system, *opened);
   auto buffer = system.allocate(static_cast<std::size_t>(job.expected_size) + chunk_size);
   const bool chunked = !buffer;
   if (chunked) buffer = system.allocate(chunk_size);
-  if (!buffer) return {job.fail("\nInsufficient Memory for installation\n"), false};
+  if (!buffer) return job.fail("\nInsufficient Memory for installation\n");
   return copy_into_destination(job, input, *buffer, chunked);
-}
-
-std::optional<file_handle> create_on_destination(platform& system, std::string_view prefix,
-                                                 std::string_view name) {
-  return system.create_file(std::string(prefix) + std::string(name));
 }
 
 bool rename_on_destination(platform& system, std::string_view prefix, std::string_view old_name,
@@ -231,10 +232,6 @@ void restore_on_destination(platform& system, std::string_view prefix, std::stri
   if (system.rename_file(composed, new_name)) {
     system.print(composed + " restored to " + std::string(new_name) + "\n");
   }
-}
-
-bool exists_on_destination(platform& system, std::string_view prefix, std::string_view name) {
-  return system.count_records(std::string(prefix) + std::string(name)).status == name_status::found;
 }
 
 bool delete_on_destination(platform& system, std::string_view prefix, std::string_view name) {

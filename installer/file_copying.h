@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "installer/destination_changes.h"
 #include "installer/platform.h"
 
 namespace install {
@@ -19,21 +20,11 @@ std::int32_t file_size(platform& system, std::string_view name);
 // Free bytes on the drive (1 for A:), -1 when the drive does not exist.
 std::int32_t free_space(platform& system, int drive);
 
-// How the writing of a destination file ended.
-struct write_outcome {
-  bool complete = false;
-  // The destination file was created (replacing any file of its name), so a failure may have
-  // left it in part; a destination that was never created is as it was.
-  bool created = false;
-};
-
-// Copies a release-disk file of the expected size (from file_size) with progress marks; after a
-// failure its message is printed.
-write_outcome copy_file(platform& system, std::string_view prefix, std::string_view source_name,
-                        std::string_view destination_name, std::int32_t expected_size);
-
-std::optional<file_handle> create_on_destination(platform& system, std::string_view prefix,
-                                                 std::string_view name);
+// Copies a release-disk file of the expected size (from file_size) with progress marks, through
+// the run's destination changes; after a failure its message is printed and the destination is
+// as it was.
+bool copy_file(destination_changes& changes, std::string_view source_name,
+               std::string_view destination_name, std::int32_t expected_size);
 
 // Renames a destination file, never over an existing one; new_name is a bare file name. True when
 // renamed.
@@ -41,9 +32,6 @@ bool rename_on_destination(platform& system, std::string_view prefix, std::strin
                            std::string_view new_name);
 void restore_on_destination(platform& system, std::string_view prefix, std::string_view old_name,
                             std::string_view new_name);
-// Whether a destination file is there, asked of the directory (a file that cannot be opened may
-// still be there).
-bool exists_on_destination(platform& system, std::string_view prefix, std::string_view name);
 // True when a file was deleted; a missing file is no error.
 bool delete_on_destination(platform& system, std::string_view prefix, std::string_view name);
 

@@ -88,9 +88,13 @@ TEST_P(whole_copies, copy_every_byte_with_four_marks_over_an_existing_file) {
     disks.put('B', "m_lotus.com", "an earlier installation's menus");
     const std::int32_t expected = file_size(disks.system(), "M_LOTUS.COM");
 
-    EXPECT_TRUE(copy_file(disks.system(), "B:", "M_LOTUS.COM", "M_LOTUS.COM", expected).complete);
+    destination_changes changes(disks.system(), "B:");
+
+    EXPECT_TRUE(copy_file(changes, "M_LOTUS.COM", "M_LOTUS.COM", expected));
 
     EXPECT_EQ(disks.screen(), "Copying M_LOTUS.COM to drive B: . . . .  Completed\n");
+    EXPECT_EQ(disks.names('B').size(), 2u) << "the earlier file is kept aside until the run ends";
+    changes.keep();
     ASSERT_EQ(disks.names('B').size(), 1u);
     EXPECT_EQ(disks.contents('B', disks.names('B')[0]), release_file(size));
   }
@@ -111,7 +115,9 @@ TEST(copy_file, whole_file_reads_accept_up_to_511_bytes_short_of_the_expected_si
     system.add_drive('B');
     system.put_file("PE.PRO", release_file(row.actual));
 
-    EXPECT_EQ(copy_file(system, "B:", "PE.PRO", "PE.PRO", 2048).complete, row.accepted);
+    destination_changes changes(system, "B:");
+
+    EXPECT_EQ(copy_file(changes, "PE.PRO", "PE.PRO", 2048), row.accepted);
 
     EXPECT_EQ(system.messages(),
               row.accepted ? " Completed\n" : "\nInvalid file PE.PRO on Corvane Disk\n");
@@ -124,19 +130,21 @@ TEST(copy_file, copies_in_chunks_of_512_when_the_whole_file_does_not_fit_in_memo
   system.add_drive('B');
   system.put_file("M_LOTUS.COM", release_file(1300));
   system.fail(operation::allocate, 1);
+  destination_changes changes(system, "B:");
 
-  EXPECT_TRUE(copy_file(system, "B:", "M_LOTUS.COM", "M_LOTUS.COM", 1536).complete);
+  EXPECT_TRUE(copy_file(changes, "M_LOTUS.COM", "M_LOTUS.COM", 1536));
 
   EXPECT_EQ(system.screen(), "Copying M_LOTUS.COM to drive B: . . . . . .  Completed\n");
   EXPECT_EQ(system.file("B:M_LOTUS.COM"), release_file(1300));
   EXPECT_THAT(system.journal(),
               ElementsAre("open A:M_LOTUS.COM", "allocate 2048 failed", "allocate 512",
-                          "create B:M_LOTUS.COM",                                             //
-                          "read A:M_LOTUS.COM 512 -> 512", "write B:M_LOTUS.COM 512 -> 512",  //
-                          "read A:M_LOTUS.COM 512 -> 512", "write B:M_LOTUS.COM 512 -> 512",  //
-                          "read A:M_LOTUS.COM 512 -> 276", "write B:M_LOTUS.COM 276 -> 276",  //
-                          "read A:M_LOTUS.COM 512 -> 0",                                      //
-                          "close A:M_LOTUS.COM", "close B:M_LOTUS.COM"));
+                          "create B:INST0001.NEW",                                             //
+                          "read A:M_LOTUS.COM 512 -> 512", "write B:INST0001.NEW 512 -> 512",  //
+                          "read A:M_LOTUS.COM 512 -> 512", "write B:INST0001.NEW 512 -> 512",  //
+                          "read A:M_LOTUS.COM 512 -> 276", "write B:INST0001.NEW 276 -> 276",  //
+                          "read A:M_LOTUS.COM 512 -> 0",                                       //
+                          "close A:M_LOTUS.COM", "close B:INST0001.NEW",
+                          "rename B:INST0001.NEW M_LOTUS.COM"));
 }
 
 struct failure_case {
@@ -144,7 +152,6 @@ struct failure_case {
   std::function<void(simulated_platform&)> arrange;
   int marks;  // progress marks before the message
   const char* message;
-  bool created;  // the destination was created before the failure
 };
 
 void PrintTo(const failure_case& row, std::ostream* out) { *out << row.what; }
@@ -156,13 +163,15 @@ TEST_P(copy_failures, report_once_and_give_up) {
   simulated_platform system;
   system.add_drive('B');
   system.put_file("M_LOTUS.COM", release_file(1300));
+  system.drive('B').files["M_LOTUS.COM"] = "an earlier installation's";
   row.arrange(system);
+  destination_changes changes(system, "B:");
 
-  const write_outcome outcome = copy_file(system, "B:", "M_LOTUS.COM", "M_LOTUS.COM", 1536);
+  EXPECT_FALSE(copy_file(changes, "M_LOTUS.COM", "M_LOTUS.COM", 1536));
 
-  EXPECT_FALSE(outcome.complete);
-  EXPECT_EQ(outcome.created, row.created);
-  EXPECT_EQ(system.file("B:M_LOTUS.COM").has_value(), row.created);
+  EXPECT_EQ(system.drive('B').files,
+            (std::map<std::string, std::string>{{"M_LOTUS.COM", "an earlier installation's"}}))
+      << "the destination is as it was, with no temporary file left";
 
   std::string marks;
   for (int i = 0; i < row.marks; ++i) marks += ". ";
@@ -174,39 +183,42 @@ INSTANTIATE_TEST_SUITE_P(
     table, copy_failures,
     ::testing::Values(
         failure_case{"source missing", [](simulated_platform& s) { s.drive('A').files.clear(); }, 1,
-                     "\nCorvane disk not in default drive\n", false},
+                     "\nCorvane disk not in default drive\n"},
         failure_case{"no memory at all",
                      [](simulated_platform& s) {
                        s.fail(operation::allocate, 1);
                        s.fail(operation::allocate, 2);
                      },
-                     1, "\nInsufficient Memory for installation\n", false},
+                     1, "\nInsufficient Memory for installation\n"},
         failure_case{"the one read fails",
                      [](simulated_platform& s) { s.fail(operation::read, 1); }, 1,
-                     "\nError reading M_LOTUS.COM from Corvane Disk\n", false},
+                     "\nError reading M_LOTUS.COM from Corvane Disk\n"},
         failure_case{"a chunk read fails",
                      [](simulated_platform& s) {
                        s.fail(operation::allocate, 1);
                        s.fail(operation::read, 2);
                      },
-                     4, "\nError reading M_LOTUS.COM from Corvane disk\n", true},
+                     4, "\nError reading M_LOTUS.COM from Corvane disk\n"},
         failure_case{"destination not created",
                      [](simulated_platform& s) { s.fail(operation::create, 1); }, 2,
-                     "\nUnable to create M_LOTUS.COM on drive B:\n", false},
+                     "\nUnable to create M_LOTUS.COM on drive B:\n"},
         failure_case{"the write fails", [](simulated_platform& s) { s.fail(operation::write, 1); },
-                     4, "\nError writing M_LOTUS.COM on drive B:\n", true},
+                     4, "\nError writing M_LOTUS.COM on drive B:\n"},
         failure_case{"disk full at the first write",
-                     [](simulated_platform& s) { s.drive('B').capacity = 0; }, 4,
-                     "\nNot enough room on drive B:\n", true},
+                     [](simulated_platform& s) { s.drive('B').capacity = 25; }, 4,
+                     "\nNot enough room on drive B:\n"},
         failure_case{"disk full in the second chunk",
                      [](simulated_platform& s) {
                        s.fail(operation::allocate, 1);
-                       s.drive('B').capacity = 700;
+                       s.drive('B').capacity = 700 + 25;
                      },
-                     4, "\nNot enough room on drive B:\n", true},
+                     4, "\nNot enough room on drive B:\n"},
         failure_case{"closing the destination fails",
-                     [](simulated_platform& s) { s.fail(operation::close, 1, "B:M_LOTUS.COM"); }, 4,
-                     "\nUnable to create M_LOTUS.COM on drive B:\n", true}));
+                     [](simulated_platform& s) { s.fail(operation::close, 1, "B:INST0001.NEW"); },
+                     4, "\nUnable to create M_LOTUS.COM on drive B:\n"},
+        failure_case{"a folder in the way",
+                     [](simulated_platform& s) { s.fail(operation::rename, 1); }, 4,
+                     "\nUnable to create M_LOTUS.COM on drive B:\n"}));
 
 TEST(destination_files, rename_restore_and_delete_report_only_what_happened) {
   simulated_platform system;

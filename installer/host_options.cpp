@@ -1,6 +1,11 @@
 #include "installer/host_options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "installer/dos_names.h"
@@ -45,6 +50,7 @@ std::string add_port(host_options& options, std::vector<bool>& mapped, std::stri
   mapped[row] = true;
   const std::string_view device = mapping.substr(equals + 1);
   options.ports[row] = device == "none" ? "" : std::string(device);
+  if (device != "none") options.port_options.emplace_back(mapping);
   return {};
 }
 
@@ -95,6 +101,18 @@ host_options parse_host_options(std::span<const std::string> arguments) {
   return options;
 }
 
+std::string unopenable_port(const host_options& options) {
+  for (const std::string& mapping : options.port_options) {
+    const std::string device = mapping.substr(mapping.find('=') + 1);
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      return "--port " + mapping + ": cannot open " + device + ": " + std::strerror(errno);
+    }
+    ::close(fd);
+  }
+  return {};
+}
+
 std::string_view usage_text() {
   return "Usage: kvr-install [--drive X=FOLDER]... [--port NAME=DEVICE]...\n"
          "                   [APPLICATION [DRIVE]] [/M] [/1 | /2 | /D]\n"
@@ -105,19 +123,32 @@ std::string_view usage_text() {
          "                     letter that is not mapped is a drive that does not exist.\n"
          "  --port NAME=DEVICE listen for the mouse on the serial DEVICE as port NAME\n"
          "                     (COM1, COM2 or COMD); \"none\" for no device. Defaults:\n"
-         "                     COM1=/dev/ttyS0, COM2=/dev/ttyS1, COMD=none.\n"
+         "                     COM1=/dev/ttyS0, COM2=/dev/ttyS1, COMD=none. A device\n"
+         "                     named here that cannot be opened is an error.\n"
          "  --help             show this text\n"
          "  --version          show the version\n"
          "\n"
          "The options above come first. The words after them are read as on DOS: the\n"
-         "application name, then the destination drive (default B:). The options /M (no\n"
-         "AUTOEXEC.BAT), /1 (COM1), /2 (COM2) and /D (COMD) may stand in any word, also\n"
-         "written with - in place of /. Without an application name the installer asks.\n"
+         "application name, then the destination drive (default B:; B:SUB is the folder\n"
+         "SUB on drive B:). The options /M (no AUTOEXEC.BAT), /1 (COM1), /2 (COM2) and\n"
+         "/D (COMD) may stand in any word, also written with - in place of /. Without an\n"
+         "application name the installer asks.\n"
          "\n"
          "When standard input is not a terminal, each line of it answers one question or\n"
          "gives one key; at its end every question takes its default and the installation\n"
          "goes on: kvr-install --drive B=FOLDER LOTUS </dev/null installs unattended.\n"
-         "Exit status: 0 installed or stopped by Ctrl-C before any change, 1 otherwise.\n";
+         "\n"
+         "Every file is written under a temporary name beside its final one and put in\n"
+         "place only when complete; a file or link it replaces is kept aside until the\n"
+         "whole installation has succeeded. A failure, or Ctrl-C, SIGTERM or SIGHUP while\n"
+         "the destination is being changed, puts the destination back as it was and ends\n"
+         "with status 1. The release folder is never changed: a destination that is the\n"
+         "release folder is refused, as is a name that matches two files differing only\n"
+         "in case.\n"
+         "\n"
+         "Exit status: 0 installed, or stopped by Ctrl-C at the continue key; 1 for any\n"
+         "failure. Ctrl-C, SIGTERM or SIGHUP at a question ends the program as the signal\n"
+         "does (status 130, 143 or 129 in a shell), with nothing changed.\n";
 }
 
 }  // namespace install

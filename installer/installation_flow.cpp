@@ -7,6 +7,8 @@
 
 #include "installer/application_table.h"
 #include "installer/batch_files.h"
+#include "installer/destination_changes.h"
+#include "installer/destination_checks.h"
 #include "installer/dialogue.h"
 #include "installer/error_recovery.h"
 #include "installer/file_copying.h"
@@ -56,89 +58,106 @@ bool check_free_space(platform& system, installation_state& state) {
   return false;
 }
 
-// A rename that fails because an older back-up is in the way is no error: the file there is an
-// earlier installation's. But a file that is there with its back-up name free and still cannot
-// be renamed would be written over with no back-up left, so that stops the run.
-bool back_up_files(platform& system, installation_state& state) {
+// A name for the back-up of a file whose own back-up name is taken by an earlier back-up, which
+// stays as it is: the name with a number in place of its last characters, as OLDPE1.PRO.
+std::string free_backup_name(destination_changes& changes, std::string_view name) {
+  const std::size_t dot = std::min(name.find('.'), name.size());
+  const std::string_view stem = name.substr(0, dot);
+  const std::string_view extension = name.substr(dot);
+  for (int number = 1; number <= 99; ++number) {
+    const std::string digits = std::to_string(number);
+    const std::string candidate =
+        std::string(stem.substr(0, std::min(stem.size(), 8 - digits.size()))) + digits +
+        std::string(extension);
+    if (!changes.exists(candidate)) return candidate;
+  }
+  return {};
+}
+
+// A user's file is never written over: it is renamed to its back-up name, or, when an earlier
+// back-up holds that name, to a free name beside it, and the user is told.
+bool back_up_file(destination_changes& changes, const file_record& record) {
+  std::string backup(record.backup_name);
+  if (changes.exists(backup)) {
+    const std::string earlier = changes.prefix() + backup;
+    backup = free_backup_name(changes, record.backup_name);
+    changes.system().print(earlier + " is an earlier back-up and stays as it is\n");
+  }
+  if (!backup.empty() && changes.rename(record.destination_name, backup)) return true;
+  changes.system().print("\nUnable to rename " + changes.prefix() +
+                         std::string(record.destination_name) + " to " +
+                         (backup.empty() ? std::string(record.backup_name) : backup) + "\n");
+  return false;
+}
+
+bool back_up_files(destination_changes& changes, installation_state& state) {
   for (file_record& record : state.files) {
-    if (!(record.flags & file_flags::backup)) continue;
-    if (rename_on_destination(system, state.destination, record.destination_name,
-                              record.backup_name)) {
-      record.flags |= file_flags::backed_up;
-    } else if (exists_on_destination(system, state.destination, record.destination_name) &&
-               !exists_on_destination(system, state.destination, record.backup_name)) {
-      system.print("\nUnable to rename " + state.destination +
-                   std::string(record.destination_name) + " to " + std::string(record.backup_name) +
-                   "\n");
-      return false;
+    if (!(record.flags & file_flags::backup) || !changes.exists(record.destination_name)) {
+      continue;
     }
+    if (!back_up_file(changes, record)) return false;
+    record.flags |= file_flags::backed_up;
   }
   return true;
 }
 
-// False when the write failed; remembers a file that it created either way.
-bool note_write(installation_state& state, std::string_view name, write_outcome outcome) {
-  if (outcome.created) state.created.emplace_back(name);
-  return outcome.complete;
-}
-
-enum class step_result { done, recover, stop };
-
-// A menu program that vanished after its copy leaves everything as it is; one too short to hold
-// the words is a bad release disk, like any other bad release file.
-step_result failed_menu_word(const menu_word& word) {
-  return word.opened ? step_result::recover : step_result::stop;
-}
-
 // The two memory words of the menu program just copied, read from the release disk.
-step_result read_menu_words(platform& system, installation_state& state, std::string_view source) {
+bool read_menu_words(platform& system, installation_state& state, std::string_view source) {
   const menu_word bytes = read_menu_word(system, source, menu_bytes_offset);
-  if (!bytes.value) return failed_menu_word(bytes);
+  if (!bytes.value) return false;
   const menu_word cells = read_menu_word(system, source, menu_cells_offset);
-  if (!cells.value) return failed_menu_word(cells);
+  if (!cells.value) return false;
   state.application->menu_bytes = *bytes.value;
   state.application->menu_cells = *cells.value;
-  return step_result::done;
+  return true;
 }
 
-step_result copy_files(platform& system, installation_state& state) {
+// An interrupt held since the changes began ends the run here, between two steps.
+bool went_on(platform& system) {
+  if (!system.interrupted()) return true;
+  system.print("\nInterrupted\n");
+  return false;
+}
+
+bool copy_files(destination_changes& changes, installation_state& state) {
+  platform& system = changes.system();
   for (const file_record& record : state.files) {
-    const write_outcome copied = copy_file(system, state.destination, record.source_name,
-                                           record.destination_name, record.size);
-    if (!note_write(state, record.destination_name, copied)) return step_result::recover;
-    if (record.flags != file_flags::menu_program) continue;
-    const step_result words = read_menu_words(system, state, record.source_name);
-    if (words != step_result::done) return words;
+    if (!went_on(system) ||
+        !copy_file(changes, record.source_name, record.destination_name, record.size)) {
+      return false;
+    }
+    if (record.flags == file_flags::menu_program &&
+        !read_menu_words(system, state, record.source_name)) {
+      return false;
+    }
   }
-  if (!state.graphics) return step_result::done;
+  if (!state.graphics) return true;
   const graphics_driver_record& driver = *state.graphics;
-  const write_outcome copied = copy_file(system, state.destination, driver.source_name,
-                                         driver.destination_name, driver.size);
-  // The recovery leaves a graphics driver alone, so it is not noted.
-  return copied.complete ? step_result::done : step_result::recover;
+  return went_on(system) &&
+         copy_file(changes, driver.source_name, driver.destination_name, driver.size);
 }
 
-bool write_batch_files(platform& system, installation_state& state) {
-  if (!state.no_autoexec && !note_write(state, "AUTOEXEC.BAT", write_autoexec(system, state))) {
-    return false;
-  }
+bool write_batch_files(destination_changes& changes, installation_state& state) {
+  platform& system = changes.system();
+  if (!state.no_autoexec && !(went_on(system) && write_autoexec(changes, state))) return false;
   return state.application->command_alias.empty() ||
-         note_write(state, "MOUSE.BAT", write_mouse_bat(system, state));
+         (went_on(system) && write_mouse_bat(changes, state));
 }
 
-// Steps that change the destination disk, in their order.
+// Steps that change the destination disk, in their order; every change is undone when one fails
+// or an interrupt comes.
 int change_destination(platform& system, installation_state& state) {
-  if (!state.no_autoexec && !prepare_autoexec(system, state)) return exit_code::failure;
-  step_result result =
-      back_up_files(system, state) ? copy_files(system, state) : step_result::recover;
-  if (result == step_result::done && !write_batch_files(system, state)) {
-    result = step_result::recover;
-  }
-  if (result == step_result::stop) return exit_code::failure;
-  if (result == step_result::recover) {
-    recover_from_error(system, state);
+  destination_changes changes(system, state.destination);
+  if (!state.no_autoexec && !prepare_autoexec(changes, state)) {
+    changes.undo();
     return exit_code::failure;
   }
+  if (!back_up_files(changes, state) || !copy_files(changes, state) ||
+      !write_batch_files(changes, state) || !went_on(system)) {
+    recover_from_error(system, changes, state);
+    return exit_code::failure;
+  }
+  changes.keep();
   system.print("Installation of " + std::string(state.application->name) + " complete\n");
   return exit_code::success;
 }
@@ -153,7 +172,9 @@ int run_installation(platform& system, serial_ports& ports, std::span<const std:
     system.print("PC Corvane disk not in default drive\n");
     return exit_code::failure;
   }
-  if (!check_free_space(system, state)) return exit_code::failure;
+  if (!check_free_space(system, state) || !destination_is_safe(system, state)) {
+    return exit_code::failure;
+  }
   return change_destination(system, state);
 }
 

@@ -9,8 +9,10 @@
 namespace install {
 
 namespace exit_code {
-inline constexpr int success = 0;  // installed, or stopped by Ctrl-C before any change
-inline constexpr int failure = 1;  // stopped by a problem, or aborted at the AUTOEXEC question
+inline constexpr int success = 0;  // installed, or stopped by Ctrl-C at the continue key
+// stopped by a problem, aborted at the AUTOEXEC question, or interrupted while changing the
+// destination
+inline constexpr int failure = 1;
 }  // namespace exit_code
 
 // One whole run of the installer over the command-line words (split as DOS splits them): the

@@ -29,9 +29,6 @@ struct installation_state {
   std::int32_t bytes_needed = 0;
   std::int32_t bytes_free = 0;
   autoexec_backup autoexec = autoexec_backup::none;
-  // Destination files (without the prefix) that this run created or began to write: the only
-  // ones the error recovery may delete.
-  std::vector<std::string> created;
 };
 
 }  // namespace install

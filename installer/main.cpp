@@ -25,10 +25,14 @@ int main(int argc, char** argv) {
     std::cout << "kvr-install " << PROGRAM_VERSION << "\n";
     return 0;
   }
+  if (const std::string unopenable = install::unopenable_port(options); !unopenable.empty()) {
+    std::cerr << "kvr-install: " << unopenable << "\n";
+    return 1;
+  }
   // Declared first, so that it outlives the ports and the console that it restores.
   install::saved_terminals terminals;
-  const install::signal_guard guard(terminals);
-  install::posix_platform system({".", options.drives, 0, 1, &terminals});
+  install::signal_guard guard(terminals);
+  install::posix_platform system({".", options.drives, 0, 1, &terminals, &guard});
   install::posix_serial_ports ports(options.ports, &terminals);
   return install::run_installation(system, ports, install::command_line_words(options.words));
 }

@@ -67,7 +67,8 @@ class platform {
   }
 
   virtual std::optional<file_handle> open_file(std::string_view name) = 0;
-  // Creates the file for writing, replacing a file of that name.
+  // Creates a new file for writing; fails when anything of that name is there already, so that
+  // no existing file, link or folder is ever truncated or written through.
   virtual std::optional<file_handle> create_file(std::string_view name) = 0;
   // Reads up to buffer.size() bytes, fewer only at the end of the file; none on a failed read.
   virtual std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) = 0;
@@ -75,14 +76,29 @@ class platform {
   // failed write.
   virtual std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) = 0;
   virtual bool seek_file(file_handle file, std::uint32_t offset) = 0;
-  // The handle is gone afterwards even when closing reports a failure.
+  // The handle is gone afterwards even when closing reports a failure. A written file is on the
+  // disk when closing succeeds.
   virtual bool close_file(file_handle file) = 0;
-  // Renames on the old name's drive and folder; new_name is a bare file name. Never replaces an
-  // existing file.
+  // Renames a file (or a host's link, never what it points to) on the old name's drive and
+  // folder; new_name is a bare file name. Never replaces an existing entry. A rename that
+  // succeeded is on the disk.
   virtual bool rename_file(std::string_view old_name, std::string_view new_name) = 0;
-  // True when a file was deleted.
+  // True when a file (or a host's link, never what it points to) was deleted; never a folder.
   virtual bool delete_file(std::string_view name) = 0;
   virtual record_count count_records(std::string_view name) = 0;
+  // The names as stored of every entry (file, folder or link) that the name matches: none when
+  // there is none, more than one on a host whose names differ only in case.
+  virtual std::vector<std::string> entries_named(std::string_view name) = 0;
+  // Whether two folder names ("A:", "B:SUB\\") name the same folder, however it is reached.
+  virtual bool same_folder(std::string_view first, std::string_view second) = 0;
+
+  // From hold_interrupts() on, an interrupt (Ctrl-Break, or a host's termination signals) no
+  // longer ends the program: it is held, and interrupted() tells of it, so that the run can put
+  // the destination back before it ends. release_interrupts() ends the holding, and the program
+  // too when an interrupt was held meanwhile.
+  virtual void hold_interrupts() = 0;
+  virtual void release_interrupts() = 0;
+  virtual bool interrupted() = 0;
 
   virtual dos_version version() = 0;
   // Drive numbers count from 1 for A:; none when the drive does not exist.

@@ -48,13 +48,28 @@ TEST_P(platform_contract, names_match_without_regard_to_case) {
   EXPECT_FALSE(read_all("B:M_LOTUS.COM")) << "another drive's file";
 }
 
-TEST_P(platform_contract, create_replaces_the_file_of_that_name_whatever_its_case) {
+TEST_P(platform_contract, create_makes_new_files_only_and_never_touches_one_there_already) {
   disks.put('B', "mouse.bat", "the old contents");
 
-  ASSERT_TRUE(write_new("B:MOUSE.BAT", "new"));
+  EXPECT_FALSE(system.create_file("B:MOUSE.BAT"));
+  ASSERT_TRUE(write_new("B:AUTOEXEC.BAT", "new"));
 
-  EXPECT_EQ(read_all("B:MOUSE.BAT"), "new");
-  EXPECT_EQ(disks.names('B').size(), 1u);
+  EXPECT_EQ(read_all("B:MOUSE.BAT"), "the old contents");
+  EXPECT_EQ(read_all("B:AUTOEXEC.BAT"), "new");
+  EXPECT_EQ(disks.names('B').size(), 2u);
+}
+
+TEST_P(platform_contract, names_its_entries_and_tells_folders_apart) {
+  disks.put('B', "Mouse.Bat", "x");
+
+  EXPECT_EQ(system.entries_named("B:MOUSE.BAT"), disks.names('B')) << "as stored";
+  ASSERT_EQ(disks.names('B').size(), 1u);
+  EXPECT_THAT(system.entries_named("B:AUTOEXEC.BAT"), ElementsAre());
+  EXPECT_THAT(system.entries_named("Q:MOUSE.BAT"), ElementsAre());
+  EXPECT_TRUE(system.same_folder("B:", "b:"));
+  EXPECT_TRUE(system.same_folder("A:", "A:"));
+  EXPECT_FALSE(system.same_folder("A:", "B:"));
+  EXPECT_FALSE(system.same_folder("Q:", "Q:")) << "no such drive";
 }
 
 TEST_P(platform_contract, rename_never_replaces_and_needs_the_old_file) {

@@ -57,6 +57,21 @@ bool is_plain_file(const fs::path& path) {
   return fs::is_regular_file(path, error);
 }
 
+// What rename and delete take: a file, or a link as itself, whatever it points to.
+bool is_file_or_link(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  return fs::is_regular_file(status) || fs::is_symlink(status);
+}
+
+// A rename or a new name in a folder is on the disk only once the folder is synced.
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // Keeps the terminal in single-key mode, without echo and with Ctrl-C as a key, for its lifetime.
 class single_key_mode {
  public:
@@ -171,23 +186,32 @@ std::optional<fs::path> posix_platform::folder_of(char letter) const {
   return found->second;
 }
 
-posix_platform::resolved posix_platform::resolve(std::string_view name) const {
+std::optional<std::pair<fs::path, std::string>> posix_platform::parent_of(
+    std::string_view name) const {
   const auto parsed = split_dos_name(name);
-  if (!parsed) return {name_status::bad_name, {}};
+  if (!parsed) return std::nullopt;
   auto folder = folder_of(parsed->drive.value_or(static_cast<char>('A' + current_drive_)));
   auto parts = path_components(parsed->path);
   const bool escapes =
       std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return part == ".."; });
-  if (!folder || parts.empty() || escapes) return {name_status::bad_name, {}};
+  if (!folder || parts.empty() || escapes) return std::nullopt;
   fs::path path = *folder;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const auto entry = find_entry(path, parts[i]);
     std::error_code error;
-    if (!entry || !fs::is_directory(*entry, error)) return {name_status::not_found, {}};
+    if (!entry || !fs::is_directory(*entry, error)) return std::pair{fs::path(), std::string()};
     path = *entry;
   }
-  if (const auto entry = find_entry(path, parts.back())) return {name_status::found, *entry};
-  return {name_status::not_found, path / parts.back()};
+  return std::pair{path, parts.back()};
+}
+
+posix_platform::resolved posix_platform::resolve(std::string_view name) const {
+  const auto parent = parent_of(name);
+  if (!parent) return {name_status::bad_name, {}};
+  const auto& [folder, last] = *parent;
+  if (folder.empty()) return {name_status::not_found, {}};
+  if (const auto entry = find_entry(folder, last)) return {name_status::found, *entry};
+  return {name_status::not_found, folder / last};
 }
 
 std::optional<file_handle> posix_platform::open_file(std::string_view name) {
@@ -200,10 +224,11 @@ std::optional<file_handle> posix_platform::open_file(std::string_view name) {
 
 std::optional<file_handle> posix_platform::create_file(std::string_view name) {
   const auto where = resolve(name);
-  if (where.path.empty()) return std::nullopt;
-  if (where.status == name_status::found && !is_plain_file(where.path)) return std::nullopt;
-  const int fd = ::open(where.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (where.status != name_status::not_found || where.path.empty()) return std::nullopt;
+  // O_EXCL also refuses a link of that name, dangling or not: nothing is written through.
+  const int fd = ::open(where.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return std::nullopt;
+  written_.insert(fd);
   return fd;
 }
 
@@ -237,34 +262,75 @@ bool posix_platform::seek_file(file_handle file, std::uint32_t offset) {
   return ::lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
-bool posix_platform::close_file(file_handle file) { return ::close(file) == 0; }
+bool posix_platform::close_file(file_handle file) {
+  const bool synced = written_.erase(file) == 0 || ::fsync(file) == 0;
+  return ::close(file) == 0 && synced;
+}
 
 bool posix_platform::rename_file(std::string_view old_name, std::string_view new_name) {
   const auto source = resolve(old_name);
   const auto target = split_dos_name(new_name);
-  if (source.status != name_status::found || !is_plain_file(source.path) || !target ||
+  if (source.status != name_status::found || !is_file_or_link(source.path) || !target ||
       target->path.find_first_of("\\/") != std::string::npos) {
     return false;
   }
   const fs::path folder = source.path.parent_path();
   if (find_entry(folder, target->path)) return false;
   const fs::path destination = folder / target->path;
-  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) ==
+  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) !=
       0) {
-    return true;
+    // Some file systems cannot rename without replacing; a hard link never replaces either.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(source.path.c_str(), destination.c_str()) != 0) return false;
+    ::unlink(source.path.c_str());
   }
-  // Some file systems cannot rename without replacing; a hard link never replaces either.
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (::link(source.path.c_str(), destination.c_str()) != 0) return false;
-  ::unlink(source.path.c_str());
+  sync_folder(folder);
   return true;
 }
 
 bool posix_platform::delete_file(std::string_view name) {
   const auto where = resolve(name);
-  return where.status == name_status::found && is_plain_file(where.path) &&
+  return where.status == name_status::found && is_file_or_link(where.path) &&
          ::unlink(where.path.c_str()) == 0;
 }
+
+std::vector<std::string> posix_platform::entries_named(std::string_view name) {
+  const auto parent = parent_of(name);
+  if (!parent || parent->first.empty()) return {};
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(parent->first, error)) {
+    const std::string candidate = entry.path().filename().string();
+    if (equal_ignoring_case(candidate, parent->second)) names.push_back(candidate);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The same device and inode, however the folders are named or mapped.
+bool posix_platform::same_folder(std::string_view first, std::string_view second) {
+  const auto identity =
+      [this](std::string_view folder_name) -> std::optional<std::pair<dev_t, ino_t>> {
+    const auto parent = parent_of(std::string(folder_name) + "X");
+    struct stat info {};
+    if (!parent || parent->first.empty() || ::stat(parent->first.c_str(), &info) != 0) {
+      return std::nullopt;
+    }
+    return std::pair{info.st_dev, info.st_ino};
+  };
+  const auto one = identity(first);
+  return one && one == identity(second);
+}
+
+void posix_platform::hold_interrupts() {
+  if (settings_.signals) settings_.signals->hold();
+}
+
+void posix_platform::release_interrupts() {
+  if (settings_.signals) settings_.signals->release();
+}
+
+bool posix_platform::interrupted() { return settings_.signals && settings_.signals->signal_held(); }
 
 record_count posix_platform::count_records(std::string_view name) {
   const auto where = resolve(name);

@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "installer/platform.h"
 #include "installer/saved_terminals_posix.h"
+#include "installer/signal_guard_posix.h"
 
 namespace install {
 
@@ -21,6 +24,9 @@ struct posix_settings {
   // Where the keyboard's settings are kept while a key is read; none when nobody restores them
   // on a signal.
   saved_terminals* terminals = nullptr;
+  // What holds the termination signals once the destination changes; none when signals end the
+  // program as usual all along.
+  signal_guard* signals = nullptr;
 };
 
 // DOS over a POSIX host: drives are folders, file names match without regard to case.
@@ -45,6 +51,11 @@ class posix_platform final : public platform {
   bool rename_file(std::string_view old_name, std::string_view new_name) override;
   bool delete_file(std::string_view name) override;
   record_count count_records(std::string_view name) override;
+  std::vector<std::string> entries_named(std::string_view name) override;
+  bool same_folder(std::string_view first, std::string_view second) override;
+  void hold_interrupts() override;
+  void release_interrupts() override;
+  bool interrupted() override;
 
   dos_version version() override { return {3, 30}; }
   std::optional<disk_free_figures> disk_free(int drive) override;
@@ -62,6 +73,10 @@ class posix_platform final : public platform {
   };
 
   std::optional<std::filesystem::path> folder_of(char letter) const;
+  // The host folder that holds a DOS name's last component, and that component; none for a name
+  // that is not valid, an empty folder when a folder on the way is not there.
+  std::optional<std::pair<std::filesystem::path, std::string>> parent_of(
+      std::string_view name) const;
   resolved resolve(std::string_view name) const;
   std::optional<int> read_byte();
 
@@ -69,6 +84,7 @@ class posix_platform final : public platform {
   int current_drive_ = 0;
   bool input_is_terminal_ = false;
   bool input_ended_ = false;
+  std::set<file_handle> written_;  // files created here, synced when closed
 };
 
 }  // namespace install

@@ -43,10 +43,7 @@ TEST(posix_platform, keeps_the_name_a_file_already_has_and_stays_inside_the_driv
   std::ofstream(folder.path() / "outside.txt") << "x";
   posix_platform system({".", {{'B', folder.path() / "Sub"}}});
 
-  const auto file = system.create_file("B:MOUSE.BAT");
-  ASSERT_TRUE(file);
-  EXPECT_EQ(system.write_file(*file, std::string_view("new")), 3u);
-  EXPECT_TRUE(system.close_file(*file));
+  EXPECT_FALSE(system.create_file("B:MOUSE.BAT"));
   ASSERT_TRUE(system.rename_file("B:mouse.BAT", "MOUSE.OLD"));
 
   EXPECT_THAT(names_in(folder.path() / "Sub"), ElementsAre("MOUSE.OLD"));
@@ -65,6 +62,46 @@ TEST(posix_platform, finds_files_in_folders_of_the_drive_without_regard_to_case)
   EXPECT_EQ(system.count_records("C:\\TOOLS\\TALVORIN.COM").status, name_status::not_found);
   EXPECT_TRUE(system.create_file("C:\\TOOLS\\MOUSE\\MOUSE.BAT"));
   EXPECT_FALSE(system.create_file("C:\\GAMES\\MOUSE.BAT")) << "no such folder";
+}
+
+// A link at a destination name is a name like any other: it is renamed or deleted as itself, and
+// never written through, whether its target is there or not.
+TEST(posix_platform, moves_and_deletes_links_as_themselves_and_never_writes_through_them) {
+  temporary_folder folder;
+  fs::create_directories(folder.path() / "disk");
+  std::ofstream(folder.path() / "outside.txt") << "outside";
+  fs::create_symlink(folder.path() / "outside.txt", folder.path() / "disk" / "MOUSE.BAT");
+  fs::create_symlink(folder.path() / "gone.txt", folder.path() / "disk" / "AUTOEXEC.BAT");
+  posix_platform system({".", {{'B', folder.path() / "disk"}}});
+
+  EXPECT_FALSE(system.create_file("B:MOUSE.BAT"));
+  EXPECT_FALSE(system.create_file("B:AUTOEXEC.BAT")) << "a dangling link";
+  EXPECT_TRUE(system.rename_file("B:MOUSE.BAT", "INST0001.OLD"));
+  EXPECT_TRUE(system.rename_file("B:AUTOEXEC.BAT", "AUTOEXEC.OLD"));
+  EXPECT_TRUE(system.delete_file("B:INST0001.OLD"));
+
+  EXPECT_THAT(names_in(folder.path() / "disk"), ElementsAre("AUTOEXEC.OLD"));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "disk" / "AUTOEXEC.OLD"));
+  std::string outside;
+  std::getline(std::ifstream(folder.path() / "outside.txt"), outside);
+  EXPECT_EQ(outside, "outside");
+}
+
+TEST(posix_platform, names_every_case_twin_and_knows_a_folder_however_it_is_mapped) {
+  temporary_folder folder;
+  fs::create_directories(folder.path() / "release" / "Sub");
+  std::ofstream(folder.path() / "release" / "PE.PRO") << "one";
+  std::ofstream(folder.path() / "release" / "pe.pro") << "two";
+  fs::create_directory_symlink(folder.path() / "release", folder.path() / "link");
+  posix_platform system(
+      {folder.path() / "release", {{'B', folder.path() / "link"}, {'C', folder.path()}}});
+
+  EXPECT_THAT(system.entries_named("PE.PRO"), ElementsAre("PE.PRO", "pe.pro"));
+  EXPECT_TRUE(system.same_folder("B:", "A:")) << "through a link";
+  EXPECT_TRUE(system.same_folder("C:release\\", "A:")) << "as a folder of another drive";
+  EXPECT_TRUE(system.same_folder("C:RELEASE\\SUB\\", "A:SUB\\"));
+  EXPECT_FALSE(system.same_folder("C:", "A:"));
+  EXPECT_FALSE(system.same_folder("C:MISSING\\", "C:MISSING\\"));
 }
 
 // A keyboard that is not a terminal: a script on a pipe.

@@ -164,7 +164,8 @@ std::optional<file_handle> simulated_platform::open_file(std::string_view name) 
 std::optional<file_handle> simulated_platform::create_file(std::string_view name) {
   const auto where = locate(name);
   const std::string full = where ? where->full_name : upper_case(name);
-  const bool worked = where && !faulted(operation::create, full);
+  const bool worked =
+      where && !where->drive->files.count(where->key) && !faulted(operation::create, full);
   note(with_result("create " + full, worked));
   if (!worked) return std::nullopt;
   where->drive->files[where->key].clear();
@@ -290,6 +291,26 @@ record_count simulated_platform::count_records(std::string_view name) {
   const auto records = static_cast<std::uint32_t>((found->second.size() + 511) / 512);
   note("size " + where->full_name + " " + std::to_string(records) + " records");
   return {name_status::found, records};
+}
+
+std::vector<std::string> simulated_platform::entries_named(std::string_view name) {
+  const auto where = locate(name);
+  if (!where || !where->drive->files.count(where->key)) return {};
+  return {where->key.substr(where->key.find_last_of('\\') + 1)};
+}
+
+// Folders are named by their drive and path; a drive is never another drive's folder.
+bool simulated_platform::same_folder(std::string_view first, std::string_view second) {
+  const auto folder = [this](std::string_view name) {
+    const auto where = locate(std::string(name) + "X");
+    return where ? where->full_name : std::string();
+  };
+  const std::string one = folder(first);
+  return !one.empty() && one == folder(second);
+}
+
+bool simulated_platform::interrupted() {
+  return holding_interrupts_ && interrupt_at_ && journal_.size() >= *interrupt_at_;
 }
 
 std::optional<disk_free_figures> simulated_platform::disk_free(int drive_number) {

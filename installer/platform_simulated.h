@@ -71,6 +71,11 @@ class simulated_platform final : public platform {
   // is empty, "B:X.COM" or "X.COM" on the default drive) fails.
   void fail(operation what, int nth, std::string_view name = {});
 
+  // An interrupt comes once the journal holds that many entries; it ends nothing, it is only
+  // seen by interrupted() once the program holds interrupts.
+  void interrupt_at(std::size_t journal_entries) { interrupt_at_ = journal_entries; }
+  bool holds_interrupts() const { return holding_interrupts_; }
+
   // Message stream and console interleaved as the screen shows them.
   const std::string& screen() const { return screen_; }
   const std::string& messages() const { return messages_; }
@@ -97,6 +102,12 @@ class simulated_platform final : public platform {
   bool rename_file(std::string_view old_name, std::string_view new_name) override;
   bool delete_file(std::string_view name) override;
   record_count count_records(std::string_view name) override;
+  std::vector<std::string> entries_named(std::string_view name) override;
+  bool same_folder(std::string_view first, std::string_view second) override;
+  void hold_interrupts() override { holding_interrupts_ = true; }
+  // The program is not ended: the run goes on as if the interrupt had not come yet.
+  void release_interrupts() override { holding_interrupts_ = false; }
+  bool interrupted() override;
 
   dos_version version() override { return version_; }
   std::optional<disk_free_figures> disk_free(int drive) override;
@@ -149,6 +160,8 @@ class simulated_platform final : public platform {
   std::string messages_;
   std::vector<std::string> journal_;
   int unscripted_reads_ = 0;
+  std::optional<std::size_t> interrupt_at_;
+  bool holding_interrupts_ = false;
 };
 
 }  // namespace install

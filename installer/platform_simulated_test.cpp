@@ -11,8 +11,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// Writes the file afresh: creating never replaces one.
 std::optional<std::size_t> write_new(simulated_platform& system, std::string_view name,
                                      const std::string& bytes) {
+  system.delete_file(name);
   const auto file = system.create_file(name);
   if (!file) return std::nullopt;
   const auto stored = system.write_file(*file, bytes);

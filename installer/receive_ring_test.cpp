@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -33,8 +34,10 @@ TEST(receive_ring, a_receiver_and_a_taker_at_the_same_time_lose_no_byte) {
   std::atomic<bool> all_received = false;
   std::thread receiver([&] {
     for (int i = 0; i < bytes; ++i) {
-      // A count that went wrong may never show room again; then the byte is dropped.
-      for (int spins = 0; ring.count() >= receive_ring::capacity && spins < 100000; ++spins) {
+      // Waits for room however long the taker is kept off a processor; a count that went wrong
+      // may never show room again, so after ten seconds the byte is dropped and the test fails.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (ring.count() >= receive_ring::capacity && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::yield();
       }
       ring.receive(static_cast<std::uint8_t>(i));

@@ -1,7 +1,7 @@
 // Cursor, button and mouse statements.
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -31,29 +31,71 @@ TEST(Cursor, ValuesFallBackToOptionsThenDefaults) {
 TEST(Bindings, Faults) {
   struct row {
     const char* source;
-    const char* message;
+    const char* report;
   };
   const row rows[] = {
       {"c: cursor (hysteresis (-1 2)) mouse(cursor(c))",
-       "Hysteresis values must be greater than 0"},
-      {"c: cursor (sensitivity ( , 2)) mouse(cursor(c))", "Invalid x sensitivity"},
-      {"c: cursor (sensitivity (1 )) mouse(cursor(c))", "Invalid y sensitivity"},
-      {"c: cursor (hysteresis ( )) mouse(cursor(c))", "Invalid x hysteresis"},
-      {"c: cursor (speed (1 1)) mouse(cursor(c))", "Invalid Cursor definition"},
-      {"cursor ()", "****** Warning: Unlabeled Cursor definition"},
-      {"button ()", "****** Warning: Unlabeled Button definition"},
-      {"b: button (type(x)) mouse(left(b))", "Invalid Action definition"},
-      {"b: button (button(left b)) mouse(left(b))", "Missing required ="},
-      {"b: button () mouse (both(b))", "Invalid Mouse definition"},
-      {"mouse ()", "No entries specified for Mouse definition"},
-      {"m: menu(item('a')) mouse (left(m))", "Label references different items"},
-      {"mouse (left(m)) m: menu(item('a'))", "Label definition different from reference"},
+       "   1.\tc: cursor (hysteresis (-1 2)) mouse(cursor(c))\n"
+       "    \t                             ^\n"
+       "****** Error: Hysteresis values must be greater than 0  ******\n"},
+      {"c: cursor (sensitivity ( , 2)) mouse(cursor(c))",
+       "   1.\tc: cursor (sensitivity ( , 2)) mouse(cursor(c))\n"
+       "    \t                         ^\n"
+       "****** Error: Invalid x sensitivity  ******\n"},
+      {"c: cursor (sensitivity (1 )) mouse(cursor(c))",
+       "   1.\tc: cursor (sensitivity (1 )) mouse(cursor(c))\n"
+       "    \t                          ^\n"
+       "****** Error: Invalid y sensitivity  ******\n"},
+      {"c: cursor (hysteresis ( )) mouse(cursor(c))",
+       "   1.\tc: cursor (hysteresis ( )) mouse(cursor(c))\n"
+       "    \t                        ^\n"
+       "****** Error: Invalid x hysteresis  ******\n"},
+      {"c: cursor (speed (1 1)) mouse(cursor(c))",
+       "   1.\tc: cursor (speed (1 1)) mouse(cursor(c))\n"
+       "    \t           ^\n"
+       "****** Error: Invalid Cursor definition  ******\n"},
+      {"cursor ()",
+       "   1.\tcursor ()\n"
+       "    \t      ^\n"
+       "****** Warning: Unlabeled Cursor definition  ******\n"},
+      {"button ()",
+       "   1.\tbutton ()\n"
+       "    \t      ^\n"
+       "****** Warning: Unlabeled Button definition  ******\n"},
+      {"b: button (type(x)) mouse(left(b))",
+       "   1.\tb: button (type(x)) mouse(left(b))\n"
+       "    \t           ^\n"
+       "****** Error: Invalid Action definition  ******\n"},
+      {"b: button (button(left b)) mouse(left(b))",
+       "   1.\tb: button (button(left b)) mouse(left(b))\n"
+       "    \t                       ^\n"
+       "****** Error: Missing required =  ******\n"},
+      // The entry in error is lost, so its label counts as unreferenced.
+      {"b: button () mouse (both(b))",
+       "   1.\tb: button () mouse (both(b))\n"
+       "    \t                    ^\n"
+       "****** Error: Invalid Mouse definition  ******\n"
+       "\n"
+       "****** Warning: Label b is not referenced  ******\n"},
+      {"mouse ()",
+       "\n"
+       "****** Error: No entries specified for Mouse definition  ******\n"},
+      {"m: menu(item('a')) mouse (left(m))",
+       "   1.\tm: menu(item('a')) mouse (left(m))\n"
+       "    \t                                ^\n"
+       "****** Error: Label references different items  ******\n"},
+      {"mouse (left(m)) m: menu(item('a'))",
+       "   1.\tmouse (left(m)) m: menu(item('a'))\n"
+       "    \t                       ^\n"
+       "****** Error: Label definition different from reference  ******\n"},
       {"c: cursor () mouse (cursor(c)) mouse (cursor(c))",
-       "****** Warning: Mouse definition already specified"},
+       "   1.\tc: cursor () mouse (cursor(c)) mouse (cursor(c))\n"
+       "    \t                                    ^\n"
+       "****** Warning: Mouse definition already specified  ******\n"},
   };
   for (const row& r : rows) {
     test_compilation t(r.source);
-    EXPECT_NE(t.output().find(r.message), std::string::npos) << r.source << "\n" << t.output();
+    EXPECT_EQ(t.output(), r.report) << r.source;
   }
 }
 
@@ -80,7 +122,10 @@ TEST(Buttons, ActionWithoutLabelStaysInTheList) {
   test_compilation t("b: button (menu()) mouse(left(b))");
   ASSERT_EQ(t.defs().buttons[0].actions.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(t.defs().buttons[0].actions[0].target));
-  EXPECT_NE(t.output().find("Required label not found"), std::string::npos);
+  EXPECT_EQ(t.output(),
+            "   1.\tb: button (menu()) mouse(left(b))\n"
+            "    \t                ^\n"
+            "****** Error: Required label not found  ******\n");
 }
 
 TEST(Mouse, SecondDefinitionReplacesTheFirstButReferencesCount) {
@@ -91,9 +136,18 @@ TEST(Mouse, SecondDefinitionReplacesTheFirstButReferencesCount) {
   EXPECT_EQ(t.defs().labels[0].ref_count, 1);
 }
 
+// A second label prefix replaces the first; the mouse drops its prefix.
 TEST(Mouse, LabelPrefixIsDropped) {
   test_compilation t("x: c: cursor () y: mouse (cursor(c))");
-  EXPECT_NE(t.output().find("Label y is not defined"), std::string::npos) << t.output();
+  EXPECT_EQ(t.output(),
+            "\n"
+            "****** Warning: Label x is not referenced  ******\n"
+            "\n"
+            "****** Error: Label x is not defined  ******\n"
+            "\n"
+            "****** Warning: Label y is not referenced  ******\n"
+            "\n"
+            "****** Error: Label y is not defined  ******\n");
 }
 
 }  // namespace

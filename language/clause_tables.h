@@ -45,4 +45,16 @@ inline constexpr std::array<combination_keyword, 7> combination_keywords{{
     {"leftmiddleright", 7},
 }};
 
+// The entry of a mouse definition that names its cursor; the other entries
+// are the button combinations.
+inline constexpr std::string_view mouse_cursor_keyword = "cursor";
+
+// The answers of a flag option.
+struct flag_keyword {
+  std::string_view keyword;
+  bool value;
+};
+
+inline constexpr std::array<flag_keyword, 2> flag_keywords{{{"yes", true}, {"no", false}}};
+
 }  // namespace kvr

@@ -1,5 +1,6 @@
 // The cursor statement: which keystrokes mouse movement sends.
 #include "language/keystrokes.h"
+#include "language/keyword_tables.h"
 #include "language/labels.h"
 #include "language/statement_parsers.h"
 
@@ -13,40 +14,15 @@ void read_axis_pair(parser& p, std::int16_t& x, std::int16_t& y, std::string_vie
   if (const auto number = p.scan.read_number()) {
     x = *number;
   } else {
-    p.report.report_error_at_cursor(x_missing);
+    p.error_at_cursor(x_missing);
   }
   p.scan.accept_literal(",");
   if (const auto number = p.scan.read_number()) {
     y = *number;
   } else {
-    p.report.report_error_at_cursor(y_missing);
+    p.error_at_cursor(y_missing);
   }
   p.scan.expect_literal(")");
-}
-
-// False after a clause word that is none of the six.
-bool read_cursor_clause(parser& p, cursor_definition& cursor) {
-  scanner& scan = p.scan;
-  if (scan.accept_keyword("left")) {
-    cursor.left = read_keystrokes(p);
-  } else if (scan.accept_keyword("right")) {
-    cursor.right = read_keystrokes(p);
-  } else if (scan.accept_keyword("up")) {
-    cursor.up = read_keystrokes(p);
-  } else if (scan.accept_keyword("down")) {
-    cursor.down = read_keystrokes(p);
-  } else if (scan.accept_keyword("sensitivity")) {
-    read_axis_pair(p, cursor.x_sensitivity, cursor.y_sensitivity, "Invalid x sensitivity",
-                   "Invalid y sensitivity");
-  } else if (scan.accept_keyword("hysteresis")) {
-    read_axis_pair(p, cursor.x_hysteresis, cursor.y_hysteresis, "Invalid x hysteresis",
-                   "Invalid y hysteresis");
-  } else {
-    p.report.report_error_at_cursor("Invalid Cursor definition");
-    scan.skip_item();
-    return false;
-  }
-  return true;
 }
 
 // A value left at 0 takes the option block's value as it stands now, or the
@@ -58,12 +34,26 @@ void fill_in(std::int16_t& value, std::uint16_t option, std::int16_t fallback) {
 
 }  // namespace
 
+void read_cursor_left(parser& p, cursor_definition& cursor) { cursor.left = read_keystrokes(p); }
+void read_cursor_right(parser& p, cursor_definition& cursor) { cursor.right = read_keystrokes(p); }
+void read_cursor_up(parser& p, cursor_definition& cursor) { cursor.up = read_keystrokes(p); }
+void read_cursor_down(parser& p, cursor_definition& cursor) { cursor.down = read_keystrokes(p); }
+
+void read_cursor_sensitivity(parser& p, cursor_definition& cursor) {
+  read_axis_pair(p, cursor.x_sensitivity, cursor.y_sensitivity, "Invalid x sensitivity",
+                 "Invalid y sensitivity");
+}
+
+void read_cursor_hysteresis(parser& p, cursor_definition& cursor) {
+  read_axis_pair(p, cursor.x_hysteresis, cursor.y_hysteresis, "Invalid x hysteresis",
+                 "Invalid y hysteresis");
+}
+
 void parse_cursor(parser& p) {
-  p.report.begin_statement();
   cursor_definition& cursor = p.defs.cursors.emplace_back();
   cursor.label = take_pending_label(p, label_kind::cursor, &cursor, "Unlabeled Cursor definition");
   p.scan.expect_literal("(");
-  read_list(p, [&] { return read_cursor_clause(p, cursor); });
+  read_list(p, [&] { return read_clause(p, cursor_clauses, cursor, "Invalid Cursor definition"); });
   p.scan.expect_literal(")");
   const option_block& options = p.defs.options;
   fill_in(cursor.x_sensitivity, options[x_sensitivity], 10);
@@ -71,7 +61,7 @@ void parse_cursor(parser& p) {
   fill_in(cursor.x_hysteresis, options[x_hysteresis], 2);
   fill_in(cursor.y_hysteresis, options[y_hysteresis], 2);
   if (cursor.x_hysteresis < 1 || cursor.y_hysteresis < 1) {
-    p.report.report_error_at_cursor("Hysteresis values must be greater than 0");
+    p.error_at_cursor("Hysteresis values must be greater than 0");
   }
 }
 

@@ -14,7 +14,7 @@ class keystroke_collector {
     if (codes_.size() < max_keystrokes) {
       codes_.push_back(static_cast<char16_t>(code));
     } else {
-      p_.report.report_error_at_cursor("Maximum number of keystrokes exceeded");
+      p_.error_at_cursor("Maximum number of keystrokes exceeded");
     }
   }
   const std::u16string& codes() const { return codes_; }
@@ -34,7 +34,7 @@ void read_quoted(parser& p, Take take) {
   for (;;) {
     const unsigned char c = scan.current_char();
     if (c == 0) {
-      p.report.report_error_at_cursor("String terminated incorrectly");
+      p.error_at_cursor("String terminated incorrectly");
       break;
     }
     if (c == quote) {
@@ -62,7 +62,7 @@ std::uint16_t read_decimal_code(parser& p) {
     if (is_digit(c)) {
       value = static_cast<std::uint16_t>(value * 10 + ((c & 0x7F) - '0'));
     } else {
-      p.report.report_error_at_cursor("Invalid decimal digit %c", {static_cast<char>(c)});
+      p.error_at_cursor("Invalid decimal digit %c", {static_cast<char>(c)});
     }
     p.scan.take_char();
   }
@@ -80,7 +80,7 @@ std::uint16_t read_hexadecimal_code(parser& p) {
     } else if (c >= '0' && c <= '9') {
       value = static_cast<std::uint16_t>(value * 16 + (c - '0'));
     } else {
-      p.report.report_error_at_cursor("Invalid hexidecimal digit %c", {static_cast<char>(c)});
+      p.error_at_cursor("Invalid hexidecimal digit %c", {static_cast<char>(c)});
     }
     p.scan.take_char();
   }
@@ -104,7 +104,7 @@ std::optional<std::string> read_text(parser& p) {
       return true;
     }
     // The rest is skipped up to, not past, the next quote character.
-    p.report.report_error_at_cursor("String space exhausted");
+    p.error_at_cursor("String space exhausted");
     while (scan.current_char() != 0 && scan.current_char() != quote) scan.take_char();
     return false;
   });
@@ -128,7 +128,7 @@ keystroke_sequence* read_keystrokes(parser& p) {
     } else {
       const unsigned char c = scan.take_char();
       if (c == 0) {
-        p.report.report_error_at_cursor("Text terminated incorrectly");
+        p.error_at_cursor("Text terminated incorrectly");
         break;
       }
       keys.add(character_keystroke(c));
@@ -150,7 +150,7 @@ std::uint16_t read_key_item(parser& p) {
     if (text.size() < max_text_length) text.push_back(static_cast<char>(c));
     scan.take_char();
   }
-  p.report.report_error_at_cursor("Invalid keyname %s", {text});
+  p.error_at_cursor("Invalid keyname %s", {text});
   return 0;
 }
 

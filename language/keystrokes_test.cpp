@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
 #include "language/key_tables.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -14,23 +14,26 @@ TEST(ReadText, QuotedTexts) {
   struct row {
     const char* source;
     std::optional<std::string> text;
-    const char* error;  // nullptr when none
+    const char* report;  // the whole report: "" when none
   };
   const row rows[] = {
-      {"'It''s'", "It's", nullptr},
-      {"\"say 'hi'\"", "say 'hi'", nullptr},
-      {"''", "", nullptr},
-      {"  x", std::nullopt, nullptr},
-      // The line feed of a line that ends inside quotes is part of the text.
-      {"'open\nnext'", "open\n", "String terminated incorrectly"},
+      {"'It''s'", "It's", ""},
+      {"\"say 'hi'\"", "say 'hi'", ""},
+      {"''", "", ""},
+      {"  x", std::nullopt, ""},
+      // The line feed of a line that ends inside quotes is part of the text,
+      // and of the line the report shows.
+      {"'open\nnext'", "open\n",
+       "   1.\t'open\n"
+       "\n"
+       "    \t      ^\n"
+       "****** Error: String terminated incorrectly  ******\n"},
   };
   for (const row& r : rows) {
     test_parser t(r.source);
     EXPECT_EQ(read_text(t.get()), r.text) << r.source;
-    EXPECT_EQ(t.report().error_count(), r.error ? 1 : 0) << r.source;
-    if (r.error) {
-      EXPECT_NE(t.output().find(r.error), std::string::npos);
-    }
+    EXPECT_EQ(t.report().error_count(), *r.report ? 1 : 0) << r.source;
+    EXPECT_EQ(t.output(), r.report) << r.source;
   }
 }
 
@@ -40,9 +43,12 @@ TEST(ReadText, EightyCharactersAtMost) {
   EXPECT_EQ(fits.report().error_count(), 0);
   EXPECT_EQ(fits.scan().current_char(), ')');
 
-  test_parser too_long("'" + std::string(81, 'a') + "')");
+  const std::string too_long_source = "'" + std::string(81, 'a') + "')";
+  test_parser too_long(too_long_source);
   EXPECT_TRUE(read_text(too_long.get()));
-  EXPECT_NE(too_long.output().find("String space exhausted"), std::string::npos);
+  // The caret stands under the first character that does not fit.
+  EXPECT_EQ(too_long.output(), "   1.\t" + too_long_source + "\n    \t" + std::string(81, ' ') +
+                                   "^\n****** Error: String space exhausted  ******\n");
   EXPECT_EQ(too_long.scan().current_char(), '\'');  // the closing quote is left
 }
 
@@ -75,16 +81,37 @@ TEST(ReadKeystrokes, Faults) {
   struct row {
     const char* source;
     codes expected;
-    const char* message;
+    const char* report;
   };
   const row rows[] = {
-      {"([&d 1])", {1}, "Invalid decimal digit  "},
-      {"([&h1g])", {1}, "Invalid hexidecimal digit G"},
-      {"([pageup])", {0}, "Invalid keyname pageup"},
-      {"('abcdefghijklmnop')", codes(15), "Maximum number of keystrokes exceeded"},
-      {"(a b", {0x1E61, 0x3062}, "Text terminated incorrectly"},
-      {"('ab\n)", {0x1E61, 0x3062, 0x1C0A}, "String terminated incorrectly"},
-      {"(a", {0x1E61}, "Text terminated incorrectly"},
+      {"([&d 1])",
+       {1},
+       "   1.\t([&d 1])\n"
+       "    \t    ^\n"
+       "****** Error: Invalid decimal digit    ******\n"},
+      {"([&h1g])",
+       {1},
+       "   1.\t([&h1g])\n"
+       "    \t     ^\n"
+       "****** Error: Invalid hexidecimal digit G  ******\n"},
+      {"([pageup])",
+       {0},
+       "   1.\t([pageup])\n"
+       "    \t        ^\n"
+       "****** Error: Invalid keyname pageup  ******\n"},
+      {"('abcdefghijklmnop')", codes(15),
+       "   1.\t('abcdefghijklmnop')\n"
+       "    \t                  ^\n"
+       "****** Error: Maximum number of keystrokes exceeded  ******\n"},
+      // At the end of the source there is no line to show.
+      {"(a b", {0x1E61, 0x3062}, "****** Error: Text terminated incorrectly  ******\n"},
+      {"('ab\n)",
+       {0x1E61, 0x3062, 0x1C0A},
+       "   1.\t('ab\n"
+       "\n"
+       "    \t     ^\n"
+       "****** Error: String terminated incorrectly  ******\n"},
+      {"(a", {0x1E61}, "****** Error: Text terminated incorrectly  ******\n"},
   };
   for (const row& r : rows) {
     test_parser t(r.source);
@@ -95,15 +122,17 @@ TEST(ReadKeystrokes, Faults) {
       EXPECT_EQ(sequence->codes, r.expected) << r.source;
     }
     EXPECT_EQ(t.report().error_count(), 1) << r.source;
-    EXPECT_NE(t.output().find(r.message), std::string::npos) << t.output();
+    EXPECT_EQ(t.output(), r.report) << r.source;
   }
 }
 
 TEST(ReadKeystrokes, LongInvalidKeyNameIsShortened) {
-  test_parser t("([" + std::string(200, 'q') + "])");
+  const std::string source = "([" + std::string(200, 'q') + "])";
+  test_parser t(source);
   read_keystrokes(t.get());
-  EXPECT_NE(t.output().find("Invalid keyname " + std::string(80, 'q') + "  ******"),
-            std::string::npos);
+  EXPECT_EQ(t.output(), "   1.\t" + source + "\n    \t" + std::string(202, ' ') +
+                            "^\n****** Error: Invalid keyname " + std::string(80, 'q') +
+                            "  ******\n");
 }
 
 TEST(ReadKeystrokes, IdenticalSequencesShareOneRecordInFirstOrder) {

@@ -19,7 +19,7 @@ std::string folded_name(std::string_view name) {
 label_entry* find_label(parser& p) {
   const std::optional<std::string> name = p.scan.read_name();
   if (!name) {
-    p.report.report_error_at_cursor("Required label not found");
+    p.error_at_cursor("Required label not found");
     return nullptr;
   }
   std::string key = folded_name(*name);
@@ -40,14 +40,13 @@ void take_label_prefix(parser& p) {
 void define_label(parser& p, label_kind kind, labelled_definition definition) {
   label_entry& label = *p.defs.pending_label;
   if (!std::holds_alternative<std::monostate>(label.definition)) {
-    p.report.report_error_at_cursor("Label defined multiple times");
+    p.error_at_cursor("Label defined multiple times");
   }
   if (label.kind != label_kind::unknown && label.kind != kind) {
-    p.report.report_error_at_cursor("Label definition different from reference");
+    p.error_at_cursor("Label definition different from reference");
   }
   label.kind = kind;
   std::visit([&label](auto* record) { label.definition = record; }, definition);
-  p.defs.pending_label = nullptr;
 }
 
 label_entry* take_pending_label(parser& p, label_kind kind, labelled_definition definition,
@@ -56,7 +55,7 @@ label_entry* take_pending_label(parser& p, label_kind kind, labelled_definition 
   if (label) {
     define_label(p, kind, definition);
   } else {
-    p.report.report_warning_at_cursor(unlabeled_warning);
+    p.warning_at_cursor(unlabeled_warning);
   }
   return label;
 }
@@ -68,7 +67,7 @@ label_entry* reference_label(parser& p, label_kind kind) {
     return nullptr;
   }
   if (label->kind != label_kind::unknown && label->kind != kind) {
-    p.report.report_error_at_cursor("Label references different items");
+    p.error_at_cursor("Label references different items");
   }
   label->kind = kind;
   if (label->ref_count < std::numeric_limits<std::uint8_t>::max()) ++label->ref_count;
@@ -87,10 +86,6 @@ void check_labels(parser& p) {
       p.report.report_error_plain("Label %s is not defined", {label.name});
     }
   }
-}
-
-void ensure_comment(definition_state& defs) {
-  if (defs.comments.empty()) defs.comments.emplace_back();
 }
 
 }  // namespace kvr

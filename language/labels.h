@@ -22,9 +22,6 @@ label_entry* reference_label(parser& p, label_kind kind);
 // End-of-source checks: every label referenced and defined.
 void check_labels(parser& p);
 
-// The image always has a comment block, so there is always a comment line.
-void ensure_comment(definition_state& defs);
-
 // Labels of a definition statement: the pending label, or `unlabeled_warning`.
 label_entry* take_pending_label(parser& p, label_kind kind, labelled_definition definition,
                                 std::string_view unlabeled_warning);

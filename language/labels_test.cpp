@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -24,52 +24,66 @@ TEST(Labels, ReferenceBeforeDefinitionIsOneLabelKeptAsFirstWritten) {
 struct label_case {
   const char* name;
   const char* source;
-  std::vector<std::string> messages;  // in order
+  const char* report;  // the whole report
 };
 
 class LabelConflicts : public testing::TestWithParam<label_case> {};
 
 TEST_P(LabelConflicts, AreReported) {
   test_compilation t(GetParam().source);
-  std::size_t from = 0;
-  for (const std::string& message : GetParam().messages) {
-    const std::size_t at = t.output().find(message, from);
-    ASSERT_NE(at, std::string::npos) << message << "\n" << t.output();
-    from = at + message.size();
-  }
+  EXPECT_EQ(t.output(), GetParam().report);
   EXPECT_FALSE(t.generated());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , LabelConflicts,
-    testing::Values(
-        label_case{"DefinedTwice",
-                   "c: cursor () c: cursor () mouse (cursor(c))",
-                   {"Label defined multiple times"}},
-        label_case{"ReferencedAsMenuThenDefinedAsCursor",
-                   "b: button (menu(x)) x: cursor () mouse (left(b))",
-                   {"Label definition different from reference"}},
-        label_case{"DefinedAsCursorThenReferencedAsMenu",
-                   "x: cursor () b: button (menu(x)) mouse (left(b))",
-                   {"Label references different items"}},
-        label_case{"PrefixOnOptionIsDropped",
-                   "lost: sensitivity (1 1)",
-                   {"****** Warning: Label lost is not referenced  ******",
-                    "****** Error: Label lost is not defined  ******"}},
-        label_case{"TwoPrefixesTheSecondWins",
-                   "first: second: menu (item('a')) b: button (menu(second)) mouse (left(b))",
-                   {"Label first is not referenced", "Label first is not defined"}},
-        label_case{
-            "MissingName", "b: button (menu( )) mouse (left(b))", {"Required label not found"}},
-        label_case{"ReferencedNeverDefinedInFirstMentionOrder",
-                   "b: button (menu(zz) menu(aa)) mouse (left(b))",
-                   {"Label zz is not defined", "Label aa is not defined"}}),
+    testing::Values(label_case{"DefinedTwice", "c: cursor () c: cursor () mouse (cursor(c))",
+                               "   1.\tc: cursor () c: cursor () mouse (cursor(c))\n"
+                               "    \t                      ^\n"
+                               "****** Error: Label defined multiple times  ******\n"},
+                    label_case{"ReferencedAsMenuThenDefinedAsCursor",
+                               "b: button (menu(x)) x: cursor () mouse (left(b))",
+                               "   1.\tb: button (menu(x)) x: cursor () mouse (left(b))\n"
+                               "    \t                             ^\n"
+                               "****** Error: Label definition different from reference  ******\n"},
+                    label_case{"DefinedAsCursorThenReferencedAsMenu",
+                               "x: cursor () b: button (menu(x)) mouse (left(b))",
+                               "   1.\tx: cursor () b: button (menu(x)) mouse (left(b))\n"
+                               "    \t                              ^\n"
+                               "****** Error: Label references different items  ******\n"},
+                    label_case{"PrefixOnOptionIsDropped", "lost: sensitivity (1 1)",
+                               "\n"
+                               "****** Warning: Label lost is not referenced  ******\n"
+                               "\n"
+                               "****** Error: Label lost is not defined  ******\n"},
+                    label_case{
+                        "TwoPrefixesTheSecondWins",
+                        "first: second: menu (item('a')) b: button (menu(second)) mouse (left(b))",
+                        "\n"
+                        "****** Warning: Label first is not referenced  ******\n"
+                        "\n"
+                        "****** Error: Label first is not defined  ******\n"},
+                    label_case{"MissingName", "b: button (menu( )) mouse (left(b))",
+                               "   1.\tb: button (menu( )) mouse (left(b))\n"
+                               "    \t                 ^\n"
+                               "****** Error: Required label not found  ******\n"},
+                    label_case{"ReferencedNeverDefinedInFirstMentionOrder",
+                               "b: button (menu(zz) menu(aa)) mouse (left(b))",
+                               "\n"
+                               "****** Error: Label zz is not defined  ******\n"
+                               "\n"
+                               "****** Error: Label aa is not defined  ******\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Labels, ChecksReportEvenAfterAnError) {
   test_compilation t("b: button (menu(m)) mouse (left(b)) expertmode (maybe)");
-  EXPECT_EQ(t.errors(), 2) << t.output();
-  EXPECT_NE(t.output().find("Label m is not defined"), std::string::npos);
+  EXPECT_EQ(t.errors(), 2);
+  EXPECT_EQ(t.output(),
+            "   1.\tb: button (menu(m)) mouse (left(b)) expertmode (maybe)\n"
+            "    \t                                                ^\n"
+            "****** Error: Invalid Flag - `Yes' or `No' expected  ******\n"
+            "\n"
+            "****** Error: Label m is not defined  ******\n");
 }
 
 TEST(Labels, ReferenceCountSaturates) {
@@ -92,12 +106,6 @@ TEST(Labels, ManyLabelsAreFoundByName) {
   EXPECT_EQ(t.warnings(), 0);
   EXPECT_EQ(t.defs().labels.size(), 2000u);
   EXPECT_EQ(t.defs().mouse->entries[0], &t.defs().labels[0]);
-}
-
-TEST(Labels, CommentLineIsEnsured) {
-  test_compilation t("sensitivity ()");
-  ASSERT_EQ(t.defs().comments.size(), 1u);
-  EXPECT_FALSE(t.defs().comments[0].text);
 }
 
 }  // namespace

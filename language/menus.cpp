@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "language/keystrokes.h"
+#include "language/keyword_tables.h"
 #include "language/labels.h"
 #include "language/statement_parsers.h"
 
@@ -33,53 +34,11 @@ int text_length(const std::optional<std::string>& text) {
 
 void read_title_or_footer(parser& p, menu_definition& menu, std::optional<std::string>& field,
                           std::string_view repeated_warning) {
-  if (field) p.report.report_warning_at_cursor(repeated_warning);
+  if (field) p.warning_at_cursor(repeated_warning);
   p.scan.expect_literal("(");
   field = read_text(p);
   p.scan.expect_literal(")");
   menu.width = std::max(menu.width, text_length(field));
-}
-
-void read_item(parser& p, menu_definition& menu) {
-  p.report.begin_statement();
-  menu_item& item = menu.items.emplace_back();
-  p.scan.expect_literal("(");
-  item.text = read_text(p);
-  menu.width = std::max(menu.width, text_length(item.text));
-  ++menu.item_count;
-  p.scan.accept_literal(",");
-  read_actions(p, item);
-}
-
-void read_width(parser& p, menu_definition& menu) {
-  p.scan.expect_literal("(");
-  if (const auto number = p.scan.read_number()) {
-    menu.width = std::max(menu.width, *number - 4);
-  } else {
-    p.report.report_error_at_cursor("Invalid Menu Width");
-  }
-  p.scan.expect_literal(")");
-}
-
-// False after a clause word that is none of the five.
-bool read_menu_clause(parser& p, menu_definition& menu) {
-  scanner& scan = p.scan;
-  if (scan.accept_keyword("title")) {
-    read_title_or_footer(p, menu, menu.title, "Title already defined");
-  } else if (scan.accept_keyword("footer")) {
-    read_title_or_footer(p, menu, menu.footer, "Footer already defined");
-  } else if (scan.accept_keyword("item")) {
-    read_item(p, menu);
-  } else if (scan.accept_keyword("width")) {
-    read_width(p, menu);
-  } else if (scan.accept_keyword("position")) {
-    read_position_clause(p, false, {menu.position, menu.column, menu.row});
-  } else {
-    p.report.report_error_at_cursor("Invalid Menu definition");
-    scan.skip_item();
-    return false;
-  }
-  return true;
 }
 
 void add_exit_item(parser& p, menu_definition& menu) {
@@ -117,12 +76,43 @@ std::string frame_line(const std::optional<std::string>& text, int width, frame_
   return line;
 }
 
+void read_menu_title(parser& p, menu_definition& menu) {
+  read_title_or_footer(p, menu, menu.title, "Title already defined");
+}
+
+void read_menu_footer(parser& p, menu_definition& menu) {
+  read_title_or_footer(p, menu, menu.footer, "Footer already defined");
+}
+
+void read_menu_item(parser& p, menu_definition& menu) {
+  menu_item& item = menu.items.emplace_back();
+  p.scan.expect_literal("(");
+  item.text = read_text(p);
+  menu.width = std::max(menu.width, text_length(item.text));
+  ++menu.item_count;
+  p.scan.accept_literal(",");
+  read_actions(p, item);
+}
+
+void read_menu_width(parser& p, menu_definition& menu) {
+  p.scan.expect_literal("(");
+  if (const auto number = p.scan.read_number()) {
+    menu.width = std::max(menu.width, *number - 4);
+  } else {
+    p.error_at_cursor("Invalid Menu Width");
+  }
+  p.scan.expect_literal(")");
+}
+
+void read_menu_position(parser& p, menu_definition& menu) {
+  read_position_clause(p, false, {menu.position, menu.column, menu.row});
+}
+
 void parse_menu(parser& p) {
-  p.report.begin_statement();
   menu_definition& menu = p.defs.menus.emplace_back();
   menu.label = take_pending_label(p, label_kind::menu, &menu, "Unlabeled Menu definition");
   p.scan.expect_literal("(");
-  read_list(p, [&] { return read_menu_clause(p, menu); });
+  read_list(p, [&] { return read_clause(p, menu_clauses, menu, "Invalid Menu definition"); });
   if (menu.item_count == 0) p.report.report_error_plain("No items defined for Menu");
   if (p.defs.options[expert_mode] == 0) add_exit_item(p, menu);
   p.scan.expect_literal(")");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -58,13 +58,17 @@ TEST(Menus, OwnPositionClause) {
   test_compilation t(menu_source("position(centercenter (40 12)) item('a')"));
   EXPECT_EQ(t.defs().menus[0].position, 10);
   test_compilation center(menu_source("position(center (40 12)) item('a')"));
-  EXPECT_NE(center.output().find("Invalid position keyword"), std::string::npos);
+  EXPECT_EQ(center.output(),
+            "   1.\tm: menu (position(center (40 12)) item('a')) b: button (menu(m)) mouse "
+            "(left(b))\n"
+            "    \t                  ^\n"
+            "****** Error: Invalid position keyword  ******\n");
 }
 
 TEST(Menus, Faults) {
   struct row {
     std::string source;
-    const char* message;
+    const char* report;
   };
   const std::string items23 = [] {
     std::string s;
@@ -72,18 +76,39 @@ TEST(Menus, Faults) {
     return s;
   }();
   const row rows[] = {
-      {menu_source("title('only')"), "****** Error: No items defined for Menu"},
-      {menu_source("item('" + std::string(77, 'w') + "')"), "Menu width exceeds screen size"},
-      {menu_source(items23 + "item('y')"), "Menu item count exceeds screen size"},
-      {menu_source("width() item('a')"), "Invalid Menu Width"},
-      {menu_source("item('a') colour(3)"), "Invalid Menu definition"},
-      {"menu (item('a'))", "****** Warning: Unlabeled Menu definition"},
-      {menu_source("title('a') title('b') item('c')"), "****** Warning: Title already defined"},
-      {menu_source("footer('a') footer('b') item('c')"), "****** Warning: Footer already defined"},
+      {menu_source("title('only')"),
+       "\n"
+       "****** Error: No items defined for Menu  ******\n"},
+      {menu_source("item('" + std::string(77, 'w') + "')"),
+       "\n"
+       "****** Error: Menu width exceeds screen size  ******\n"},
+      {menu_source(items23 + "item('y')"),
+       "\n"
+       "****** Error: Menu item count exceeds screen size  ******\n"},
+      {menu_source("width() item('a')"),
+       "   1.\tm: menu (width() item('a')) b: button (menu(m)) mouse (left(b))\n"
+       "    \t               ^\n"
+       "****** Error: Invalid Menu Width  ******\n"},
+      {menu_source("item('a') colour(3)"),
+       "   1.\tm: menu (item('a') colour(3)) b: button (menu(m)) mouse (left(b))\n"
+       "    \t                   ^\n"
+       "****** Error: Invalid Menu definition  ******\n"},
+      {"menu (item('a'))",
+       "   1.\tmenu (item('a'))\n"
+       "    \t    ^\n"
+       "****** Warning: Unlabeled Menu definition  ******\n"},
+      {menu_source("title('a') title('b') item('c')"),
+       "   1.\tm: menu (title('a') title('b') item('c')) b: button (menu(m)) mouse (left(b))\n"
+       "    \t                         ^\n"
+       "****** Warning: Title already defined  ******\n"},
+      {menu_source("footer('a') footer('b') item('c')"),
+       "   1.\tm: menu (footer('a') footer('b') item('c')) b: button (menu(m)) mouse (left(b))\n"
+       "    \t                           ^\n"
+       "****** Warning: Footer already defined  ******\n"},
   };
   for (const row& r : rows) {
     test_compilation t(r.source);
-    EXPECT_NE(t.output().find(r.message), std::string::npos) << r.source << "\n" << t.output();
+    EXPECT_EQ(t.output(), r.report) << r.source;
   }
   test_compilation fits(menu_source(items23));
   EXPECT_EQ(fits.errors(), 0) << fits.output();
@@ -91,7 +116,7 @@ TEST(Menus, Faults) {
 
 TEST(Menus, BoxWiderThanTheScreenIsNotFramed) {
   test_compilation t(menu_source("width(32767) item('x')"));
-  EXPECT_NE(t.output().find("Menu width exceeds screen size"), std::string::npos);
+  EXPECT_EQ(t.output(), "\n****** Error: Menu width exceeds screen size  ******\n");
   EXPECT_EQ(t.defs().menus[0].width, 32767);
   EXPECT_EQ(t.defs().menus[0].items[0].text, "x");
 }
@@ -99,14 +124,21 @@ TEST(Menus, BoxWiderThanTheScreenIsNotFramed) {
 TEST(Menus, RepeatedTitleStillCountsForWidth) {
   test_compilation t(menu_source("title('a long first title') title('b') item('c')"));
   EXPECT_EQ(t.defs().menus[0].width, 22);
-  EXPECT_NE(t.defs().menus[0].title->find(" b "), std::string::npos);
+  EXPECT_EQ(t.defs().menus[0].title,
+            "\xDA" + std::string(9, '\xC4') + " b " + std::string(8, '\xC4') + "\xBF");
 }
 
 TEST(Menus, ItemsAreStatementsForSuppression) {
   test_compilation t(menu_source("item('a' keys(x) bogus) item('b' keys([nokey]))"));
-  EXPECT_EQ(t.errors(), 2) << t.output();
-  EXPECT_NE(t.output().find("Invalid Action definition"), std::string::npos);
-  EXPECT_NE(t.output().find("Invalid keyname nokey"), std::string::npos);
+  const std::string line =
+      "   1.\tm: menu (item('a' keys(x) bogus) item('b' keys([nokey]))) b: button (menu(m)) "
+      "mouse (left(b))\n";
+  EXPECT_EQ(t.output(), line +
+                            "    \t                          ^\n"
+                            "****** Error: Invalid Action definition  ******\n" +
+                            line +
+                            "    \t                                                     ^\n"
+                            "****** Error: Invalid keyname nokey  ******\n");
 }
 
 TEST(Menus, LargestMenuSetsMaxCells) {

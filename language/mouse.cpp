@@ -18,12 +18,12 @@ bool read_mouse_entry(parser& p, mouse_definition& mouse) {
       return true;
     }
   }
-  if (p.scan.accept_keyword("cursor")) {
+  if (p.scan.accept_keyword(mouse_cursor_keyword)) {
     p.scan.expect_literal("(");
     mouse.entries[0] = reference_label(p, label_kind::cursor);
     return true;
   }
-  p.report.report_error_at_cursor("Invalid Mouse definition");
+  p.error_at_cursor("Invalid Mouse definition");
   p.scan.skip_item();
   return false;
 }
@@ -31,9 +31,7 @@ bool read_mouse_entry(parser& p, mouse_definition& mouse) {
 }  // namespace
 
 void parse_mouse(parser& p) {
-  p.report.begin_statement();
-  p.defs.pending_label = nullptr;
-  if (p.defs.mouse) p.report.report_warning_at_cursor("Mouse definition already specified");
+  if (p.defs.mouse) p.warning_at_cursor("Mouse definition already specified");
   mouse_definition& mouse = p.defs.mouse.emplace();
   p.scan.expect_literal("(");
   read_list(p, [&] { return read_mouse_entry(p, mouse); });

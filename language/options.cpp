@@ -1,4 +1,6 @@
 // The global option statements, exitmenu and comment.
+#include <optional>
+
 #include "language/clause_tables.h"
 #include "language/keystrokes.h"
 #include "language/statement_parsers.h"
@@ -9,35 +11,37 @@ namespace {
 
 // "( [n] [,] [n] )": a missing number takes the default.
 void read_number_pair(parser& p, option_word x, option_word y, std::int16_t fallback) {
-  p.report.begin_statement();
   p.scan.expect_literal("(");
   p.defs.options[x] = static_cast<std::uint16_t>(p.scan.read_number().value_or(fallback));
   p.scan.accept_literal(",");
   p.defs.options[y] = static_cast<std::uint16_t>(p.scan.read_number().value_or(fallback));
   p.scan.expect_literal(")");
-  p.defs.pending_label = nullptr;
+}
+
+// The flag word at the position, consumed; none when no flag word stands there.
+std::optional<bool> read_flag_value(parser& p) {
+  for (const flag_keyword& flag : flag_keywords) {
+    if (p.scan.accept_keyword(flag.keyword)) return flag.value;
+  }
+  return std::nullopt;
 }
 
 // "( yes )" sets the word to `yes_value`, "( no )" to 0.
 void read_flag(parser& p, option_word word, std::uint16_t yes_value) {
-  p.report.begin_statement();
   p.scan.expect_literal("(");
-  if (p.scan.accept_keyword("yes")) {
-    p.defs.options[word] = yes_value;
-  } else if (p.scan.accept_keyword("no")) {
-    p.defs.options[word] = 0;
+  if (const std::optional<bool> flag = read_flag_value(p)) {
+    p.defs.options[word] = *flag ? yes_value : 0;
   } else {
-    p.report.report_error_at_cursor("Invalid Flag - `Yes' or `No' expected");
+    p.error_at_cursor("Invalid Flag - `Yes' or `No' expected");
   }
   p.scan.expect_literal(")");
-  p.defs.pending_label = nullptr;
 }
 
 void store_number(parser& p, std::int16_t& target, std::string_view missing_message) {
   if (const auto number = p.scan.read_number()) {
     target = *number;
   } else {
-    p.report.report_error_at_cursor(missing_message);
+    p.error_at_cursor(missing_message);
   }
 }
 
@@ -58,7 +62,7 @@ void read_position_clause(parser& p, bool center_allowed, anchor_point point) {
       break;
     }
   }
-  if (!matched) p.report.report_error_at_cursor("Invalid position keyword");
+  if (!matched) p.error_at_cursor("Invalid position keyword");
   p.scan.expect_literal("(");
   store_number(p, point.column, "Invalid column position");
   p.scan.accept_literal(",");
@@ -73,7 +77,7 @@ void parse_hysteresis(parser& p) {
   read_number_pair(p, x_hysteresis, y_hysteresis, 2);
   const option_block& options = p.defs.options;
   if (signed_word(options, x_hysteresis) < 1 || signed_word(options, y_hysteresis) < 1) {
-    p.report.report_error_at_cursor("Hysteresis values must be greater than 0");
+    p.error_at_cursor("Hysteresis values must be greater than 0");
   }
 }
 
@@ -84,9 +88,7 @@ void parse_enablekbdint(parser& p) { read_flag(p, enable_kbd_int, 1); }
 void parse_novicemode(parser& p) { read_flag(p, novice_mode, 1); }
 void parse_expertmode(parser& p) { read_flag(p, expert_mode, 1); }
 
-// Unlike the other options, a position leaves a pending label for the next definition.
 void parse_position(parser& p) {
-  p.report.begin_statement();
   option_block& options = p.defs.options;
   std::int16_t code = signed_word(options, menu_position);
   std::int16_t column = signed_word(options, menu_column);
@@ -98,7 +100,6 @@ void parse_position(parser& p) {
 }
 
 void parse_menucenter(parser& p) {
-  p.report.begin_statement();
   option_block& options = p.defs.options;
   std::int16_t column = signed_word(options, menu_column);
   std::int16_t row = signed_word(options, menu_row);
@@ -109,23 +110,18 @@ void parse_menucenter(parser& p) {
   p.scan.expect_literal(")");
   options[menu_column] = static_cast<std::uint16_t>(column);
   options[menu_row] = static_cast<std::uint16_t>(row);
-  p.defs.pending_label = nullptr;
 }
 
 void parse_exitmenu(parser& p) {
-  p.report.begin_statement();
   p.scan.expect_literal("(");
   p.defs.exit_text = read_text(p);
   p.scan.expect_literal(")");
-  p.defs.pending_label = nullptr;
 }
 
 void parse_comment(parser& p) {
-  p.report.begin_statement();
   p.scan.expect_literal("(");
   if (auto text = read_text(p)) p.defs.comments.push_back({0, std::move(text)});
   p.scan.expect_literal(")");
-  p.defs.pending_label = nullptr;
 }
 
 }  // namespace kvr

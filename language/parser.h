@@ -1,8 +1,8 @@
 #pragma once
 
-#include "compiler/reports.h"
 #include "language/definitions.h"
 #include "language/scanner.h"
+#include "source/reports.h"
 
 namespace kvr {
 
@@ -12,6 +12,14 @@ struct parser {
   scanner& scan;
   reports& report;
   definition_state& defs;
+
+  // Reports that point at the scanner's position.
+  void error_at_cursor(std::string_view format, message_args args = {}) {
+    report.report_error_at_cursor(scan.cursor(), format, args);
+  }
+  void warning_at_cursor(std::string_view format, message_args args = {}) {
+    report.report_warning_at_cursor(scan.cursor(), format, args);
+  }
 };
 
 // Reads the items of a list up to, not including, its closing ")": commas

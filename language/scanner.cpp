@@ -41,27 +41,32 @@ std::size_t match_word(std::string_view text, std::string_view word) {
 
 std::string_view scanner::rest_of_line() const {
   const std::string& line = source_.scan_line();
-  if (source_.scan_position >= line.size()) return {};
+  if (position_ >= line.size()) return {};
   std::string_view rest(line);
-  rest.remove_prefix(source_.scan_position);
+  rest.remove_prefix(position_);
   return rest.substr(0, rest.find('\0'));
+}
+
+void scanner::read_next_line() {
+  source_.read_source_line(report_);
+  position_ = 0;
 }
 
 unsigned char scanner::next_char() const {
   if (current_char() == 0) return 0;
-  return source_.scan_char(source_.scan_position + 1);
+  return source_.scan_char(position_ + 1);
 }
 
 unsigned char scanner::take_char() {
   const unsigned char c = current_char();
-  if (c != 0) ++source_.scan_position;
+  if (c != 0) ++position_;
   return c;
 }
 
 unsigned char scanner::take_char_across_lines() {
   while (current_char() == 0) {
-    if (source_.end_of_source) return 0;
-    source_.read_source_line(report_);
+    if (source_.end_of_source()) return 0;
+    read_next_line();
   }
   return take_char();
 }
@@ -70,8 +75,8 @@ unsigned char scanner::skip_blanks() {
   for (;;) {
     const unsigned char c = current_char();
     if (c == 0) {
-      if (source_.end_of_source) return 0;
-      source_.read_source_line(report_);
+      if (source_.end_of_source()) return 0;
+      read_next_line();
     } else if (c == ' ') {
       take_char();
     } else {
@@ -87,20 +92,20 @@ std::size_t scanner::test_literal(std::string_view literal) {
 
 bool scanner::accept_literal(std::string_view literal) {
   const std::size_t length = test_literal(literal);
-  source_.scan_position += length;
+  position_ += length;
   return length != 0;
 }
 
 bool scanner::accept_keyword(std::string_view keyword) {
   skip_blanks();
   const std::size_t length = match_word(rest_of_line(), keyword);
-  source_.scan_position += length;
+  position_ += length;
   return length != 0;
 }
 
 void scanner::expect_literal(std::string_view literal) {
   if (accept_literal(literal)) return;
-  report_.report_error_at_cursor("Missing required %s", {literal});
+  report_.report_error_at_cursor(cursor(), "Missing required %s", {literal});
   skip_item();
 }
 
@@ -169,7 +174,7 @@ void scanner::skip_simple_item() {
 // nesting: a depth count, not recursion, so no input can exhaust the stack.
 void scanner::skip_group() {
   for (std::int64_t depth = 1; depth > 0;) {
-    if (source_.end_of_source) {
+    if (source_.end_of_source()) {
       report_.clear_suppression();
       report_.report_error_plain("Eof Encountered - %d Lines Ignored",
                                  {report_.suppressed_line_count()});

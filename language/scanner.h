@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/reports.h"
-#include "compiler/source_listing.h"
+#include "source/reports.h"
+#include "source/source_listing.h"
 
 namespace kvr {
 
@@ -30,7 +30,7 @@ class scanner {
  public:
   scanner(source_listing& source, reports& report) : source_(source), report_(report) {}
 
-  unsigned char current_char() const { return source_.scan_char(source_.scan_position); }
+  unsigned char current_char() const { return source_.scan_char(position_); }
   unsigned char next_char() const;
   unsigned char take_char();
   unsigned char take_char_across_lines();
@@ -47,17 +47,22 @@ class scanner {
   std::optional<std::int16_t> read_number();
   void skip_item();
 
-  bool end_of_source() const { return source_.end_of_source; }
+  bool end_of_source() const { return source_.end_of_source(); }
   reports& report() { return report_; }
+  // Where the scanner stands, for a report that points at it.
+  source_cursor cursor() const { return source_.cursor_at(position_); }
 
  private:
   std::string_view rest_of_line() const;
+  void read_next_line();
   void skip_simple_item();
   void skip_quoted();
   void skip_group();
 
   source_listing& source_;
   reports& report_;
+  // Index into the current line; only the scanner moves it.
+  std::size_t position_ = 0;
 };
 
 }  // namespace kvr

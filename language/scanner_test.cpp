@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -93,13 +93,17 @@ TEST(Scanner, SkipItemSkipsOneItem) {
 TEST(Scanner, OpenGroupAtEndOfSourceIsReported) {
   test_parser t("x\n(a\nb\nc\n");
   t.scan().skip_blanks();
-  t.report().report_error_at_cursor("first");
+  t.get().error_at_cursor("first");
   t.scan().take_char();
   t.scan().skip_item();
   EXPECT_TRUE(t.scan().end_of_source());
   EXPECT_EQ(t.report().error_count(), 2);
-  EXPECT_NE(t.output().find("\n****** Error: Eof Encountered - 3 Lines Ignored  ******\n"),
-            std::string::npos);
+  EXPECT_EQ(t.output(),
+            "   1.\tx\n"
+            "    \t^\n"
+            "****** Error: first  ******\n"
+            "\n"
+            "****** Error: Eof Encountered - 3 Lines Ignored  ******\n");
   EXPECT_TRUE(t.report().reports_suppressed());
 }
 

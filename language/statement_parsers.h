@@ -6,7 +6,9 @@
 
 namespace kvr {
 
-// Each is called by the dispatcher just after its keyword.
+// The readers that the keyword tables name, each called just after its
+// keyword. The dispatcher has begun a statement before its parser runs and
+// deals with its pending label afterwards.
 void parse_sensitivity(parser& p);
 void parse_hysteresis(parser& p);
 void parse_reversevideo(parser& p);
@@ -23,6 +25,25 @@ void parse_cursor(parser& p);
 void parse_button(parser& p);
 void parse_menu(parser& p);
 void parse_mouse(parser& p);
+
+void read_menu_title(parser& p, menu_definition& menu);
+void read_menu_footer(parser& p, menu_definition& menu);
+void read_menu_item(parser& p, menu_definition& menu);
+void read_menu_width(parser& p, menu_definition& menu);
+void read_menu_position(parser& p, menu_definition& menu);
+
+void read_cursor_left(parser& p, cursor_definition& cursor);
+void read_cursor_right(parser& p, cursor_definition& cursor);
+void read_cursor_up(parser& p, cursor_definition& cursor);
+void read_cursor_down(parser& p, cursor_definition& cursor);
+void read_cursor_sensitivity(parser& p, cursor_definition& cursor);
+void read_cursor_hysteresis(parser& p, cursor_definition& cursor);
+
+// Each adds its action to `owner`.
+void read_keys_action(parser& p, action_list& owner);
+void read_menu_action(parser& p, action_list& owner);
+void read_cursor_action(parser& p, action_list& owner);
+void read_button_action(parser& p, action_list& owner);
 
 // "( anchor ( column [,] row ) )", shared by the position statement and the
 // position clause of a menu, which knows no "center". Leaves what is missing.

@@ -1,39 +1,20 @@
 #include "language/statements.h"
 
-#include <array>
-#include <string_view>
-
+#include "language/keyword_tables.h"
 #include "language/labels.h"
-#include "language/statement_parsers.h"
 
 namespace kvr {
 
 namespace {
 
-struct statement_keyword {
-  std::string_view keyword;
-  void (*parse)(parser&);
-};
-
-// Tried in this order, before label prefixes: none of these words can be a label.
-constexpr std::array<statement_keyword, 16> statement_table{{
-    {"sensitivity", parse_sensitivity},
-    {"hysteresis", parse_hysteresis},
-    {"reversevideo", parse_reversevideo},
-    {"fixedmenu", parse_fixedmenu},
-    {"position", parse_position},
-    {"menucenter", parse_menucenter},
-    {"enablebeep", parse_enablebeep},
-    {"enablekbdint", parse_enablekbdint},
-    {"novicemode", parse_novicemode},
-    {"expertmode", parse_expertmode},
-    {"exitmenu", parse_exitmenu},
-    {"comment", parse_comment},
-    {"cursor", parse_cursor},
-    {"button", parse_button},
-    {"menu", parse_menu},
-    {"mouse", parse_mouse},
-}};
+// The bookkeeping every statement shares: the reports of the statement begin
+// at its keyword, and the table says what becomes of a pending label.
+void run_statement(parser& p, const statement_keyword& statement) {
+  p.report.begin_statement(p.scan.cursor());
+  if (statement.label_use == pending_label_use::dropped) p.defs.pending_label = nullptr;
+  statement.parse(p);
+  if (statement.label_use == pending_label_use::defined) p.defs.pending_label = nullptr;
+}
 
 }  // namespace
 
@@ -53,7 +34,7 @@ bool dispatch_statement(parser& p) {
     if (p.scan.current_char() == 0 && p.scan.end_of_source()) return false;
     for (const statement_keyword& statement : statement_table) {
       if (p.scan.accept_keyword(statement.keyword)) {
-        statement.parse(p);
+        run_statement(p, statement);
         return true;
       }
     }
@@ -66,15 +47,14 @@ bool dispatch_statement(parser& p) {
 void check_options(parser& p) {
   const option_block& options = p.defs.options;
   if (options[expert_mode] == 1 && options[novice_mode] == 1) {
-    p.report.report_error_at_cursor("Expert and Novice modes cannot both be enabled");
+    p.error_at_cursor("Expert and Novice modes cannot both be enabled");
   }
   if (options[menu_position] != 0) {
     const auto row = static_cast<std::int16_t>(options[menu_row]);
     const auto column = static_cast<std::int16_t>(options[menu_column]);
-    if (row > 25 || row < 0)
-      p.report.report_error_at_cursor("MenuCenter Row coordinate out of range");
+    if (row > 25 || row < 0) p.error_at_cursor("MenuCenter Row coordinate out of range");
     if (column > 80 || column < 0) {
-      p.report.report_error_at_cursor("MenuCenter Column coordinate out of range");
+      p.error_at_cursor("MenuCenter Column coordinate out of range");
     }
   }
 }
@@ -82,7 +62,10 @@ void check_options(parser& p) {
 void check_definitions(parser& p) {
   check_options(p);
   check_labels(p);
-  ensure_comment(p.defs);
+}
+
+void ensure_comment(definition_state& defs) {
+  if (defs.comments.empty()) defs.comments.emplace_back();
 }
 
 }  // namespace kvr

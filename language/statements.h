@@ -16,4 +16,8 @@ bool dispatch_statement(parser& p);
 void check_definitions(parser& p);
 void check_options(parser& p);
 
+// The image always has a comment block: a source without a comment statement
+// gets one empty comment line.
+void ensure_comment(definition_state& defs);
+
 }  // namespace kvr

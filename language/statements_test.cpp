@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -10,53 +10,74 @@ namespace {
 struct option_case {
   const char* source;
   option_word word;
-  int value;          // as a signed word
-  const char* error;  // nullptr when the source is clean
+  int value;           // as a signed word
+  const char* report;  // the whole report: "" when the source is clean
 };
 
 TEST(OptionStatements, SetTheirWords) {
   const option_case rows[] = {
-      {"sensitivity ()", x_sensitivity, 10, nullptr},
-      {"sensitivity (5)", y_sensitivity, 10, nullptr},
-      {"sensitivity (5)", x_sensitivity, 5, nullptr},
-      {"sensitivity (-3, 0)", x_sensitivity, -3, nullptr},
-      {"hysteresis (0 3)", x_hysteresis, 0, "Hysteresis values must be greater than 0"},
-      {"hysteresis (-2 3)", x_hysteresis, -2, "Hysteresis values must be greater than 0"},
-      {"hysteresis (4)", y_hysteresis, 2, nullptr},
-      {"reversevideo (NO)", reverse_video, 0, nullptr},
-      {"reversevideo (YES)", reverse_video, 1, nullptr},
-      {"reversevideo (y)", reverse_video, 1, "Invalid Flag - `Yes' or `No' expected"},
-      {"fixedmenu (yes)", menu_position, 10, nullptr},
-      {"enablebeep (yes)", enable_beep, 1, nullptr},
-      {"enablekbdint (yes)", enable_kbd_int, 1, nullptr},
-      {"novicemode (yes)", novice_mode, 1, nullptr},
-      {"expertmode (yes)", expert_mode, 1, nullptr},
-      {"position (center (40, 12))", menu_position, 10, nullptr},
-      {"position (lowerright (80 25))", menu_row, 25, nullptr},
-      {"position (lowerright (80 25))", menu_position, 15, nullptr},
-      {"position (middle (1 2))", menu_position, 0, "Invalid position keyword"},
-      {"position (center ( , 2))", menu_column, 0, "Invalid column position"},
-      {"position (center (1 ))", menu_column, 1, "Invalid row position"},
-      {"menucenter (40, 30)", menu_row, 30, nullptr},
-      {"menucenter ()", menu_column, 0, "No column definition"},
-      {"menucenter (4)", menu_column, 4, "No row definition"},
+      {"sensitivity ()", x_sensitivity, 10, ""},
+      {"sensitivity (5)", y_sensitivity, 10, ""},
+      {"sensitivity (5)", x_sensitivity, 5, ""},
+      {"sensitivity (-3, 0)", x_sensitivity, -3, ""},
+      {"hysteresis (0 3)", x_hysteresis, 0,
+       "   1.\thysteresis (0 3)\n"
+       "    \t                ^\n"
+       "****** Error: Hysteresis values must be greater than 0  ******\n"},
+      {"hysteresis (-2 3)", x_hysteresis, -2,
+       "   1.\thysteresis (-2 3)\n"
+       "    \t                 ^\n"
+       "****** Error: Hysteresis values must be greater than 0  ******\n"},
+      {"hysteresis (4)", y_hysteresis, 2, ""},
+      {"reversevideo (NO)", reverse_video, 0, ""},
+      {"reversevideo (YES)", reverse_video, 1, ""},
+      {"reversevideo (y)", reverse_video, 1,
+       "   1.\treversevideo (y)\n"
+       "    \t              ^\n"
+       "****** Error: Invalid Flag - `Yes' or `No' expected  ******\n"},
+      {"fixedmenu (yes)", menu_position, 10, ""},
+      {"enablebeep (yes)", enable_beep, 1, ""},
+      {"enablekbdint (yes)", enable_kbd_int, 1, ""},
+      {"novicemode (yes)", novice_mode, 1, ""},
+      {"expertmode (yes)", expert_mode, 1, ""},
+      {"position (center (40, 12))", menu_position, 10, ""},
+      {"position (lowerright (80 25))", menu_row, 25, ""},
+      {"position (lowerright (80 25))", menu_position, 15, ""},
+      {"position (middle (1 2))", menu_position, 0,
+       "   1.\tposition (middle (1 2))\n"
+       "    \t          ^\n"
+       "****** Error: Invalid position keyword  ******\n"},
+      {"position (center ( , 2))", menu_column, 0,
+       "   1.\tposition (center ( , 2))\n"
+       "    \t                   ^\n"
+       "****** Error: Invalid column position  ******\n"},
+      {"position (center (1 ))", menu_column, 1,
+       "   1.\tposition (center (1 ))\n"
+       "    \t                    ^\n"
+       "****** Error: Invalid row position  ******\n"},
+      {"menucenter (40, 30)", menu_row, 30, ""},
+      {"menucenter ()", menu_column, 0,
+       "   1.\tmenucenter ()\n"
+       "    \t            ^\n"
+       "****** Error: No column definition  ******\n"},
+      {"menucenter (4)", menu_column, 4,
+       "   1.\tmenucenter (4)\n"
+       "    \t             ^\n"
+       "****** Error: No row definition  ******\n"},
+      // The end-of-source checks find no line to show.
       {"fixedmenu (yes) menucenter (40 30)", menu_row, 30,
-       "MenuCenter Row coordinate out of range"},
+       "****** Error: MenuCenter Row coordinate out of range  ******\n"},
       {"fixedmenu (yes) menucenter (81 3)", menu_row, 3,
-       "MenuCenter Column coordinate out of range"},
-      {"position (upperleft (3 2)) fixedmenu (no)", menu_column, 3, nullptr},
+       "****** Error: MenuCenter Column coordinate out of range  ******\n"},
+      {"position (upperleft (3 2)) fixedmenu (no)", menu_column, 3, ""},
       {"expertmode (yes) novicemode (yes)", expert_mode, 1,
-       "Expert and Novice modes cannot both be enabled"},
+       "****** Error: Expert and Novice modes cannot both be enabled  ******\n"},
   };
   for (const option_case& r : rows) {
     test_compilation t(r.source);
     EXPECT_EQ(static_cast<std::int16_t>(t.defs().options[r.word]), r.value) << r.source;
-    EXPECT_EQ(t.errors(), r.error ? 1 : 0) << r.source << "\n" << t.output();
-    if (r.error) {
-      EXPECT_NE(t.output().find(std::string("****** Error: ") + r.error), std::string::npos)
-          << r.source << "\n"
-          << t.output();
-    }
+    EXPECT_EQ(t.errors(), *r.report ? 1 : 0) << r.source;
+    EXPECT_EQ(t.output(), r.report) << r.source;
   }
 }
 
@@ -78,19 +99,48 @@ TEST(OptionStatements, ExitTextAndComments) {
   EXPECT_EQ(t.defs().comments[1].text, "two");
 }
 
+TEST(OptionStatements, CommentLineIsEnsured) {
+  test_compilation t("sensitivity ()");
+  ASSERT_EQ(t.defs().comments.size(), 1u);
+  EXPECT_FALSE(t.defs().comments[0].text);
+}
+
 TEST(OptionStatements, PositionKeepsAPendingLabel) {
   test_compilation kept(
       "m: position (center (40 12)) menu (item('a')) b: button(menu(m)) "
       "mouse(left(b))");
   EXPECT_EQ(kept.errors(), 0) << kept.output();
   test_compilation dropped("m: menucenter (40 12) menu (item('a'))");
-  EXPECT_NE(dropped.output().find("Unlabeled Menu definition"), std::string::npos);
+  EXPECT_EQ(dropped.output(),
+            "   1.\tm: menucenter (40 12) menu (item('a'))\n"
+            "    \t                          ^\n"
+            "****** Warning: Unlabeled Menu definition  ******\n"
+            "\n"
+            "****** Warning: Label m is not referenced  ******\n"
+            "\n"
+            "****** Error: Label m is not defined  ******\n");
+}
+
+// A label prefix belongs to the statement it stands before: only a position
+// statement leaves it for the next definition.
+TEST(Dispatch, OnlyAPositionPassesALabelOn) {
+  const char* const passing = "position (center (40 12))";
+  const char* const statements[] = {
+      passing,           "sensitivity (1 1)",  "hysteresis (2 2)",  "reversevideo (yes)",
+      "fixedmenu (no)",  "menucenter (40 12)", "enablebeep (no)",   "enablekbdint (no)",
+      "novicemode (no)", "expertmode (no)",    "exitmenu ('Quit')", "comment ('c')",
+      "mouse ()",        "cursor ()",          "button ()",         "menu (item('x'))",
+  };
+  for (const char* statement : statements) {
+    test_compilation t(std::string("m: ") + statement + " menu (item('a'))");
+    EXPECT_EQ(t.defs().menus.back().label != nullptr, statement == passing) << statement;
+  }
 }
 
 TEST(OptionStatements, EndOfSourceChecksObeyTheLastStatementsSuppression) {
   test_compilation t("expertmode (yes) novicemode (yes) sensitivity (1 1");
-  EXPECT_EQ(t.errors(), 1) << t.output();
-  EXPECT_NE(t.output().find("Missing required )"), std::string::npos);
+  EXPECT_EQ(t.errors(), 1);
+  EXPECT_EQ(t.output(), "****** Error: Missing required )  ******\n");
 }
 
 TEST(Dispatch, UnknownStatementsAndStrayLabels) {
@@ -100,11 +150,21 @@ TEST(Dispatch, UnknownStatementsAndStrayLabels) {
   EXPECT_EQ(only_comments.errors(), 1);
 
   test_compilation label_at_end("comment ('x') lonely:");
-  EXPECT_NE(label_at_end.output().find("Invalid statement"), std::string::npos);
-  EXPECT_NE(label_at_end.output().find("Label lonely is not defined"), std::string::npos);
+  EXPECT_EQ(label_at_end.output(),
+            "****** Error: Invalid statement  ******\n"
+            "\n"
+            "****** Warning: Label lonely is not referenced  ******\n"
+            "\n"
+            "****** Error: Label lonely is not defined  ******\n");
 
   test_compilation keyword_as_label("menu: cursor ()");
-  EXPECT_NE(keyword_as_label.output().find("Missing required ("), std::string::npos);
+  EXPECT_EQ(keyword_as_label.output(),
+            "   1.\tmenu: cursor ()\n"
+            "    \t    ^\n"
+            "****** Warning: Unlabeled Menu definition  ******\n"
+            "   1.\tmenu: cursor ()\n"
+            "    \t    ^\n"
+            "****** Error: Missing required (  ******\n");
 }
 
 TEST(Dispatch, ErrorsAreReportedOncePerStatementAndCompilationContinues) {
@@ -113,13 +173,18 @@ TEST(Dispatch, ErrorsAreReportedOncePerStatementAndCompilationContinues) {
       "\n"
       "\n"
       "hysteresis (1 1) bogus\n");
-  EXPECT_EQ(t.errors(), 2) << t.output();
+  EXPECT_EQ(t.errors(), 2);
   EXPECT_EQ(t.warnings(), 1);
-  EXPECT_NE(t.output().find("Compilation continued after skipping 3 lines"), std::string::npos);
-  EXPECT_NE(t.output().find("   4.\thysteresis (1 1) bogus\n    \t                 ^\n"
-                            "****** Error: Invalid statement  ******\n"),
-            std::string::npos)
-      << t.output();
+  EXPECT_EQ(t.output(),
+            "   1.\tsensitivity x y z\n"
+            "    \t            ^\n"
+            "****** Error: Missing required (  ******\n"
+            "   4.\thysteresis (1 1) bogus\n"
+            "    \t          ^\n"
+            "****** Warning: Compilation continued after skipping 3 lines  ******\n"
+            "   4.\thysteresis (1 1) bogus\n"
+            "    \t                 ^\n"
+            "****** Error: Invalid statement  ******\n");
 }
 
 }  // namespace

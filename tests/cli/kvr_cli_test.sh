@@ -72,5 +72,48 @@ check "a missing source is named" grep -qx "Input file absent.KVR cannot be open
 "$kvr" < /dev/null > out.txt; status=$?
 check "end of input gives the empty name" grep -q "Input file .KVR cannot be opened." out.txt
 
+cp lotus.txt own.COM
+"$kvr" own.COM > out.txt; status=$?
+check "a source named like its program is refused" test "$status" -eq 1
+check "the refusal says why" grep -qx "Output file own.COM is the source file; nothing written." out.txt
+check "the source survives" cmp -s own.COM lotus.txt
+
+# A signal while kvr works ends it by that signal, with no temporary file
+# left and the earlier program as it was. The source is a pipe that never
+# finishes, so kvr is caught while it waits for the rest.
+set -m  # background jobs keep SIGINT
+for signal in INT TERM HUP; do
+  rm -f slow.KVR && mkfifo slow.KVR
+  cp earlier.COM slow.COM
+  before=$(ls -A)
+  "$kvr" slow > /dev/null &
+  pid=$!
+  exec 3<> slow.KVR  # both ends: never blocks, even if kvr never opens it
+  printf "comment ('waiting'\n" >&3
+  for _ in $(seq 200); do
+    [ "$(ls -A)" != "$before" ] && break
+    sleep 0.05
+  done
+  kill -s "$signal" "$pid"
+  wait "$pid"; status=$?
+  exec 3>&-
+  check "SIG$signal ends kvr by that signal" test "$status" -eq $((128 + $(kill -l "$signal")))
+  check "SIG$signal leaves no temporary file" test "$(ls -A)" = "$before"
+  check "SIG$signal leaves the earlier program" cmp -s slow.COM earlier.COM
+done
+set +m
+rm -f slow.KVR slow.COM
+
+# A reader that goes away fails the run: no death by SIGPIPE, nothing written.
+for i in $(seq 2000); do
+  printf "comment ('%s') ; a listing long enough to fill any pipe's buffer\n" "$i"
+done > big.KVR
+before=$(ls -A)
+"$kvr" -l big 2> err.txt | head -n 1 > /dev/null; status=${PIPESTATUS[0]}
+check "a closed standard output exits 1" test "$status" -eq 1
+check "it is reported on standard error" grep -qx "kvr: standard output cannot be written" err.txt
+rm -f err.txt
+check "a closed standard output writes nothing" test "$(ls -A)" = "$before"
+
 echo "kvr_cli: $passes passed, $failures failed"
 test "$failures" -eq 0

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "compiler/test_compilation.h"
 #include "image/image_layout.h"
 #include "image/loader.h"
 #include "image/loader_test_support.h"
+#include "image/program_limits.h"
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/sized_menu_source.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -33,7 +35,11 @@ class compiled_program_under_dos : public testing::Test {
  protected:
   void SetUp() override {
     fs::copy_file(KVR_STANDIN_DRIVER, drive_c / "STANDIN.COM");
-    test_compilation compiled(menu_source);
+    compile(menu_source);
+  }
+
+  void compile(const std::string& source) {
+    test_compilation compiled(source);
     ASSERT_TRUE(compiled.generated()) << compiled.output();
     program = compiled.program();
     image.assign(program.begin() + loader_length, program.end());
@@ -78,6 +84,27 @@ TEST_F(compiled_program_under_dos, LeavesADriverOfAnotherVersionAlone) {
   ASSERT_GE(segment.size(), 4u);
   EXPECT_EQ(segment.substr(0, 4), std::string("\xF1\xF1\x04\x02", 4));
   EXPECT_EQ(segment.find_first_not_of('\0', 4), std::string::npos);
+}
+
+// The stack that DOS gives a .COM program grows down from the top of its
+// segment, towards the image's tail, where the comment block lies.
+TEST_F(compiled_program_under_dos, TheLargestProgramRuns) {
+  const auto largest = test_support::menu_source_of_image_length(program_limits::max_image_length);
+  compile(largest.source);
+  ASSERT_EQ(program.size(), program_limits::max_program_size);
+  run("STANDIN.COM /m:65535");
+  EXPECT_EQ(printed(), banner + empty_line + figure(total_size, standard_line) +
+                           figure(65535, menu_space_line) + largest.printed_comments);
+  EXPECT_EQ(read_errorlevel(drive_c / "LEVEL.TXT"), 0);
+  const std::string segment = menu_segment();
+  ASSERT_GE(segment.size(), image.size());
+  EXPECT_TRUE(segment.substr(0, image.size()) == std::string(image.begin(), image.end()));
+
+  const auto one_more =
+      test_support::menu_source_of_image_length(program_limits::max_image_length + 1);
+  test_compilation refused(one_more.source);
+  EXPECT_FALSE(refused.generated());
+  EXPECT_EQ(refused.errors(), 1);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ fuzzer=$out/kvr_fuzz
 seeds=$build/fuzz-seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"
-"$out/kvr_fuzz_seed_extractor" "$seeds" "$root"/compiler/*_test.cpp \
+"$out/kvr_fuzz_seed_extractor" "$seeds" "$root"/source/*_test.cpp "$root"/compiler/*_test.cpp \
   "$root"/language/*_test.cpp "$root"/image/*_test.cpp
 while IFS= read -r -d '' source; do
   cp "$source" "$seeds/$(basename "$(dirname "$source")")-$(basename "$source")"

@@ -1,8 +1,8 @@
 // Every file operation of a whole installation made to fail in turn: the run is first made clean
 // and its operations counted, then for each kind of fault and every N the Nth operation of that
-// kind fails (on the release disk or the destination alike). Whatever fails, the destination disk
-// must end in one of the states the installer promises, no file of the user may be lost, nothing
-// outside the destination may change, and the screen must say what failed.
+// kind fails (on the release disk or the destination alike). Whatever fails, the run either ends
+// as a clean run does or fails with the destination exactly as it was, nothing outside the
+// destination changes, and the screen says what failed.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,11 +33,6 @@ struct sweep_case {
   std::vector<std::string> words;
   std::vector<std::string> keys;  // typed when asked
   files before;
-  // Files of the user that the user chose to delete at the AUTOEXEC clash question.
-  std::set<std::string> chosen_deletions = {};
-  // An earlier installation's files that this one writes over in place: a failure once their
-  // writing has begun loses them.
-  std::set<std::string> may_be_replaced = {};
 };
 
 void PrintTo(const sweep_case& row, std::ostream* out) { *out << row.name; }
@@ -103,43 +98,6 @@ int calls_of(const run_result& clean, const fault_kind& kind) {
                     [&](const std::string& entry) { return entry.starts_with(word); }));
 }
 
-bool succeeded(const std::string& entry, std::string_view word, std::string_view name) {
-  return entry == std::string(word) + " B:" + std::string(name) ||
-         (entry.starts_with(std::string(word) + " B:" + std::string(name) + " ") &&
-          !entry.ends_with(" failed"));
-}
-
-// The files of an earlier installation that the run began to write over without moving them
-// away first: the only files on the disk that the installer may lose.
-std::set<std::string> overwritten(const sweep_case& row, const run_result& result) {
-  std::set<std::string> moved;
-  std::set<std::string> lost;
-  for (const std::string& name : row.may_be_replaced) {
-    for (const std::string& entry : result.journal) {
-      if (succeeded(entry, "rename", name)) moved.insert(name);
-      if (succeeded(entry, "create", name)) {
-        if (!moved.count(name)) lost.insert(name);
-        break;
-      }
-    }
-  }
-  return lost;
-}
-
-bool created(const run_result& result, std::string_view name) {
-  return std::any_of(result.journal.begin(), result.journal.end(),
-                     [&](const std::string& entry) { return succeeded(entry, "create", name); });
-}
-
-bool deleted_by_choice(const sweep_case& row, const run_result& result, const std::string& name) {
-  if (!row.chosen_deletions.count(name)) return false;
-  for (const std::string& entry : result.journal) {
-    if (entry.starts_with("create ")) return false;
-    if (succeeded(entry, "delete", name)) return true;
-  }
-  return false;
-}
-
 // A whole-file read accepts a file up to 512 bytes shorter than its size in whole records, so a
 // read that stops early within that margin cannot be told from the end of the file.
 bool within_read_margin(const std::string& copy, const std::string& original) {
@@ -147,12 +105,9 @@ bool within_read_margin(const std::string& copy, const std::string& original) {
   return original.starts_with(copy) && copy.size() + 512 >= records;
 }
 
-// Every file of the user is still there, under its name or moved to its back-up name, unless the
-// run began to write over it or the user chose to delete it.
+// Every content of the user is still the content of some file, under whatever name.
 void expect_nothing_of_the_user_lost(const sweep_case& row, const run_result& result) {
-  const std::set<std::string> lost = overwritten(row, result);
   for (const auto& [name, contents] : row.before) {
-    if (lost.count(name) || deleted_by_choice(row, result, name)) continue;
     // Captured under a name of its own: clang before 16 cannot capture a structured binding.
     const bool kept =
         std::any_of(result.destination.begin(), result.destination.end(),
@@ -179,28 +134,10 @@ bool says_what_failed(const run_result& result) {
                      [&](std::string_view reason) { return shows(result, reason); });
 }
 
-void expect_as_before_but_for_losses(const sweep_case& row, const run_result& result) {
-  files expected = row.before;
-  for (const std::string& name : overwritten(row, result)) expected.erase(name);
-  for (const std::string& name : row.chosen_deletions) {
-    if (deleted_by_choice(row, result, name)) expected.erase(name);
-  }
-  files actual = result.destination;
-  // The recovery leaves a graphics driver alone, whole or in part.
-  const auto driver = actual.find("V_KVRIBM.BIN");
-  if (driver != actual.end() && !row.before.count(driver->first) &&
-      created(result, driver->first)) {
-    EXPECT_TRUE(release_disk.at(driver->first).starts_with(driver->second));
-    actual.erase(driver);
-  }
-  EXPECT_EQ(actual, expected);
-}
-
 void expect_a_promised_state(const sweep_case& row, const run_result& clean,
                              const fault_kind& fault, const run_result& result) {
   EXPECT_EQ(result.release, release_disk);
   EXPECT_EQ(result.bystander, bystander_disk);
-  expect_nothing_of_the_user_lost(row, result);
   const std::string name = row.words.front();
   if (result.exit_code == exit_code::success) {
     EXPECT_TRUE(shows(result, "Installation of " + name + " complete\n"));
@@ -212,23 +149,17 @@ void expect_a_promised_state(const sweep_case& row, const run_result& clean,
                   within_read_margin(found->second, contents))
           << file << " differs from a clean run's";
     }
-    EXPECT_EQ(result.destination.size(), clean.destination.size());
+    // An earlier file kept aside that cannot be deleted at the end stays, and the user is told.
+    for (const auto& [file, contents] : result.destination) {
+      EXPECT_TRUE(clean.destination.count(file) || shows(result, "Unable to delete B:" + file))
+          << file << " is left over";
+    }
     return;
   }
   ASSERT_EQ(result.exit_code, exit_code::failure);
   EXPECT_TRUE(says_what_failed(result));
-  if (shows(result, "Error detected installing " + name + "\n")) {
-    EXPECT_TRUE(result.screen.ends_with("Resolve problem and repeat installation\n"));
-    expect_as_before_but_for_losses(row, result);
-  } else if (shows(result, "can't open")) {
-    // The menu program vanished after its copy: what was done stays, and nothing is undone.
-    const std::string after = result.screen.substr(result.screen.find("can't open"));
-    EXPECT_EQ(after.find(" deleted\n"), std::string::npos);
-    EXPECT_EQ(after.find(" restored to "), std::string::npos);
-  } else {
-    // Stopped before any change but those the user chose.
-    expect_as_before_but_for_losses(row, result);
-  }
+  // Stopped before any change, or every change undone.
+  EXPECT_EQ(result.destination, row.before);
 }
 
 std::string tail_of(const run_result& result) {
@@ -304,9 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  .before = {{"AUTOEXEC.BAT", "DATE\r\nTIME\r\nMOUSE LOTUS\x1A"},
                                             {"AUTOEXEC.OLD", users_autoexec},
                                             {"MOUSE.BAT", "an older one"},
-                                            {"TALVORIN.COM", "an older driver"}},
-                                 .chosen_deletions = {"AUTOEXEC.OLD"},
-                                 .may_be_replaced = {"TALVORIN.COM", "MOUSE.BAT"}}),
+                                            {"TALVORIN.COM", "an older driver"}}},
+                      sweep_case{.name = "pe_beside_earlier_back_ups",
+                                 .words = {"PE"},
+                                 .keys = {"\r", "\r", "x"},
+                                 .before = {{"PE.PRO", "my profile"},
+                                            {"OLDPE.PRO", "an earlier back-up"},
+                                            {"OLDPE.HLP", "an earlier help"}}}),
     [](const ::testing::TestParamInfo<sweep_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

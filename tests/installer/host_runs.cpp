@@ -47,6 +47,23 @@ std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+tree snapshot(const fs::path& folder) {
+  tree found;
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(folder, error);
+       entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    const std::string name = entry->path().lexically_relative(folder).string();
+    if (entry->is_symlink()) {
+      found[name] = "link " + fs::read_symlink(entry->path()).string();
+    } else if (entry->is_directory()) {
+      found[name] = "folder";
+    } else {
+      found[name] = "file " + read_file(entry->path());
+    }
+  }
+  return found;
+}
+
 child_program::child_program(const fs::path& folder, const std::vector<std::string>& arguments,
                              int input, int output, int error) {
   std::vector<std::string> words{INSTALL_PROGRAM};

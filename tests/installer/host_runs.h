@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,11 @@ namespace install::testing {
 void put_release_files(const std::filesystem::path& folder);
 
 std::string read_file(const std::filesystem::path& path);
+
+// Everything under a folder, by path relative to it: a file as "file " and its bytes, a link as
+// "link " and its target (never followed), a folder as "folder".
+using tree = std::map<std::string, std::string>;
+tree snapshot(const std::filesystem::path& folder);
 
 // The built install program running in a folder with the given standard input, output and
 // error; killed when the test lets go of it early.

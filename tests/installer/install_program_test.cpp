@@ -153,8 +153,8 @@ TEST_F(install_program, fails_cleanly_when_a_destination_name_is_a_folder) {
     const char* folder;
     const char* last_heading;
   } cases[] = {
-      {"M_LOTUS.COM", "Copying M_LOTUS.COM to drive B: . . "},
-      {"MOUSE.BAT", "Creating MOUSE.BAT on drive B: "},
+      {"M_LOTUS.COM", "Copying M_LOTUS.COM to drive B: . . . . "},
+      {"MOUSE.BAT", "Creating MOUSE.BAT on drive B: . . "},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.folder);
@@ -219,12 +219,14 @@ TEST_F(install_program, recovers_when_a_release_file_vanishes_after_sizing) {
   EXPECT_THAT(screen, HasSubstr("Copying TALVORIN.COM to drive B: . \n"
                                 "Corvane disk not in default drive\n"));
   EXPECT_THAT(screen, HasSubstr("B:M_LOTUS.COM deleted\n"));
-  EXPECT_THAT(names_in(destination.path()), ElementsAre("AUTOEXEC.BAT"));
+  EXPECT_THAT(names_in(destination.path()), ElementsAre("AUTOEXEC.BAT", "AUTOEXEC.OLD"));
   EXPECT_EQ(on_destination("AUTOEXEC.BAT"), "mine");
+  EXPECT_EQ(on_destination("AUTOEXEC.OLD"), "stale") << "its deletion is undone with the rest";
 }
 
 // Whatever is typed as the destination, the files go into the folder mapped as B: or nowhere.
 // ".." is refused as a folder; a "/" starts an option, so what follows it never reaches a name.
+// A folder without its separator is a folder all the same.
 TEST_F(install_program, writes_nothing_outside_the_mapped_folder) {
   temporary_folder outer;
   const fs::path mapped = outer.path() / "mapped";
@@ -237,8 +239,9 @@ TEST_F(install_program, writes_nothing_outside_the_mapped_folder) {
       {"B:sub\\..\\..\\", nullptr},
       {"B:\\..\\outside\\", nullptr},
       {"b:\\sub\\", "SUB/M_LOTUS.COM"},
-      {"B:../outside/", "..UTSIDEM_LOTUS.COM"},
-      {"B:/../", ".M_LOTUS.COM"},
+      {"b:sub", "SUB/M_LOTUS.COM"},
+      {"B:../outside/", nullptr},
+      {"B:/../", nullptr},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.typed);

@@ -233,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"AUTOEXEC.BAT", users_autoexec}},
                  .arrange =
                      [](simulated_platform& system) {
-                       system.fail(operation::write, 1, "B:TALVORIN.COM");
+                       // The driver's, the second file written.
+                       system.fail(operation::write, 2);
                      },
                  .exit_code = 1,
                  .after = {{"PE.PRO", "my profile"},
@@ -254,37 +255,53 @@ INSTANTIATE_TEST_SUITE_P(
             .after = {{"PE.PRO", "my profile"},
                       {"PE.HLP", "my help"},
                       {"AUTOEXEC.BAT", users_autoexec}}},
-        // The earlier installation's driver and MOUSE.BAT were never touched, so they stay.
-        scenario{
-            .name = "ws_fails_over_a_lotus_installation",
-            .words = {"WS"},
-            .keys = no_graphics_and_go,
-            .before = lotus_installed("/1 /m:1200"),
-            .arrange =
-                [](simulated_platform& system) { system.fail(operation::write, 1, "B:M_WS.COM"); },
-            .exit_code = 1,
-            .after = lotus_installed("/1 /m:1200")},
+        // OLDPE.PRO holds an earlier back-up: it stays, and the user's PE.PRO is backed up under
+        // a free name beside it.
+        scenario{.name = "pe_profile_backed_up_beside_an_earlier_back_up",
+                 .words = {"PE"},
+                 .keys = no_graphics_and_go,
+                 .before = {{"PE.PRO", "my profile"},
+                            {"OLDPE.PRO", "an earlier back-up"},
+                            {"OLDPE1.PRO", "taken as well"},
+                            {"PE.HLP", "my help"}},
+                 .after = with(copies({"M_PE.COM", "TALVORIN.COM", "PE.PRO", "PE.HLP"}),
+                               {{"OLDPE.PRO", "an earlier back-up"},
+                                {"OLDPE1.PRO", "taken as well"},
+                                {"OLDPE2.PRO", "my profile"},
+                                {"OLDPE.HLP", "my help"},
+                                {"AUTOEXEC.BAT", autoexec("MOUSE PE")},
+                                {"MOUSE.BAT", mouse_bat("/1 /m:1200")}})},
+        // The earlier installation's files are put back as they were.
+        scenario{.name = "ws_fails_over_a_lotus_installation",
+                 .words = {"WS"},
+                 .keys = no_graphics_and_go,
+                 .before = lotus_installed("/1 /m:1200"),
+                 .arrange = [](simulated_platform& system) { system.fail(operation::write, 1); },
+                 .exit_code = 1,
+                 .after = lotus_installed("/1 /m:1200")},
         scenario{.name = "mouse_bat_cannot_be_created",
                  .words = {"LOTUS"},
                  .keys = no_graphics_and_go,
                  .before = {{"AUTOEXEC.BAT", users_autoexec}, {"MOUSE.BAT", "an older one"}},
                  .arrange =
                      [](simulated_platform& system) {
-                       system.fail(operation::create, 1, "B:MOUSE.BAT");
+                       system.fail(operation::create, 4);  // the fourth file, MOUSE.BAT
                      },
                  .exit_code = 1,
                  .after = {{"AUTOEXEC.BAT", users_autoexec}, {"MOUSE.BAT", "an older one"}}},
-        // The disk had no AUTOEXEC.BAT: the new one goes, the stale back-up stays a back-up.
-        scenario{
-            .name = "stale_autoexec_old_stays_after_a_failure",
-            .words = {"LOTUS"},
-            .keys = no_graphics_and_go,
-            .before = {{"AUTOEXEC.OLD", "stale"}},
-            .arrange =
-                [](simulated_platform& system) { system.fail(operation::close, 1, "B:MOUSE.BAT"); },
-            .exit_code = 1,
-            .after = {{"AUTOEXEC.OLD", "stale"}}},
-        // No recovery: what was copied and renamed stays.
+        // The disk had no AUTOEXEC.BAT: the new one goes, the stale back-up stays a back-up. The
+        // fourth file written is MOUSE.BAT.
+        scenario{.name = "stale_autoexec_old_stays_after_a_failure",
+                 .words = {"LOTUS"},
+                 .keys = no_graphics_and_go,
+                 .before = {{"AUTOEXEC.OLD", "stale"}},
+                 .arrange =
+                     [](simulated_platform& system) {
+                       system.fail(operation::close, 1, "B:INST0004.NEW");
+                     },
+                 .exit_code = 1,
+                 .after = {{"AUTOEXEC.OLD", "stale"}}},
+        // The menu program cannot be read for its words: the recovery puts the disk back.
         scenario{
             .name = "menu_program_vanishes_after_its_copy",
             .words = {"LOTUS"},
@@ -293,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
             .arrange =
                 [](simulated_platform& system) { system.fail(operation::open, 2, "M_LOTUS.COM"); },
             .exit_code = 1,
-            .after = with(copies({"M_LOTUS.COM"}), {{"AUTOEXEC.OLD", users_autoexec}})},
+            .after = {{"AUTOEXEC.BAT", users_autoexec}}},
         // A menu program too short for its header is a bad release file: the recovery runs.
         scenario{.name = "menu_program_too_short",
                  .words = {"LOTUS"},

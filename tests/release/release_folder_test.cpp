@@ -57,6 +57,40 @@ TEST_F(release_script, without_a_folder_names_all_outside_files_and_how_to_name_
   EXPECT_FALSE(fs::exists(release()));
 }
 
+TEST_F(release_script, the_floppy_image_is_a_clean_labelled_disk_of_exactly_the_release_files) {
+  put_standin_files(outside.path(), outside_files.size());
+
+  const command_run result = run_release_script(outside.path().string(), "", release());
+
+  ASSERT_EQ(result.status, 0) << result.output;
+  const fs::path image = release() / "KVR.IMG";
+  EXPECT_EQ(fs::file_size(image), 1474560u);
+  const command_run check = check_image(image);
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_THAT(image_label(image), HasSubstr("KVR RELEASE"));
+  std::vector<std::string> names = file_names(release());
+  names.erase(std::find(names.begin(), names.end(), "KVR.IMG"));
+  EXPECT_EQ(image_file_names(image), names);
+  for (const std::string& name : names) {
+    EXPECT_EQ(image_file(image, name), read_file(release() / name)) << name;
+  }
+}
+
+TEST_F(release_script, files_too_large_for_the_floppy_leave_the_release_folder_alone) {
+  put_standin_files(outside.path(), outside_files.size());
+  write_file(outside.path() / "PE.HLP", std::string(1500 * 1024, 'h'));
+  fs::create_directory(release());
+  write_file(release() / "OLD.TXT", "from the last release");
+
+  const command_run result = run_release_script(outside.path().string(), "", release());
+
+  EXPECT_NE(result.status, 0);
+  EXPECT_THAT(result.output, HasSubstr("KVR.IMG"));
+  EXPECT_THAT(result.output, HasSubstr("was not made"));
+  EXPECT_EQ(file_names(release()), std::vector<std::string>{"OLD.TXT"});
+  EXPECT_EQ(file_names(release_parent.path()), std::vector<std::string>{"release"});
+}
+
 // The folder may be named by the cache variable or by the environment.
 class release_script_with_all_files : public release_script,
                                       public ::testing::WithParamInterface<bool> {};
@@ -82,6 +116,9 @@ TEST_P(release_script_with_all_files, puts_menu_programs_and_outside_files_and_n
     expected.emplace_back(name);
     EXPECT_EQ(read_file(release() / name), standin_contents(name)) << name;
   }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(image_file_names(release() / "KVR.IMG"), expected);
+  expected.push_back("KVR.IMG");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(file_names(release()), expected);
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 
 namespace kvr::release_test {
 
@@ -63,6 +64,34 @@ command_run run_release_script(const std::string& outside_folder,
                      " -DMENU_FOLDER=" + shell_quoted(KVR_MENU_FOLDER) + " -DALIASES=" + aliases +
                      " -DOUTSIDE_FOLDER=" + shell_quoted(outside_folder) + " -DRELEASE_FOLDER=" +
                      shell_quoted(release.string()) + " -P " + shell_quoted(KVR_RELEASE_SCRIPT));
+}
+
+command_run run_mtools(const std::string& command_line) {
+  return run_command("env HOME=/dev/null MTOOLSRC=/dev/null LC_ALL=C " + command_line);
+}
+
+std::vector<std::string> image_file_names(const fs::path& image) {
+  // Bare listing: one "::/NAME.EXT" line per entry.
+  const command_run listing = run_mtools("mdir -b -a -i " + shell_quoted(image.string()) + " ::");
+  std::vector<std::string> names;
+  std::istringstream lines(listing.output);
+  for (std::string line; std::getline(lines, line);) {
+    names.push_back(line.rfind("::/", 0) == 0 ? line.substr(3) : "unexpected: " + line);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string image_label(const fs::path& image) {
+  return run_mtools("mlabel -s -i " + shell_quoted(image.string()) + " ::").output;
+}
+
+std::string image_file(const fs::path& image, std::string_view name) {
+  return run_mtools("mtype -i " + shell_quoted(image.string()) + " ::" + std::string(name)).output;
+}
+
+command_run check_image(const fs::path& image) {
+  return run_command("PATH=\"$PATH:/usr/sbin:/sbin\" fsck.fat -n " + shell_quoted(image.string()));
 }
 
 std::string read_file(const fs::path& path) {

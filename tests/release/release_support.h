@@ -53,6 +53,15 @@ command_run run_release_script(const std::string& outside_folder,
                                const std::string& environment_folder,
                                const std::filesystem::path& release);
 
+// A floppy image read with mtools, apart from the user's mtools configuration.
+command_run run_mtools(const std::string& command_line);
+// The names of the files in the image's root folder, sorted; its volume label; a file's bytes.
+std::vector<std::string> image_file_names(const std::filesystem::path& image);
+std::string image_label(const std::filesystem::path& image);
+std::string image_file(const std::filesystem::path& image, std::string_view name);
+// fsck.fat -n on the image; status 0 when it is clean.
+command_run check_image(const std::filesystem::path& image);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 // The names of the files in the folder, sorted.

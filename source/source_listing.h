@@ -5,7 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "compiler/dos_text_reader.h"
+#include "source/dos_text_reader.h"
+#include "source/source_cursor.h"
 
 namespace kvr {
 
@@ -23,8 +24,8 @@ class source_listing {
 
   source_listing(std::istream& source, std::ostream& out, bool listing_enabled);
 
-  // Reads the next line (printing it when the listing is on) or sets
-  // `end_of_source`. The report state decides how the line is listed.
+  // Reads the next line (printing it when the listing is on) or ends the
+  // source. The report state decides how the line is listed.
   void read_source_line(reports& report);
 
   // The byte of the cleaned line at `index`; 0 past the end or at a comment.
@@ -35,15 +36,11 @@ class source_listing {
   const std::string& source_line() const { return source_line_; }
   const std::string& scan_line() const { return scan_line_; }
   bool listing_enabled() const { return listing_enabled_; }
-  // The current line as an editor counts lines, and the bytes of that line that
-  // went before the current piece: a line longer than the piece limit is read,
-  // numbered and listed as several, but an editor shows it as one.
-  std::int64_t file_line_number() const { return file_line_number_; }
-  std::size_t file_column_offset() const { return file_column_offset_; }
+  std::int64_t line_number() const { return line_number_; }
+  bool end_of_source() const { return end_of_source_; }
 
-  std::size_t scan_position = 0;
-  std::int64_t line_number = 0;
-  bool end_of_source = false;
+  // The place at `column` of the current line, also as an editor counts it.
+  source_cursor cursor_at(std::size_t column) const;
 
  private:
   void clean_line(std::string& raw);
@@ -55,6 +52,8 @@ class source_listing {
   bool listing_enabled_;
   std::string source_line_;
   std::string scan_line_;
+  std::int64_t line_number_ = 0;
+  bool end_of_source_ = false;
   std::int64_t file_line_number_ = 0;
   std::size_t file_column_offset_ = 0;
   std::size_t previous_piece_length_ = 0;

@@ -1,8 +1,8 @@
-#include "compiler/source_listing.h"
+#include "source/source_listing.h"
 
 #include <gtest/gtest.h>
 
-#include "compiler/test_compilation.h"
+#include "tests/support/test_compilation.h"
 
 namespace kvr {
 namespace {
@@ -11,7 +11,7 @@ std::vector<std::string> read_all_lines(test_parser& t) {
   std::vector<std::string> lines;
   for (;;) {
     t.source().read_source_line(t.report());
-    if (t.source().end_of_source) return lines;
+    if (t.source().end_of_source()) return lines;
     lines.push_back(t.source().source_line());
   }
 }
@@ -42,7 +42,7 @@ TEST(SourceListing, LongLinesAreReadInPiecesOf254) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), 254u);
   EXPECT_EQ(lines[1].size(), 46u);
-  EXPECT_EQ(t.source().line_number, 2);
+  EXPECT_EQ(t.source().line_number(), 2);
   EXPECT_EQ(t.output(),
             "   1.\t" + std::string(254, 'x') + "\n   2.\t" + std::string(46, 'x') + "\n");
 }
@@ -66,9 +66,10 @@ TEST(SourceListing, PiecesKeepTheirPlaceInTheFile) {
   for (const row& r : rows) {
     test_parser t(r.raw);
     std::vector<place> seen;
-    for (t.source().read_source_line(t.report()); !t.source().end_of_source;
+    for (t.source().read_source_line(t.report()); !t.source().end_of_source();
          t.source().read_source_line(t.report())) {
-      seen.push_back({t.source().file_line_number(), t.source().file_column_offset()});
+      const source_cursor at = t.source().cursor_at(0);
+      seen.push_back({at.file_line_number, at.file_column_offset});
     }
     ASSERT_EQ(seen.size(), r.pieces.size()) << r.raw.size();
     for (std::size_t i = 0; i < seen.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "compiler/message_format.h"
+#include "source/message_format.h"
 
 namespace kvr {
 

@@ -6,11 +6,10 @@
 #include <string_view>
 #include <utility>
 
-#include "compiler/message_format.h"
+#include "source/message_format.h"
+#include "source/source_cursor.h"
 
 namespace kvr {
-
-class source_listing;
 
 // How reports are shown: under their source line with a caret, as the DOS
 // compiler shows them, or one line each as FILE:LINE:COLUMN, as editors read them.
@@ -25,16 +24,19 @@ struct report_style {
 // the suppression of follow-up reports until the next statement begins.
 class reports {
  public:
-  reports(std::ostream& out, const source_listing& source, report_style style = {})
-      : out_(out), source_(source), style_(std::move(style)) {}
+  explicit reports(std::ostream& out, report_style style = {})
+      : out_(out), style_(std::move(style)) {}
 
-  void report_error_at_cursor(std::string_view format, message_args args = {});
+  // An "at cursor" report shows the line of `at` with a caret under its column.
+  void report_error_at_cursor(const source_cursor& at, std::string_view format,
+                              message_args args = {});
   void report_error_plain(std::string_view format, message_args args = {});
-  void report_warning_at_cursor(std::string_view format, message_args args = {});
+  void report_warning_at_cursor(const source_cursor& at, std::string_view format,
+                                message_args args = {});
   void report_warning_plain(std::string_view format, message_args args = {});
 
-  // Ends suppression; warns when more than one line was skipped since.
-  void begin_statement();
+  // Ends suppression; warns at `at` when more than one line was skipped since.
+  void begin_statement(const source_cursor& at);
 
   // Some reports must always be shown, whatever error came before them.
   void clear_suppression() { reports_suppressed_ = false; }
@@ -50,12 +52,11 @@ class reports {
 
  private:
   enum class report_kind { error, warning };
-  void print(report_kind kind, bool at_cursor, std::string_view format, message_args args);
-  void print_caret_line();
-  void print_gnu_line(report_kind kind, bool at_cursor, const std::string& message);
+  void print(report_kind kind, const source_cursor* at, std::string_view format, message_args args);
+  void print_caret_line(const source_cursor& at);
+  void print_gnu_line(report_kind kind, const source_cursor* at, const std::string& message);
 
   std::ostream& out_;
-  const source_listing& source_;
   report_style style_;
   bool reports_suppressed_ = false;
   std::int64_t suppressed_line_count_ = 0;

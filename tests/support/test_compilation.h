@@ -40,7 +40,7 @@ class test_parser {
   explicit test_parser(std::string source, bool listing = false)
       : in_(std::move(source)),
         source_(in_, out_, listing),
-        report_(out_, source_),
+        report_(out_),
         scan_(source_, report_),
         parser_{scan_, report_, defs_} {
     set_defaults(defs_);

@@ -1,4 +1,4 @@
-#include "compiler/dos_text_reader.h"
+#include "source/dos_text_reader.h"
 
 namespace kvr {
 

@@ -1,8 +1,8 @@
-#include "compiler/source_listing.h"
+#include "source/source_listing.h"
 
 #include <cstdio>
 
-#include "compiler/reports.h"
+#include "source/reports.h"
 
 namespace kvr {
 
@@ -22,22 +22,22 @@ source_listing::source_listing(std::istream& source, std::ostream& out, bool lis
     : reader_(source), out_(out), listing_enabled_(listing_enabled) {}
 
 void source_listing::read_source_line(reports& report) {
-  if (end_of_source) return;
+  if (end_of_source_) return;
   scan_line_.clear();
-  scan_position = 0;
   std::string raw;
   if (!reader_.read_line(raw, line_piece_limit)) {
     source_line_.clear();
-    end_of_source = true;
+    end_of_source_ = true;
     return;
   }
-  ++line_number;
+  ++line_number_;
   place_piece(raw);
   if (listing_enabled_) list_line(raw, report.reports_suppressed());
   report.count_line_read();
   clean_line(raw);
 }
 
+// An editor counts a line until its line feed, however many pieces it was read in.
 void source_listing::place_piece(const std::string& raw) {
   if (previous_piece_ended_line_) {
     ++file_line_number_;
@@ -49,8 +49,13 @@ void source_listing::place_piece(const std::string& raw) {
   previous_piece_ended_line_ = !raw.empty() && raw.back() == '\n';
 }
 
+source_cursor source_listing::cursor_at(std::size_t column) const {
+  return {source_line_,      line_number_,       column, end_of_source_, listing_enabled_,
+          file_line_number_, file_column_offset_};
+}
+
 void source_listing::list_line(const std::string& raw, bool suppressed) {
-  out_ << line_number_prefix(line_number, suppressed ? '*' : '.');
+  out_ << line_number_prefix(line_number_, suppressed ? '*' : '.');
   const std::string shown = raw.substr(0, raw.find('\0'));
   out_ << shown;
   // A piece of an overlong line, or a last line without a line end, still ends

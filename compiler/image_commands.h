@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "image/image_model.h"
+
+namespace kvr {
+
+// The image of the menu program or bare image in the file `name`; nothing
+// after a message on `err` when the file cannot be read or is no menu program.
+std::optional<image_model::menu_image> read_menu(const std::string& name, std::ostream& err);
+
+// kvr --dump FILE: a readable listing of a menu program or bare image.
+int run_dump(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// kvr --decompile FILE [-o OUT.KVR]: a menu source that compiles back to the
+// same image, on `out` or into OUT.KVR (which replaces an older file whole).
+int run_decompile(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace kvr

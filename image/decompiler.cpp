@@ -1,0 +1,555 @@
+#include "image/decompiler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "image/writer.h"
+#include "language/clause_tables.h"
+#include "language/key_tables.h"
+#include "language/keystrokes.h"
+#include "language/menus.h"
+#include "language/scanner.h"
+
+namespace kvr {
+
+namespace {
+
+namespace format = image_format;
+using namespace image_model;
+
+constexpr std::string_view default_exit_text = "Exit Pop-up";
+constexpr std::size_t long_line = 90;  // longer clauses are split over lines
+
+// Raised by the steps below when the image holds something no source says.
+struct inexpressible {
+  std::string reason;
+};
+
+std::string hex(std::size_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04zX", value);
+  return text;
+}
+
+std::string number(std::int16_t value) { return std::to_string(value); }
+
+// Whether `c` can stand inside quoted text: the line ends at a line end, a
+// NUL, or DOS's end-of-file byte.
+bool quotable(unsigned char c) { return c != 0 && c != '\n' && c != 0x1A; }
+
+std::string quoted(std::string_view text) {
+  const bool has_double = text.find('"') != std::string_view::npos;
+  const char quote = has_double && text.find('\'') == std::string_view::npos ? '\'' : '"';
+  std::string result(1, quote);
+  for (const char c : text) {
+    result.push_back(c);
+    if (c == quote) result.push_back(c);
+  }
+  result.push_back(quote);
+  return result;
+}
+
+std::string text_argument(const std::optional<std::string>& text) {
+  return text ? quoted(*text) : std::string();
+}
+
+bool printable(std::uint16_t code) {
+  const unsigned char c = code & 0xFF;
+  return c >= 0x20 && c < 0x7F && character_keystroke(c) == code;
+}
+
+std::string key_item(std::uint16_t code) {
+  for (const key_name& key : key_name_table) {
+    if (key.code == code) return "[" + std::string(key.name) + "]";
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "[&h%04X]", code);
+  return text;
+}
+
+// Printable characters as quoted text, other codes by key name or number.
+std::string keystrokes(const keystroke_block& block) {
+  std::string result = "(";
+  for (std::size_t i = 0; i < block.codes.size();) {
+    if (result.size() > 1) result += ' ';
+    if (!printable(block.codes[i])) {
+      result += key_item(block.codes[i++]);
+      continue;
+    }
+    std::string run;
+    for (; i < block.codes.size() && printable(block.codes[i]); ++i) {
+      run.push_back(static_cast<char>(block.codes[i] & 0xFF));
+    }
+    result += quoted(run);
+  }
+  return result + ")";
+}
+
+std::string joined(const std::string& head, const std::vector<std::string>& parts,
+                   std::string_view indent) {
+  std::size_t length = head.size();
+  for (const std::string& part : parts) length += part.size() + 2;
+  std::string result = head;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (length <= long_line) {
+      result += (i == 0 ? "" : ", ") + parts[i];
+    } else {
+      result += (i == 0 ? "\n" : ",\n") + std::string(indent) + parts[i];
+    }
+  }
+  return result;
+}
+
+// The text whose framed line is `line`: none when the line is a plain
+// border, else the shortest text that frames to it.
+std::optional<std::string> framed_text(const std::string& line, int width, frame_style style,
+                                       std::string_view where) {
+  if (frame_line(std::nullopt, width, style) == line) return std::nullopt;
+  for (int length = 0; length + 4 <= width; ++length) {
+    const int place = width / 2 - length / 2;
+    std::string text =
+        line.substr(static_cast<std::size_t>(place), static_cast<std::size_t>(length));
+    if (frame_line(text, width, style) != line) continue;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return quotable(c); })) {
+      throw inexpressible{std::string(where) + " holds a byte no quoted text can hold"};
+    }
+    return text;
+  }
+  throw inexpressible{std::string(where) + " is not a framed menu line"};
+}
+
+std::size_t length_of(const std::optional<std::string>& text) { return text ? text->size() : 0; }
+
+struct menu_texts {
+  std::optional<std::string> title;
+  std::vector<std::optional<std::string>> items;
+  std::optional<std::string> footer;
+};
+
+class decompiler {
+ public:
+  explicit decompiler(const menu_image& image) : image_(image) {}
+  std::string run(std::string_view origin);
+
+ private:
+  void check_options() const;
+  void name_labels();
+  void index_keystrokes();
+  std::vector<std::uint16_t> keys_used(const std::vector<const action_block*>& blocks) const;
+  std::vector<std::uint16_t> keys_used(const cursor_block& cursor) const;
+
+  void write_options();
+  void write_comments();
+  void write_definitions();
+  bool try_cursor(std::size_t index);
+  bool try_in_order(const std::vector<std::uint16_t>& used);
+  void write_cursor(const cursor_block& cursor, const std::vector<std::uint16_t>& order);
+  void write_button(const action_block& button);
+  void write_menu(const menu_block& menu);
+  void write_mouse();
+  void set_expert_mode(bool on);
+
+  std::string label_prefix(std::uint16_t offset) const;
+  std::string action_text(const action_entry& entry) const;
+  std::vector<std::string> action_texts(const action_block& block) const;
+  std::string position_clause(const menu_block& menu) const;
+
+  const menu_image& image_;
+  std::map<std::uint16_t, std::string> labels_;
+  std::map<std::uint16_t, const keystroke_block*> keystrokes_;
+  std::set<std::uint16_t> written_keys_;
+  std::size_t next_key_ = 0;  // index of the next keystroke block to appear
+  bool expert_mode_ = false;
+  std::optional<std::string> exit_text_{default_exit_text};
+  std::string out_;
+};
+
+void decompiler::check_options() const {
+  const auto& o = image_.options;
+  const auto flag = [&](option_word word, const char* name) {
+    if (o[word] > 1) {
+      throw inexpressible{std::string("the header word ") + name + " at " + hex(2 * word) +
+                          " is neither 0 nor 1"};
+    }
+  };
+  flag(reverse_video, "reverse_video");
+  flag(enable_beep, "enable_beep");
+  flag(enable_kbd_int, "enable_kbd_int");
+  flag(novice_mode, "novice_mode");
+  flag(expert_mode, "expert_mode");
+  if (o[novice_mode] == 1 && o[expert_mode] == 1) {
+    throw inexpressible{"the header sets both novice_mode and expert_mode"};
+  }
+  if (static_cast<std::int16_t>(o[x_hysteresis]) < 1 ||
+      static_cast<std::int16_t>(o[y_hysteresis]) < 1) {
+    throw inexpressible{"the header's hysteresis words at " + hex(2 * x_hysteresis) +
+                        " are not both at least 1"};
+  }
+  if (o[menu_position] == 0) return;
+  const bool known =
+      std::any_of(anchor_keywords.begin(), anchor_keywords.end(),
+                  [&](const anchor_keyword& a) { return a.code == o[menu_position]; });
+  if (!known) {
+    throw inexpressible{"the header word menu_position at " + hex(2 * menu_position) +
+                        " holds no anchor code"};
+  }
+  const auto column = static_cast<std::int16_t>(o[menu_column]);
+  const auto row = static_cast<std::int16_t>(o[menu_row]);
+  if (column < 0 || column > 80 || row < 0 || row > 25) {
+    throw inexpressible{"the fixed menu point in the header lies off the screen"};
+  }
+}
+
+void decompiler::name_labels() {
+  std::set<std::uint16_t> referenced;
+  for (const std::uint16_t entry : image_.mouse_table) referenced.insert(entry);
+  const auto note = [&](const action_block& block) {
+    for (const action_entry& entry : block.actions) {
+      if (entry.target == 0) {
+        throw inexpressible{"the action block at " + hex(block.offset) +
+                            " has an action without a target"};
+      }
+      if (entry.kind != format::kind_keys) referenced.insert(entry.target);
+    }
+  };
+  for (const action_block& button : image_.buttons) note(button);
+  for (const menu_block& menu : image_.menus) {
+    for (const action_block& item : menu.items) note(item);
+  }
+  const auto name = [&](std::uint16_t offset, const char* kind, std::size_t index) {
+    if (referenced.count(offset)) labels_[offset] = kind + std::to_string(index + 1);
+  };
+  for (std::size_t i = 0; i < image_.cursors.size(); ++i)
+    name(image_.cursors[i].offset, "cursor", i);
+  for (std::size_t i = 0; i < image_.buttons.size(); ++i)
+    name(image_.buttons[i].offset, "button", i);
+  for (std::size_t i = 0; i < image_.menus.size(); ++i) name(image_.menus[i].offset, "menu", i);
+}
+
+void decompiler::index_keystrokes() {
+  std::map<std::vector<std::uint16_t>, std::uint16_t> first;
+  for (const keystroke_block& block : image_.keystrokes) {
+    keystrokes_[block.offset] = &block;
+    const auto [earlier, added] = first.emplace(block.codes, block.offset);
+    if (!added) {
+      throw inexpressible{"the keystroke block at " + hex(block.offset) + " repeats the one at " +
+                          hex(earlier->second) + "; equal sequences are stored once"};
+    }
+  }
+}
+
+std::vector<std::uint16_t> decompiler::keys_used(
+    const std::vector<const action_block*>& blocks) const {
+  std::vector<std::uint16_t> used;
+  for (const action_block* block : blocks) {
+    for (const action_entry& entry : block->actions) {
+      if (entry.kind == format::kind_keys) used.push_back(entry.target);
+    }
+  }
+  return used;
+}
+
+std::vector<std::uint16_t> decompiler::keys_used(const cursor_block& cursor) const {
+  std::vector<std::uint16_t> used;
+  for (const std::uint16_t key : {cursor.up, cursor.down, cursor.left, cursor.right}) {
+    if (key != 0) used.push_back(key);
+  }
+  return used;
+}
+
+// True when the sequences that `used` brings in for the first time, in its
+// order, are the next keystroke blocks of the image; they are then taken.
+bool decompiler::try_in_order(const std::vector<std::uint16_t>& used) {
+  std::size_t next = next_key_;
+  std::set<std::uint16_t> fresh;
+  for (const std::uint16_t key : used) {
+    if (written_keys_.count(key) || fresh.count(key)) continue;
+    if (next >= image_.keystrokes.size() || image_.keystrokes[next].offset != key) return false;
+    fresh.insert(key);
+    ++next;
+  }
+  written_keys_.insert(fresh.begin(), fresh.end());
+  next_key_ = next;
+  return true;
+}
+
+// A cursor's clauses may come in any order: it is ready when the sequences
+// it brings in are the next ones, whatever their order.
+bool decompiler::try_cursor(std::size_t index) {
+  const cursor_block& cursor = image_.cursors[index];
+  std::set<std::uint16_t> fresh;
+  for (const std::uint16_t key : keys_used(cursor)) {
+    if (!written_keys_.count(key)) fresh.insert(key);
+  }
+  std::vector<std::uint16_t> order;
+  for (std::size_t i = next_key_; order.size() < fresh.size(); ++i) {
+    if (i >= image_.keystrokes.size() || !fresh.count(image_.keystrokes[i].offset)) return false;
+    order.push_back(image_.keystrokes[i].offset);
+  }
+  written_keys_.insert(fresh.begin(), fresh.end());
+  next_key_ += order.size();
+  write_cursor(cursor, order);
+  return true;
+}
+
+std::string decompiler::label_prefix(std::uint16_t offset) const {
+  const auto found = labels_.find(offset);
+  return found == labels_.end() ? std::string() : found->second + ": ";
+}
+
+std::string decompiler::action_text(const action_entry& entry) const {
+  switch (entry.kind) {
+    case format::kind_keys:
+      return "keys " + keystrokes(*keystrokes_.at(entry.target));
+    case format::kind_menu:
+      return "menu (" + labels_.at(entry.target) + ")";
+    case format::kind_cursor:
+      return "cursor (" + labels_.at(entry.target) + ")";
+    default:
+      break;
+  }
+  std::string combination;
+  for (const combination_keyword& c : combination_keywords) {
+    if (2 * c.mask == entry.combination) combination = std::string(c.keyword) + " = ";
+  }
+  return "button (" + combination + labels_.at(entry.target) + ")";
+}
+
+std::vector<std::string> decompiler::action_texts(const action_block& block) const {
+  std::vector<std::string> texts;
+  for (const action_entry& entry : block.actions) texts.push_back(action_text(entry));
+  return texts;
+}
+
+void decompiler::write_options() {
+  const auto& o = image_.options;
+  const auto pair = [&](const char* keyword, option_word first, std::uint16_t usual) {
+    if (o[first] != usual || o[first + 1] != usual) {
+      out_ += std::string(keyword) + " (" + number(static_cast<std::int16_t>(o[first])) + ", " +
+              number(static_cast<std::int16_t>(o[first + 1])) + ")\n";
+    }
+  };
+  pair("sensitivity", x_sensitivity, 10);
+  pair("hysteresis", x_hysteresis, 2);
+  if (o[reverse_video] == 0) out_ += "reversevideo (no)\n";
+  const std::string point = " (" + number(static_cast<std::int16_t>(o[menu_column])) + ", " +
+                            number(static_cast<std::int16_t>(o[menu_row])) + ")";
+  if (o[menu_position] != 0) {
+    const auto anchor =
+        std::find_if(anchor_keywords.begin(), anchor_keywords.end(),
+                     [&](const anchor_keyword& a) { return a.code == o[menu_position]; });
+    out_ += "position (" + std::string(anchor->keyword) + point + ")\n";
+  } else if (o[menu_column] != 0 || o[menu_row] != 0) {
+    out_ += "menucenter" + point + "\n";
+  }
+  const auto flag = [&](const char* keyword, option_word word) {
+    if (o[word] != 0) out_ += std::string(keyword) + " (yes)\n";
+  };
+  flag("enablebeep", enable_beep);
+  flag("enablekbdint", enable_kbd_int);
+  flag("novicemode", novice_mode);
+  flag("expertmode", expert_mode);
+  expert_mode_ = o[expert_mode] != 0;
+}
+
+void decompiler::write_comments() {
+  // A source without comments gets one empty line: nothing to write for it.
+  if (image_.comments.size() == 1 && image_.comments.front().empty()) return;
+  for (const std::string& line : image_.comments) {
+    const bool fits = line.size() <= max_text_length &&
+                      std::all_of(line.begin(), line.end(), [](char c) { return quotable(c); });
+    if (!fits) {
+      throw inexpressible{"the comment block at " + hex(image_.comment_offset) +
+                          " has a line that no quoted text can hold"};
+    }
+    out_ += "comment (" + quoted(line) + ")\n";
+  }
+}
+
+void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std::uint16_t>& order) {
+  std::vector<std::string> clauses;
+  const std::pair<const char*, std::uint16_t> directions[] = {
+      {"up", cursor.up}, {"down", cursor.down}, {"left", cursor.left}, {"right", cursor.right}};
+  std::set<std::string> done;
+  // Directions whose sequence appears here first go in the image's order.
+  for (const std::uint16_t key : order) {
+    for (const auto& [name, value] : directions) {
+      if (value == key && done.insert(name).second) {
+        clauses.push_back(std::string(name) + " " + keystrokes(*keystrokes_.at(key)));
+      }
+    }
+  }
+  for (const auto& [name, value] : directions) {
+    if (value != 0 && done.insert(name).second) {
+      clauses.push_back(std::string(name) + " " + keystrokes(*keystrokes_.at(value)));
+    }
+  }
+  const auto& o = image_.options;
+  const auto usual = [&](option_word word, std::int16_t fallback) {
+    const auto value = static_cast<std::int16_t>(o[word]);
+    return value != 0 ? value : fallback;
+  };
+  if (cursor.x_sensitivity != usual(x_sensitivity, 10) ||
+      cursor.y_sensitivity != usual(y_sensitivity, 10)) {
+    clauses.push_back("sensitivity (" + number(cursor.x_sensitivity) + ", " +
+                      number(cursor.y_sensitivity) + ")");
+  }
+  if (cursor.x_hysteresis < 1 || cursor.y_hysteresis < 1) {
+    throw inexpressible{"the cursor block at " + hex(cursor.offset) + " has a hysteresis below 1"};
+  }
+  if (cursor.x_hysteresis != usual(x_hysteresis, 2) ||
+      cursor.y_hysteresis != usual(y_hysteresis, 2)) {
+    clauses.push_back("hysteresis (" + number(cursor.x_hysteresis) + ", " +
+                      number(cursor.y_hysteresis) + ")");
+  }
+  out_ += "\n" + joined(label_prefix(cursor.offset) + "cursor (", clauses, "    ") + ")\n";
+}
+
+void decompiler::write_button(const action_block& button) {
+  out_ +=
+      "\n" + joined(label_prefix(button.offset) + "button (", action_texts(button), "    ") + ")\n";
+}
+
+void decompiler::set_expert_mode(bool on) {
+  if (expert_mode_ == on) return;
+  out_ += on ? "\nexpertmode (yes)\n" : "\nexpertmode (no)\n";
+  expert_mode_ = on;
+}
+
+std::string decompiler::position_clause(const menu_block& menu) const {
+  const auto& o = image_.options;
+  const auto lines = static_cast<int>(menu.lines.size());
+  const box_corner usual = anchor_corner(
+      static_cast<std::int16_t>(o[menu_position]), static_cast<std::int16_t>(o[menu_column]),
+      static_cast<std::int16_t>(o[menu_row]), lines - 2, menu.width);
+  if (usual.column == menu.column && usual.row == menu.row) return {};
+  return "position (upperleft (" + std::to_string(menu.column) + ", " + std::to_string(menu.row) +
+         "))";
+}
+
+void decompiler::write_menu(const menu_block& menu) {
+  const std::string where = "the menu block at " + hex(menu.offset);
+  const std::size_t items = menu.items.size();
+  if (items == 0 || items + 2 > max_menu_lines || menu.width < 4 || menu.width > max_menu_width) {
+    throw inexpressible{where + " has " + std::to_string(items) + " items and width " +
+                        std::to_string(menu.width) + ", beyond what a menu statement allows"};
+  }
+  const int width = menu.width;
+  menu_texts texts;
+  texts.title = framed_text(menu.lines.front(), width, frame_style::top, where + "'s top line");
+  texts.footer =
+      framed_text(menu.lines.back(), width, frame_style::bottom, where + "'s bottom line");
+  for (std::size_t i = 0; i < items; ++i) {
+    texts.items.push_back(framed_text(menu.lines[i + 1], width, frame_style::item,
+                                      where + "'s line " + std::to_string(i + 2)));
+  }
+  // A last item without actions can be the exit item, unless expert mode is
+  // on anyway; a last item with actions needs expert mode.
+  const bool exit_item = items >= 2 && menu.items.back().actions.empty() && !expert_mode_;
+  if (!exit_item) set_expert_mode(true);
+  if (exit_item) {
+    const std::string& line = menu.lines[items];
+    const bool current_fits = length_of(exit_text_) + 4 <= menu.width &&
+                              frame_line(exit_text_, width, frame_style::item) == line;
+    if (!current_fits) {
+      exit_text_ = texts.items.back();
+      out_ += "\nexitmenu (" + text_argument(exit_text_) + ")\n";
+    }
+    texts.items.back() = exit_text_;
+  }
+  std::size_t natural = std::max(length_of(texts.title), length_of(texts.footer));
+  for (const auto& text : texts.items) natural = std::max(natural, length_of(text));
+
+  std::vector<std::string> clauses;
+  if (texts.title) clauses.push_back("title (" + quoted(*texts.title) + ")");
+  for (std::size_t i = 0; i < items - (exit_item ? 1 : 0); ++i) {
+    std::vector<std::string> parts;
+    if (texts.items[i]) parts.push_back(quoted(*texts.items[i]));
+    for (std::string& action : action_texts(menu.items[i])) parts.push_back(std::move(action));
+    clauses.push_back(joined("item (", parts, "        ") + ")");
+  }
+  if (texts.footer) clauses.push_back("footer (" + quoted(*texts.footer) + ")");
+  if (natural + 4 < menu.width) clauses.push_back("width (" + std::to_string(menu.width) + ")");
+  if (std::string position = position_clause(menu); !position.empty()) clauses.push_back(position);
+
+  out_ += "\n" + label_prefix(menu.offset) + "menu (\n";
+  for (const std::string& clause : clauses) out_ += "    " + clause + "\n";
+  out_ += ")\n";
+}
+
+void decompiler::write_mouse() {
+  if (!image_.has_mouse()) return;
+  std::vector<std::string> entries;
+  if (image_.mouse_table[0] != 0)
+    entries.push_back("cursor (" + labels_.at(image_.mouse_table[0]) + ")");
+  for (const combination_keyword& c : combination_keywords) {
+    const std::uint16_t target = image_.mouse_table[c.mask];
+    if (target != 0) entries.push_back(std::string(c.keyword) + " (" + labels_.at(target) + ")");
+  }
+  if (entries.empty()) {
+    throw inexpressible{
+        "the header says there is a mouse definition (image_end) but its table at " +
+        hex(format::mouse_table_offset) + " is empty"};
+  }
+  out_ += "\n" + joined("mouse (", entries, "    ") + ")\n";
+}
+
+// Keystroke blocks stand in the order in which their sequences first appear
+// in the source, so the statements are interleaved to bring them in that order.
+void decompiler::write_definitions() {
+  std::size_t cursor = 0;
+  std::size_t button = 0;
+  std::size_t menu = 0;
+  for (;;) {
+    if (cursor < image_.cursors.size() && try_cursor(cursor)) {
+      ++cursor;
+    } else if (button < image_.buttons.size() &&
+               try_in_order(keys_used({&image_.buttons[button]}))) {
+      write_button(image_.buttons[button++]);
+    } else if (menu < image_.menus.size()) {
+      std::vector<const action_block*> items;
+      for (const action_block& item : image_.menus[menu].items) items.push_back(&item);
+      if (!try_in_order(keys_used(items))) break;
+      write_menu(image_.menus[menu++]);
+    } else {
+      break;
+    }
+  }
+  if (cursor < image_.cursors.size() || button < image_.buttons.size() ||
+      menu < image_.menus.size()) {
+    throw inexpressible{"the keystroke block at " + hex(image_.keystrokes[next_key_].offset) +
+                        " stands where no order of the statements brings its sequence in"};
+  }
+  if (next_key_ < image_.keystrokes.size()) {
+    throw inexpressible{"the keystroke block at " + hex(image_.keystrokes[next_key_].offset) +
+                        " is used by nothing"};
+  }
+}
+
+std::string decompiler::run(std::string_view origin) {
+  out_ = "; Menu source recovered by kvr --decompile from " + std::string(origin) + "\n";
+  check_options();
+  name_labels();
+  index_keystrokes();
+  write_options();
+  write_comments();
+  write_definitions();
+  set_expert_mode(image_.options[expert_mode] != 0);
+  write_mouse();
+  return out_;
+}
+
+}  // namespace
+
+decompiled_source decompile(const menu_image& image, std::string_view origin) {
+  try {
+    return {decompiler(image).run(origin), {}};
+  } catch (const inexpressible& why) {
+    return {std::nullopt, why.reason};
+  }
+}
+
+}  // namespace kvr

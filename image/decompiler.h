@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "image/image_model.h"
+
+namespace kvr {
+
+struct decompiled_source {
+  std::optional<std::string> source;  // compiles back to the identical image
+  std::string refusal;                // when no source can: which block, and why
+};
+
+// Writes a menu source for `image`, beginning with a remark that names
+// `origin`. Global options appear only where they differ from the defaults,
+// labels only where a definition is referred to.
+decompiled_source decompile(const image_model::menu_image& image, std::string_view origin);
+
+}  // namespace kvr

@@ -1,0 +1,205 @@
+#include "image/image_dump.h"
+
+#include <cstdio>
+#include <map>
+
+#include "image/code_page_437.h"
+#include "language/clause_tables.h"
+#include "language/key_tables.h"
+#include "language/keystrokes.h"
+
+namespace kvr {
+
+namespace {
+
+namespace format = image_format;
+using namespace image_model;
+
+std::string count(std::size_t n, std::string_view what) {
+  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
+std::string hex(std::size_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04zX", value);
+  return text;
+}
+
+std::string field(std::string_view name, const std::string& value) {
+  std::string line = "  " + std::string(name);
+  line.resize(std::max<std::size_t>(line.size() + 1, 28), ' ');
+  return line + value + "\n";
+}
+
+constexpr std::string_view header_names[] = {
+    "image_marker", "image_version",  "x_sensitivity", "y_sensitivity", "x_hysteresis",
+    "y_hysteresis", "reverse_video",  "menu_position", "menu_column",   "menu_row",
+    "enable_beep",  "enable_kbd_int", "novice_mode",   "expert_mode",   "reserved",
+    "reserved",     "reserved",       "reserved",      "reserved",      "max_menu_cells",
+};
+
+std::string keystroke_text(std::uint16_t code) {
+  for (const key_name& key : key_name_table) {
+    if (key.code == code) return std::string(key.name);
+  }
+  const unsigned char c = code & 0xFF;
+  if (c >= 0x20 && c < 0x7F && character_keystroke(c) == code) {
+    return c == '\'' ? "\"'\"" : "'" + std::string(1, static_cast<char>(c)) + "'";
+  }
+  return hex(code);
+}
+
+class image_dump {
+ public:
+  image_dump(const menu_image& image, dump_options options) : image_(image), options_(options) {
+    name_blocks();
+  }
+  std::string run();
+
+ private:
+  void name_blocks();
+  std::string reference(std::uint16_t target) const;
+  std::string glyph(unsigned char c) const;
+  void header();
+  void actions(const action_block& block, std::string_view indent);
+  void menu(const menu_block& block, std::size_t index);
+
+  const menu_image& image_;
+  dump_options options_;
+  std::map<std::uint16_t, std::string> names_;
+  std::string out_;
+};
+
+void image_dump::name_blocks() {
+  const auto name = [&](const auto& blocks, const char* kind) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      names_[blocks[i].offset] = kind + std::to_string(i + 1);
+    }
+  };
+  name(image_.cursors, "cursor");
+  name(image_.buttons, "button");
+  name(image_.menus, "menu");
+  name(image_.keystrokes, "keys");
+  names_[image_.comment_offset] = "comments";
+}
+
+std::string image_dump::reference(std::uint16_t target) const {
+  if (target == 0) return "none";
+  const auto found = names_.find(target);
+  return hex(target) + " " + (found == names_.end() ? "?" : found->second);
+}
+
+std::string image_dump::glyph(unsigned char c) const {
+  if (options_.unicode) return std::string(code_page_437[c]);
+  switch (c) {
+    case format::top_frame.left:
+    case format::top_frame.right:
+    case format::bottom_frame.left:
+    case format::bottom_frame.right:
+      return "+";
+    case format::top_frame.fill:
+      return "-";
+    case format::item_frame.left:
+      return "|";
+    default:
+      return c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : ".";
+  }
+}
+
+void image_dump::header() {
+  out_ += hex(0) + " header, " + std::to_string(format::header_size) + " bytes\n";
+  for (std::size_t i = 0; i < format::option_words; ++i) {
+    const std::uint16_t value = image_.options[i];
+    const bool pattern = i < 2;
+    out_ += field(hex(2 * i) + " " + std::string(header_names[i]),
+                  pattern ? hex(value) : std::to_string(static_cast<std::int16_t>(value)));
+  }
+  out_ += field(hex(format::total_size_offset) + " total_size", std::to_string(image_.total_size));
+  out_ += field(hex(format::comment_offset_offset) + " comment_offset",
+                reference(image_.comment_offset));
+  out_ += field(hex(format::image_end_offset) + " image_end", std::to_string(image_.image_end));
+  out_ +=
+      field(hex(format::mouse_table_offset) + " mouse cursor", reference(image_.mouse_table[0]));
+  for (const combination_keyword& c : combination_keywords) {
+    out_ += field(hex(format::mouse_table_offset + 2 * c.mask) + " mouse " + std::string(c.keyword),
+                  reference(image_.mouse_table[c.mask]));
+  }
+}
+
+void image_dump::actions(const action_block& block, std::string_view indent) {
+  static constexpr std::string_view kinds[] = {"?", "button", "cursor", "menu", "keys"};
+  for (const action_entry& entry : block.actions) {
+    out_ += std::string(indent) + std::string(kinds[entry.kind]) + " " + reference(entry.target);
+    if (entry.kind == format::kind_button && entry.combination != 0) {
+      out_ += " as " + std::string(combination_keywords[entry.combination / 2 - 1].keyword);
+    }
+    out_ += "\n";
+  }
+}
+
+void image_dump::menu(const menu_block& block, std::size_t index) {
+  out_ +=
+      "\n" + hex(block.offset) + " menu" + std::to_string(index + 1) + ": menu block, " +
+      count(block.items.size(), "item") + ", width " + std::to_string(block.width) + ", column " +
+      std::to_string(block.column) + ", row " + std::to_string(block.row) +
+      (block.column == format::unplaced && block.row == format::unplaced ? " (not fixed)" : "") +
+      "\n";
+  for (const std::string& line : block.lines) {
+    out_ += "    ";
+    for (const char c : line) out_ += glyph(static_cast<unsigned char>(c));
+    out_ += "\n";
+  }
+  out_ += "  " + hex(block.item_table) + " item table\n";
+  for (std::size_t i = 0; i < block.items.size(); ++i) {
+    const action_block& item = block.items[i];
+    out_ += "  " + hex(item.offset) + " item " + std::to_string(i + 1) + ": " +
+            count(item.actions.size(), "action") + "\n";
+    actions(item, "    ");
+  }
+}
+
+std::string image_dump::run() {
+  header();
+  for (std::size_t i = 0; i < image_.cursors.size(); ++i) {
+    const cursor_block& c = image_.cursors[i];
+    out_ += "\n" + hex(c.offset) + " cursor" + std::to_string(i + 1) + ": cursor block\n";
+    out_ += field("up", reference(c.up)) + field("down", reference(c.down)) +
+            field("left", reference(c.left)) + field("right", reference(c.right));
+    out_ += field("sensitivity",
+                  std::to_string(c.x_sensitivity) + ", " + std::to_string(c.y_sensitivity));
+    out_ +=
+        field("hysteresis", std::to_string(c.x_hysteresis) + ", " + std::to_string(c.y_hysteresis));
+  }
+  for (std::size_t i = 0; i < image_.buttons.size(); ++i) {
+    const action_block& b = image_.buttons[i];
+    out_ += "\n" + hex(b.offset) + " button" + std::to_string(i + 1) + ": action block, " +
+            count(b.actions.size(), "action") + "\n";
+    actions(b, "  ");
+  }
+  for (std::size_t i = 0; i < image_.menus.size(); ++i) menu(image_.menus[i], i);
+  for (std::size_t i = 0; i < image_.keystrokes.size(); ++i) {
+    const keystroke_block& k = image_.keystrokes[i];
+    out_ += "\n" + hex(k.offset) + " keys" + std::to_string(i + 1) + ": keystroke block, " +
+            count(k.codes.size(), "code") + "\n ";
+    for (const std::uint16_t code : k.codes) out_ += " " + keystroke_text(code);
+    out_ += "\n";
+  }
+  out_ += "\n" + hex(image_.comment_offset) +
+          " comments: " + count(image_.comments.size(), "line") + "\n";
+  for (const std::string& line : image_.comments) {
+    out_ += "  \"";
+    for (const char c : line) out_ += glyph(static_cast<unsigned char>(c));
+    out_ += "\"\n";
+  }
+  out_ += "\n" + hex(image_.length) + " end of image; save area " +
+          std::to_string(2 * image_.max_menu_cells()) + " bytes\n";
+  return out_;
+}
+
+}  // namespace
+
+std::string dump_image(const menu_image& image, dump_options options) {
+  return image_dump(image, options).run();
+}
+
+}  // namespace kvr

@@ -1,0 +1,57 @@
+#include "installer/destination_checks.h"
+
+#include <string>
+#include <vector>
+
+namespace install {
+
+namespace {
+
+// The folder part of the destination prefix: "B:" or "B:SUB\".
+bool is_release_folder(platform& system, const installation_state& state) {
+  if (!system.same_folder(state.destination, "A:")) return false;
+  system.print("Drive " + state.destination +
+               " is the release disk itself: install onto another disk\n");
+  return true;
+}
+
+bool is_ambiguous(platform& system, const std::string& name) {
+  const std::vector<std::string> entries = system.entries_named(name);
+  if (entries.size() < 2) return false;
+  std::string listed;
+  for (const std::string& entry : entries) listed += (listed.empty() ? "" : ", ") + entry;
+  system.print("More than one file is named " + name + ": " + listed + "\n");
+  system.print("Rename or remove all but one of them and repeat installation\n");
+  return true;
+}
+
+// Every name the run may open, create, rename or delete.
+std::vector<std::string> names_used(const installation_state& state) {
+  std::vector<std::string> names{state.destination + "AUTOEXEC.BAT",
+                                 state.destination + "AUTOEXEC.OLD",
+                                 state.destination + "MOUSE.BAT"};
+  for (const file_record& record : state.files) {
+    names.push_back(std::string(record.source_name));
+    names.push_back(state.destination + std::string(record.destination_name));
+    if (!record.backup_name.empty()) {
+      names.push_back(state.destination + std::string(record.backup_name));
+    }
+  }
+  if (state.graphics) {
+    names.push_back(std::string(state.graphics->source_name));
+    names.push_back(state.destination + std::string(state.graphics->destination_name));
+  }
+  return names;
+}
+
+}  // namespace
+
+bool destination_is_safe(platform& system, const installation_state& state) {
+  if (is_release_folder(system, state)) return false;
+  for (const std::string& name : names_used(state)) {
+    if (is_ambiguous(system, name)) return false;
+  }
+  return true;
+}
+
+}  // namespace install

@@ -1,0 +1,128 @@
+#include "preview/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "preview/screen_text.h"
+
+namespace kvr {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The box of a menu titled "T" with the items "A" and "BB" and the exit
+// item, 15 x 5, as the compiler frames it.
+std::vector<std::string> small_menu_lines() {
+  return {"\xDA\xC4\xC4\xC4\xC4\xC4 T \xC4\xC4\xC4\xC4\xC4\xBF", "\xB3      A      \xB3",
+          "\xB3     BB      \xB3", "\xB3 Exit Pop-up \xB3",
+          "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"};
+}
+
+menu_box small_menu(std::uint8_t column, std::uint8_t row, std::uint16_t reverse = 1) {
+  return menu_box_from_image(small_menu_lines(), column, row, reverse);
+}
+
+TEST(MenuBox, PlaceBytesAreSignedAndFFLeavesTheAxisToTheDriver) {
+  struct place_case {
+    std::uint8_t byte;
+    int value;
+    bool by_driver;
+  };
+  const place_case cases[] = {
+      {0x00, 0, false},    {0x4F, 79, false}, {0x7F, 127, false},
+      {0x80, -128, false}, {0xFE, -2, false}, {0xFF, -1, true},
+  };
+  for (const place_case& c : cases) {
+    const menu_box as_column = menu_box_from_image({}, c.byte, 0, 1);
+    EXPECT_EQ(as_column.column, c.value) << std::hex << int{c.byte};
+    EXPECT_EQ(as_column.column_by_driver, c.by_driver) << std::hex << int{c.byte};
+    EXPECT_FALSE(as_column.row_by_driver);
+    const menu_box as_row = menu_box_from_image({}, 0, c.byte, 1);
+    EXPECT_EQ(as_row.row, c.value) << std::hex << int{c.byte};
+    EXPECT_EQ(as_row.row_by_driver, c.by_driver) << std::hex << int{c.byte};
+  }
+}
+
+TEST(MenuBox, OnlyTheWordOneMeansReverseVideo) {
+  EXPECT_TRUE(menu_box_from_image({}, 0, 0, 1).reverse_video);
+  EXPECT_FALSE(menu_box_from_image({}, 0, 0, 0).reverse_video);
+  EXPECT_FALSE(menu_box_from_image({}, 0, 0, 0x0101).reverse_video);
+}
+
+TEST(MenuBox, DriverCentresEachAxisItIsLeft) {
+  const screen_place both = place_of(small_menu(0xFF, 0xFF));
+  EXPECT_EQ(both.column, (80 - 15) / 2);
+  EXPECT_EQ(both.row, (25 - 5) / 2);
+  const screen_place column_only = place_of(small_menu(0xFF, 3));
+  EXPECT_EQ(column_only.column, 32);
+  EXPECT_EQ(column_only.row, 3);
+}
+
+// Whole screens against tests/preview/screens/NAME.txt (plain) or NAME.ansi (with
+// the terminal's attributes). KVR_UPDATE_GOLDEN=1 rewrites them, to be
+// reviewed by eye.
+struct golden_screen {
+  const char* name;
+  menu_box box;
+  text_color color;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Counts characters, not bytes, so that every line has 80 of them.
+int utf8_length(const std::string& line) {
+  int length = 0;
+  for (const char byte : line) length += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return length;
+}
+
+class GoldenScreen : public testing::TestWithParam<golden_screen> {};
+
+TEST_P(GoldenScreen, MatchesTheExpectedScreen) {
+  const golden_screen& c = GetParam();
+  const std::string shown = screen_text(draw_menu(c.box), c.color);
+  const fs::path expected =
+      fs::path(KVR_PREVIEW_GOLDEN_DIR) /
+      (std::string(c.name) + (c.color == text_color::plain ? ".txt" : ".ansi"));
+  if (std::getenv("KVR_UPDATE_GOLDEN")) std::ofstream(expected, std::ios::binary) << shown;
+  EXPECT_EQ(shown, read_file(expected)) << expected;
+}
+
+TEST_P(GoldenScreen, PlainTextIs25LinesOf80Characters) {
+  const std::string shown = screen_text(draw_menu(GetParam().box), text_color::plain);
+  int lines = 0;
+  for (std::size_t start = 0; start < shown.size(); ++lines) {
+    const std::size_t end = shown.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the last line ends with a line feed";
+    EXPECT_EQ(utf8_length(shown.substr(start, end - start)), 80) << "line " << lines + 1;
+    start = end + 1;
+  }
+  EXPECT_EQ(lines, 25);
+}
+
+const golden_screen golden_screens[] = {
+    {"upper_left_corner", small_menu(0, 0), text_color::plain},
+    {"lower_right_corner", small_menu(65, 20), text_color::plain},
+    {"placed_by_the_driver", small_menu(0xFF, 0xFF), text_color::plain},
+    {"column_by_the_driver", small_menu(0xFF, 2), text_color::plain},
+    {"row_by_the_driver_clipped_right", small_menu(70, 0xFF), text_color::plain},
+    {"clipped_at_left_and_top", small_menu(0xFE, 0xFD), text_color::plain},
+    {"clipped_at_the_bottom", small_menu(40, 23), text_color::plain},
+    {"wholly_off_the_screen", small_menu(0x64, 0), text_color::plain},
+    {"reverse_video", small_menu(33, 10, 1), text_color::terminal},
+    {"normal_video", small_menu(33, 10, 0), text_color::terminal},
+    {"normal_video_clipped", small_menu(0xFC, 22, 0), text_color::terminal},
+};
+
+INSTANTIATE_TEST_SUITE_P(, GoldenScreen, testing::ValuesIn(golden_screens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kvr

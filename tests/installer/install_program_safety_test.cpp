@@ -1,0 +1,250 @@
+// The built install program on the host, where a destination may hold what no DOS disk holds:
+// links to files elsewhere, names that differ only in case, the release folder itself under
+// another name. Whatever the destination holds, no file is lost and nothing outside is written.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "installer/test_disks.h"
+#include "tests/installer/host_runs.h"
+
+namespace install {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::child_program;
+using ::testing::EndsWith;
+using testing::finished_run;
+using ::testing::HasSubstr;
+using testing::read_file;
+using testing::run_install;
+using testing::snapshot;
+using testing::temporary_folder;
+
+void put(const fs::path& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+// The release folder, a destination folder mapped as B: and a folder outside both, all in one.
+class install_safety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(release());
+    fs::create_directories(destination());
+    fs::create_directories(outside());
+    testing::put_release_files(release());
+  }
+
+  fs::path release() const { return root.path() / "release"; }
+  fs::path destination() const { return root.path() / "destination"; }
+  fs::path outside() const { return root.path() / "outside"; }
+  std::vector<std::string> arguments(std::vector<std::string> words,
+                                     const fs::path& drive_b = {}) const {
+    std::vector<std::string> all{
+        "--drive", "B=" + (drive_b.empty() ? destination() : drive_b).string(),
+        "--port",  "COM1=none",
+        "--port",  "COM2=none"};
+    all.insert(all.end(), words.begin(), words.end());
+    return all;
+  }
+
+  temporary_folder root;
+};
+
+TEST_F(install_safety, refuses_the_release_folder_as_destination_however_it_is_named) {
+  fs::create_directory_symlink(release(), root.path() / "link");
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* drive;
+  } cases[] = {
+      {"drive A:", arguments({"LOTUS", "A:"}), "A:"},
+      {"B: mapped to the release folder", arguments({"LOTUS"}, release()), "B:"},
+      {"B: mapped to a link to it", arguments({"LOTUS"}, root.path() / "link"), "B:"},
+      {"a folder of B:", arguments({"LOTUS", "B:RELEASE\\"}, root.path()), "B:RELEASE\\"},
+  };
+  const testing::tree release_before = snapshot(release());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+
+    const finished_run run = run_install(release(), row.arguments, "");
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, EndsWith("Drive " + std::string(row.drive) +
+                                  " is the release disk itself: install onto another disk\n"));
+    EXPECT_EQ(snapshot(release()), release_before);
+    EXPECT_TRUE(fs::is_empty(destination()));
+  }
+}
+
+// Links to files outside are replaced as names, their targets untouched, whether the run
+// succeeds or fails (a folder in MOUSE.BAT's place makes it fail at its last file).
+TEST_F(install_safety, replaces_links_and_never_writes_through_them) {
+  for (const char* name : {"M_LOTUS.COM", "TALVORIN.COM", "AUTOEXEC.BAT"}) {
+    put(outside() / name, std::string("outside ") + name);
+    fs::create_symlink(outside() / name, destination() / name);
+  }
+  const testing::tree outside_before = snapshot(outside());
+  {
+    SCOPED_TRACE("a failed run");
+    fs::create_directories(destination() / "MOUSE.BAT");
+    const testing::tree destination_before = snapshot(destination());
+
+    const finished_run run = run_install(release(), arguments({"LOTUS"}), "");
+
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(snapshot(outside()), outside_before);
+    EXPECT_EQ(snapshot(destination()), destination_before);
+    fs::remove(destination() / "MOUSE.BAT");
+  }
+  {
+    SCOPED_TRACE("a run that succeeds");
+    fs::create_symlink(outside() / "MOUSE.BAT", destination() / "MOUSE.BAT");  // dangling
+
+    const finished_run run = run_install(release(), arguments({"LOTUS"}), "");
+
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(snapshot(outside()), outside_before);
+    const testing::tree installed = snapshot(destination());
+    EXPECT_EQ(installed.at("M_LOTUS.COM"), "file " + read_file(release() / "M_LOTUS.COM"));
+    EXPECT_EQ(installed.at("TALVORIN.COM"), "file " + read_file(release() / "TALVORIN.COM"));
+    EXPECT_EQ(installed.at("MOUSE.BAT"), "file TALVORIN /1 /m:1200\r\nM_%1\r\n%1 %2\x1A");
+    EXPECT_EQ(installed.at("AUTOEXEC.OLD"), "link " + (outside() / "AUTOEXEC.BAT").string());
+    EXPECT_EQ(installed.size(), 5u);
+  }
+}
+
+TEST_F(install_safety, stops_before_any_change_at_names_that_differ_only_in_case) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool on_release;
+  } cases[] = {
+      {"AUTOEXEC.BAT", "autoexec.bat", false},
+      {"MOUSE.BAT", "Mouse.Bat", false},
+      {"AUTOEXEC.OLD", "autoexec.old", false},
+      {"M_LOTUS.COM", "m_lotus.com", true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.second);
+    const fs::path folder = row.on_release ? release() : destination();
+    fs::remove_all(destination());
+    fs::create_directories(destination());
+    if (!row.on_release) put(folder / row.first, "the first");
+    put(folder / row.second, "the second");
+    const testing::tree before = snapshot(root.path());
+
+    const finished_run run = run_install(release(), arguments({"LOTUS"}), "");
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out,
+                HasSubstr("More than one file is named " + std::string(row.on_release ? "" : "B:") +
+                          row.first + ": " + row.first + ", " + row.second + "\n"));
+    EXPECT_EQ(snapshot(root.path()), before);
+    fs::remove(folder / row.second);
+  }
+}
+
+// The program is held in the middle of its changes: its output pipe is full right after it
+// renamed AUTOEXEC.BAT. The signal comes then; the run puts the disk back and fails.
+TEST_F(install_safety, puts_the_destination_back_when_a_signal_comes_during_the_changes) {
+  put(destination() / "AUTOEXEC.BAT", "mine");
+  put(destination() / "MOUSE.BAT", "an older one");
+  const std::string renamed = "B:AUTOEXEC.BAT renamed to AUTOEXEC.OLD\n";
+  std::size_t held_after = 0;
+  {
+    temporary_folder rehearsal;
+    fs::copy(destination(), rehearsal.path());
+    const finished_run run = run_install(release(), arguments({"LOTUS"}, rehearsal.path()), "");
+    ASSERT_EQ(run.status, 0) << run.out;
+    held_after = run.out.find(renamed) + renamed.size();
+  }
+  const testing::tree before = snapshot(destination());
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(number));
+    int input[2], output[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    ::close(input[1]);  // every question takes its default
+    const int capacity = fcntl(output[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GE(capacity, static_cast<int>(held_after));
+    const std::string filler(static_cast<std::size_t>(capacity) - held_after, '-');
+    ASSERT_EQ(::write(output[1], filler.data(), filler.size()),
+              static_cast<ssize_t>(filler.size()));
+    child_program program(release(), arguments({"LOTUS"}), input[0], output[1], output[1]);
+    ::close(input[0]);
+    ::close(output[1]);
+    std::string screen;
+    // The pipe is full once the program has written all it can.
+    for (int look = 0; look < 30000; ++look) {
+      int waiting = 0;
+      ioctl(output[0], FIONREAD, &waiting);
+      if (waiting == capacity) break;
+      usleep(1000);
+    }
+    ::kill(program.pid(), number);
+    testing::read_until(output[0], screen, "repeat installation\n");
+    ::close(output[0]);
+    const int status = program.wait();
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << screen;
+    EXPECT_THAT(screen, HasSubstr(renamed + "Copying M_LOTUS.COM to drive B: . . . .  Completed\n"
+                                            "\nInterrupted\n\nB:M_LOTUS.COM deleted\n"
+                                            "B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"
+                                            "Error detected installing LOTUS\n"));
+    EXPECT_EQ(snapshot(destination()), before);
+  }
+}
+
+// Before any change a signal ends the program as it would any program, also at the AUTOEXEC clash
+// question, which comes after the first rename was tried.
+TEST_F(install_safety, a_signal_at_a_question_ends_the_program_with_nothing_changed) {
+  put(destination() / "AUTOEXEC.BAT", "mine");
+  put(destination() / "AUTOEXEC.OLD", "stale");
+  const testing::tree before = snapshot(destination());
+  int input[2], output[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  child_program program(release(), arguments({"LOTUS"}), input[0], output[1], output[1]);
+  ::close(input[0]);
+  ::close(output[1]);
+  ASSERT_EQ(::write(input[1], "\n\n\n", 3), 3);  // the graphics questions and the continue key
+  std::string screen;
+  const bool asked = testing::read_until(output[0], screen, "Enter a 1, 2, or 3: ");
+  ::kill(program.pid(), SIGINT);
+  const int status = program.wait();
+  ::close(input[1]);
+  ::close(output[0]);
+
+  ASSERT_TRUE(asked) << screen;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(snapshot(destination()), before);
+}
+
+TEST_F(install_safety, refuses_a_serial_device_that_cannot_be_opened) {
+  const finished_run run =
+      run_install(release(),
+                  {"--drive", "B=" + destination().string(), "--port",
+                   "COM2=" + (root.path() / "no-such-device").string(), "LOTUS"},
+                  "");
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, HasSubstr("kvr-install: --port COM2=" +
+                                 (root.path() / "no-such-device").string() + ": cannot open "));
+  EXPECT_TRUE(fs::is_empty(destination()));
+}
+
+}  // namespace
+}  // namespace install
