@@ -161,7 +161,8 @@ class decompiler {
   std::map<std::uint16_t, std::string> labels_;
   std::map<std::uint16_t, const keystroke_block*> keystrokes_;
   std::set<std::uint16_t> written_keys_;
-  std::size_t next_key_ = 0;  // index of the next keystroke block to appear
+  std::set<std::uint16_t> referenced_keys_;  // by a cursor or a keys action
+  std::size_t next_key_ = 0;                 // index of the next keystroke block to appear
   bool expert_mode_ = false;
   std::optional<std::string> exit_text_{default_exit_text};
   std::string out_;
@@ -231,6 +232,16 @@ void decompiler::name_labels() {
 
 void decompiler::index_keystrokes() {
   std::map<std::vector<std::uint16_t>, std::uint16_t> first;
+  for (const cursor_block& cursor : image_.cursors) {
+    for (const std::uint16_t key : keys_used(cursor)) referenced_keys_.insert(key);
+  }
+  const auto note = [&](const action_block& block) {
+    for (const std::uint16_t key : keys_used({&block})) referenced_keys_.insert(key);
+  };
+  for (const action_block& button : image_.buttons) note(button);
+  for (const menu_block& menu : image_.menus) {
+    for (const action_block& item : menu.items) note(item);
+  }
   for (const keystroke_block& block : image_.keystrokes) {
     keystrokes_[block.offset] = &block;
     const auto [earlier, added] = first.emplace(block.codes, block.offset);
@@ -277,19 +288,29 @@ bool decompiler::try_in_order(const std::vector<std::uint16_t>& used) {
 }
 
 // A cursor's clauses may come in any order: it is ready when the sequences
-// it brings in are the next ones, whatever their order.
+// it brings in are the next ones, whatever their order. A clause given twice
+// keeps the later sequence, so a cursor can also bring in sequences that
+// nothing uses, as clauses overridden at once.
 bool decompiler::try_cursor(std::size_t index) {
   const cursor_block& cursor = image_.cursors[index];
+  const std::vector<std::uint16_t> used = keys_used(cursor);
   std::set<std::uint16_t> fresh;
-  for (const std::uint16_t key : keys_used(cursor)) {
+  for (const std::uint16_t key : used) {
     if (!written_keys_.count(key)) fresh.insert(key);
   }
   std::vector<std::uint16_t> order;
-  for (std::size_t i = next_key_; order.size() < fresh.size(); ++i) {
-    if (i >= image_.keystrokes.size() || !fresh.count(image_.keystrokes[i].offset)) return false;
-    order.push_back(image_.keystrokes[i].offset);
+  std::size_t taken = 0;
+  for (std::size_t i = next_key_; i < image_.keystrokes.size(); ++i) {
+    const std::uint16_t key = image_.keystrokes[i].offset;
+    if (fresh.count(key)) {
+      ++taken;
+    } else if (used.empty() || referenced_keys_.count(key)) {
+      break;
+    }
+    order.push_back(key);
   }
-  written_keys_.insert(fresh.begin(), fresh.end());
+  if (taken < fresh.size()) return false;
+  written_keys_.insert(order.begin(), order.end());
   next_key_ += order.size();
   write_cursor(cursor, order);
   return true;
@@ -371,21 +392,29 @@ void decompiler::write_comments() {
 
 void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std::uint16_t>& order) {
   std::vector<std::string> clauses;
-  const std::pair<const char*, std::uint16_t> directions[] = {
+  struct direction {
+    const char* name;
+    std::uint16_t value;
+    std::uint16_t written = 0;
+  };
+  direction directions[] = {
       {"up", cursor.up}, {"down", cursor.down}, {"left", cursor.left}, {"right", cursor.right}};
-  std::set<std::string> done;
-  // Directions whose sequence appears here first go in the image's order.
+  const auto clause = [&](direction& d, std::uint16_t key) {
+    clauses.push_back(std::string(d.name) + " " + keystrokes(*keystrokes_.at(key)));
+    d.written = key;
+  };
+  // Orphans go to a direction that gets its own sequence after them.
+  direction* carrier = std::find_if(std::begin(directions), std::end(directions),
+                                    [](const direction& d) { return d.value != 0; });
+  // Sequences that appear here first go in the image's order.
   for (const std::uint16_t key : order) {
-    for (const auto& [name, value] : directions) {
-      if (value == key && done.insert(name).second) {
-        clauses.push_back(std::string(name) + " " + keystrokes(*keystrokes_.at(key)));
-      }
+    if (!referenced_keys_.count(key)) clause(*carrier, key);
+    for (direction& d : directions) {
+      if (d.value == key && d.written != key) clause(d, key);
     }
   }
-  for (const auto& [name, value] : directions) {
-    if (value != 0 && done.insert(name).second) {
-      clauses.push_back(std::string(name) + " " + keystrokes(*keystrokes_.at(value)));
-    }
+  for (direction& d : directions) {
+    if (d.value != 0 && d.written != d.value) clause(d, d.value);
   }
   const auto& o = image_.options;
   const auto usual = [&](option_word word, std::int16_t fallback) {
@@ -446,10 +475,11 @@ void decompiler::write_menu(const menu_block& menu) {
     texts.items.push_back(framed_text(menu.lines[i + 1], width, frame_style::item,
                                       where + "'s line " + std::to_string(i + 2)));
   }
-  // A last item without actions can be the exit item, unless expert mode is
-  // on anyway; a last item with actions needs expert mode.
-  const bool exit_item = items >= 2 && menu.items.back().actions.empty() && !expert_mode_;
-  if (!exit_item) set_expert_mode(true);
+  // A last item without actions can be the exit item; a last item with
+  // actions needs expert mode. Where both serve, the final setting decides.
+  const bool exit_item =
+      items >= 2 && menu.items.back().actions.empty() && image_.options[expert_mode] == 0;
+  set_expert_mode(!exit_item);
   if (exit_item) {
     const std::string& line = menu.lines[items];
     const bool current_fits = length_of(exit_text_) + 4 <= menu.width &&

@@ -27,7 +27,7 @@ std::string hex(std::size_t value) {
 
 std::string field(std::string_view name, const std::string& value) {
   std::string line = "  " + std::string(name);
-  line.resize(std::max<std::size_t>(line.size() + 1, 28), ' ');
+  line.resize(std::max<std::size_t>(line.size() + 1, 30), ' ');
   return line + value + "\n";
 }
 

@@ -15,6 +15,7 @@
 #include "image/image_check.h"
 #include "image/image_layout.h"
 #include "image/loader.h"
+#include "tests/support/round_trip.h"
 
 namespace {
 
@@ -68,6 +69,12 @@ void check_program(const outcome& run) {
   }
   const std::vector<std::string> problems = kvr::check_image(image, run.shape);
   if (!problems.empty()) broken("the image is sound: " + problems.front(), run);
+  const kvr::round_trip_result trip = kvr::round_trip(program);
+  if (trip.result != kvr::round_trip_result::same) {
+    broken("the program decompiles to a source that compiles to it: " + trip.detail + "\n" +
+               trip.source,
+           run);
+  }
 }
 
 }  // namespace
