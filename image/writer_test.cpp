@@ -4,7 +4,7 @@
 
 #include "compiler/test_compilation.h"
 #include "image/image_check.h"
-#include "image/image_layout.h"
+#include "image/image_format.h"
 #include "image/loader.h"
 
 namespace kvr {

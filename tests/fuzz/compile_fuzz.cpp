@@ -13,7 +13,7 @@
 
 #include "compiler/compilation.h"
 #include "image/image_check.h"
-#include "image/image_layout.h"
+#include "image/image_format.h"
 #include "image/loader.h"
 #include "tests/support/round_trip.h"
 
@@ -53,7 +53,7 @@ outcome compile(std::string_view source, bool listing) {
 }
 
 void check_program(const outcome& run) {
-  using namespace kvr::image_layout;
+  using namespace kvr::image_format;
   const std::span<const std::uint8_t> program(run.program);
   if (program.size() <= kvr::loader_length) broken("a generated program holds an image", run);
   const auto loader = kvr::loader_bytes();
