@@ -560,7 +560,9 @@ void decompiler::write_definitions() {
 }
 
 std::string decompiler::run(std::string_view origin) {
-  out_ = "; Menu source recovered by kvr --decompile from " + std::string(origin) + "\n";
+  const std::string remark =
+      "; Menu source recovered by kvr --decompile from " + std::string(origin) + "\n";
+  out_ = remark;
   check_options();
   name_labels();
   index_keystrokes();
@@ -569,6 +571,8 @@ std::string decompiler::run(std::string_view origin) {
   write_definitions();
   set_expert_mode(image_.options[expert_mode] != 0);
   write_mouse();
+  // A source needs one statement; this one changes nothing.
+  if (out_ == remark) out_ += "comment ()\n";
   return out_;
 }
 

@@ -91,6 +91,8 @@ TEST(Decompiler, RoundTripsTrickyImages) {
       "c: cursor (hysteresis (4 1)) b: button (button (b) button (right = b) cursor (c))\n"
       "menu (item ('x') position (uppercenter (3 2))) menu (item ('y'))\n"
       "mouse (leftmiddleright (b))\n",
+      // nothing but defaults: the source still needs a statement
+      "fixedmenu (no)\n",
       "menucenter (-5, 300) fixedmenu (no) menu (item ('a') position (centercenter (0 0)))\n",
       // keystrokes that only a number or a key name gives
       "b: button (keys ([&h0000] [&d65535] ')' '(' [enter] [c-enter] [plus] [s-tab]\n"

@@ -221,8 +221,9 @@ std::size_t image_reader::menu_size(std::size_t at, std::optional<read_error>* w
   }
   std::size_t next = table + 2 * items;
   if (!fits(table, 2 * items)) {
-    return fault(table, "expected an item table of " + std::to_string(items) +
-                            " references before the comment block");
+    return fault(at + format::menu_item_table,
+                 "expected the item table of " + std::to_string(items) + " references at " +
+                     hex(table) + " to end by the comment block at " + hex(blocks_end_));
   }
   for (std::size_t i = 0; i < items; ++i) {
     const std::size_t reference = table + 2 * i;
