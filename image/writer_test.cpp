@@ -162,6 +162,28 @@ TEST(Writer, BothPassesAgree) {
   EXPECT_EQ(writer.program(), test_compilation(source).program());
 }
 
+// Placing the menus leaves their definitions as the source gave them, so a
+// second run of the writer gives the same program.
+TEST(Writer, WritingChangesNoPlacement) {
+  const std::string source =
+      "position (lowerright (79 24)) m: menu (item('A') position (centercenter (40 12)))"
+      " menu (item('B'))";
+  test_parser t(source);
+  while (dispatch_statement(t.get())) t.scan().skip_blanks();
+  check_definitions(t.get());
+  ASSERT_EQ(t.report().error_count(), 0) << t.output();
+  image_writer writer(t.defs());
+  writer.size_image();
+  writer.write_program();
+  const std::vector<std::uint8_t> first = writer.program();
+  EXPECT_EQ(t.defs().menus[0].position, 10);
+  EXPECT_EQ(t.defs().menus[0].column, 40);
+  EXPECT_EQ(t.defs().menus[1].position, 0);
+  writer.size_image();
+  writer.write_program();
+  EXPECT_EQ(writer.program(), first);
+}
+
 TEST(Writer, ImageOverTheWordLimitIsRefused) {
   std::string source;
   for (int menu = 0; menu < 40; ++menu) {
