@@ -30,22 +30,17 @@ class ImageCommands : public testing::Test {
     std::ifstream in(folder_.path() / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  int decompile(std::vector<std::string> args) {
+  int run(int (*command)(std::span<const std::string>, std::ostream&, std::ostream&),
+          std::vector<std::string> args) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = run_decompile(args, out, err);
+    const int status = command(args, out, err);
     output = out.str();
     errors = err.str();
     return status;
   }
-  int dump(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = run_dump(args, out, err);
-    output = out.str();
-    errors = err.str();
-    return status;
-  }
+  int decompile(std::vector<std::string> args) { return run(run_decompile, std::move(args)); }
+  int dump(std::vector<std::string> args) { return run(run_dump, std::move(args)); }
 
   test_support::temporary_folder folder_;
   std::string output;

@@ -28,12 +28,6 @@ struct inexpressible {
   std::string reason;
 };
 
-std::string hex(std::size_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04zX", value);
-  return text;
-}
-
 std::string number(std::int16_t value) { return std::to_string(value); }
 
 // Whether `c` can stand inside quoted text: the line ends at a line end, a
@@ -172,7 +166,7 @@ void decompiler::check_options() const {
   const auto& o = image_.options;
   const auto flag = [&](option_word word, const char* name) {
     if (o[word] > 1) {
-      throw inexpressible{std::string("the header word ") + name + " at " + hex(2 * word) +
+      throw inexpressible{std::string("the header word ") + name + " at " + hex_word(2 * word) +
                           " is neither 0 nor 1"};
     }
   };
@@ -186,7 +180,7 @@ void decompiler::check_options() const {
   }
   if (static_cast<std::int16_t>(o[x_hysteresis]) < 1 ||
       static_cast<std::int16_t>(o[y_hysteresis]) < 1) {
-    throw inexpressible{"the header's hysteresis words at " + hex(2 * x_hysteresis) +
+    throw inexpressible{"the header's hysteresis words at " + hex_word(2 * x_hysteresis) +
                         " are not both at least 1"};
   }
   if (o[menu_position] == 0) return;
@@ -194,7 +188,7 @@ void decompiler::check_options() const {
       std::any_of(anchor_keywords.begin(), anchor_keywords.end(),
                   [&](const anchor_keyword& a) { return a.code == o[menu_position]; });
   if (!known) {
-    throw inexpressible{"the header word menu_position at " + hex(2 * menu_position) +
+    throw inexpressible{"the header word menu_position at " + hex_word(2 * menu_position) +
                         " holds no anchor code"};
   }
   const auto column = static_cast<std::int16_t>(o[menu_column]);
@@ -210,7 +204,7 @@ void decompiler::name_labels() {
   const auto note = [&](const action_block& block) {
     for (const action_entry& entry : block.actions) {
       if (entry.target == 0) {
-        throw inexpressible{"the action block at " + hex(block.offset) +
+        throw inexpressible{"the action block at " + hex_word(block.offset) +
                             " has an action without a target"};
       }
       if (entry.kind != format::kind_keys) referenced.insert(entry.target);
@@ -246,8 +240,9 @@ void decompiler::index_keystrokes() {
     keystrokes_[block.offset] = &block;
     const auto [earlier, added] = first.emplace(block.codes, block.offset);
     if (!added) {
-      throw inexpressible{"the keystroke block at " + hex(block.offset) + " repeats the one at " +
-                          hex(earlier->second) + "; equal sequences are stored once"};
+      throw inexpressible{"the keystroke block at " + hex_word(block.offset) +
+                          " repeats the one at " + hex_word(earlier->second) +
+                          "; equal sequences are stored once"};
     }
   }
 }
@@ -383,7 +378,7 @@ void decompiler::write_comments() {
     const bool fits = line.size() <= max_text_length &&
                       std::all_of(line.begin(), line.end(), [](char c) { return quotable(c); });
     if (!fits) {
-      throw inexpressible{"the comment block at " + hex(image_.comment_offset) +
+      throw inexpressible{"the comment block at " + hex_word(image_.comment_offset) +
                           " has a line that no quoted text can hold"};
     }
     out_ += "comment (" + quoted(line) + ")\n";
@@ -427,7 +422,8 @@ void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std:
                       number(cursor.y_sensitivity) + ")");
   }
   if (cursor.x_hysteresis < 1 || cursor.y_hysteresis < 1) {
-    throw inexpressible{"the cursor block at " + hex(cursor.offset) + " has a hysteresis below 1"};
+    throw inexpressible{"the cursor block at " + hex_word(cursor.offset) +
+                        " has a hysteresis below 1"};
   }
   if (cursor.x_hysteresis != usual(x_hysteresis, 2) ||
       cursor.y_hysteresis != usual(y_hysteresis, 2)) {
@@ -460,7 +456,7 @@ std::string decompiler::position_clause(const menu_block& menu) const {
 }
 
 void decompiler::write_menu(const menu_block& menu) {
-  const std::string where = "the menu block at " + hex(menu.offset);
+  const std::string where = "the menu block at " + hex_word(menu.offset);
   const std::size_t items = menu.items.size();
   if (items == 0 || items + 2 > max_menu_lines || menu.width < 4 || menu.width > max_menu_width) {
     throw inexpressible{where + " has " + std::to_string(items) + " items and width " +
@@ -522,7 +518,7 @@ void decompiler::write_mouse() {
   if (entries.empty()) {
     throw inexpressible{
         "the header says there is a mouse definition (image_end) but its table at " +
-        hex(format::mouse_table_offset) + " is empty"};
+        hex_word(format::mouse_table_offset) + " is empty"};
   }
   out_ += "\n" + joined("mouse (", entries, "    ") + ")\n";
 }
@@ -550,11 +546,11 @@ void decompiler::write_definitions() {
   }
   if (cursor < image_.cursors.size() || button < image_.buttons.size() ||
       menu < image_.menus.size()) {
-    throw inexpressible{"the keystroke block at " + hex(image_.keystrokes[next_key_].offset) +
+    throw inexpressible{"the keystroke block at " + hex_word(image_.keystrokes[next_key_].offset) +
                         " stands where no order of the statements brings its sequence in"};
   }
   if (next_key_ < image_.keystrokes.size()) {
-    throw inexpressible{"the keystroke block at " + hex(image_.keystrokes[next_key_].offset) +
+    throw inexpressible{"the keystroke block at " + hex_word(image_.keystrokes[next_key_].offset) +
                         " is used by nothing"};
   }
 }

@@ -144,13 +144,18 @@ TEST(Writer, DollarInCommentStaysInTheImage) {
   EXPECT_EQ(c.slice(c.image.size() - tail.size(), tail.size()), bytes(tail.begin(), tail.end()));
 }
 
+// The statements and the end-of-source checks, without the writer.
+void read_definitions(test_parser& t) {
+  while (dispatch_statement(t.get())) t.scan().skip_blanks();
+  check_definitions(t.get());
+}
+
 TEST(Writer, BothPassesAgree) {
   const std::string source =
       "c: cursor (up(a)) m: menu (title('x') item('y' keys('q') button(left = k)))"
       " k: button (menu(m) cursor(c)) mouse (cursor(c) left(k))";
   test_parser t(source);
-  while (dispatch_statement(t.get())) t.scan().skip_blanks();
-  check_definitions(t.get());
+  read_definitions(t);
   ASSERT_EQ(t.report().error_count(), 0) << t.output();
   image_writer writer(t.defs());
   writer.size_image();
@@ -169,8 +174,7 @@ TEST(Writer, WritingChangesNoPlacement) {
       "position (lowerright (79 24)) m: menu (item('A') position (centercenter (40 12)))"
       " menu (item('B'))";
   test_parser t(source);
-  while (dispatch_statement(t.get())) t.scan().skip_blanks();
-  check_definitions(t.get());
+  read_definitions(t);
   ASSERT_EQ(t.report().error_count(), 0) << t.output();
   image_writer writer(t.defs());
   writer.size_image();
