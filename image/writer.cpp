@@ -33,9 +33,14 @@ void image_writer::emit_target(const action& a) {
 void image_writer::size_image() {
   lay_out_menus();
   walk(false);
+  sized_ = true;
 }
 
-void image_writer::write_program() { walk(true); }
+void image_writer::write_program() {
+  // Every reference needs the offsets that only the sizing walk assigns.
+  if (!sized_) size_image();
+  walk(true);
+}
 
 // A menu without a position of its own takes the global anchor as it stands
 // at the end of the source.
