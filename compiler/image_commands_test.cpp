@@ -102,6 +102,19 @@ TEST_F(ImageCommands, FailuresLeaveEveryFileAsItWas) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), {}), 5);
 }
 
+// The compiler's command line hands both options on, with no banner.
+TEST_F(ImageCommands, CommandLineReachesBoth) {
+  std::istringstream in;
+  std::ostringstream out;
+  EXPECT_EQ(run_kvr(std::vector<std::string>{"--dump", path("MENU.COM")}, in, out), exit_generated);
+  EXPECT_EQ(out.str().rfind("0x0000 header, 62 bytes\n", 0), 0u) << out.str();
+  std::ostringstream source;
+  EXPECT_EQ(run_kvr(std::vector<std::string>{"--decompile", path("MENU.COM")}, in, source),
+            exit_generated);
+  ASSERT_EQ(decompile({path("MENU.COM")}), exit_generated);
+  EXPECT_EQ(source.str(), output);
+}
+
 TEST_F(ImageCommands, DumpsMenuProgramsOnly) {
   ASSERT_EQ(dump({path("MENU.COM")}), exit_generated);
   EXPECT_NE(output.find("0x003E button1: action block, 1 action\n  keys 0x0042 keys1\n"),
