@@ -429,11 +429,14 @@ read_result image_reader::run() {
 read_result read_image(std::span<const std::uint8_t> image) { return image_reader(image).run(); }
 
 read_result read_menu_program(std::span<const std::uint8_t> file) {
-  const bool starts_with_marker =
-      file.size() >= 2 && (file[0] | file[1] << 8) == format::image_marker;
-  if (starts_with_marker) {
+  const auto marker_at = [&](std::size_t at) {
+    return file.size() >= at + 2 && (file[at] | file[at + 1] << 8) == format::image_marker;
+  };
+  // A file that begins with the marker is a bare image, unless it only reads
+  // as a program whose loader happens to begin so.
+  if (marker_at(0)) {
     read_result bare = read_image(file);
-    if (bare.image || file.size() <= format::loader_length) return bare;
+    if (bare.image || !marker_at(format::loader_length)) return bare;
   }
   if (file.size() <= format::loader_length) {
     return {std::nullopt,

@@ -24,11 +24,13 @@ constexpr std::string_view small_source =
     "m: menu (title (\"T\") item (\"A\", keys ('x')))\n"
     "mouse (left (b))\n";
 
-bytes small_image() {
-  test_compilation run{std::string(small_source)};
+bytes compiled_image(const std::string& source) {
+  test_compilation run{source};
   EXPECT_TRUE(run.generated()) << run.output();
   return bytes(run.program().begin() + format::loader_length, run.program().end());
 }
+
+bytes small_image() { return compiled_image(std::string(small_source)); }
 
 void put_word(bytes& image, std::size_t at, std::uint16_t value) {
   image[at] = value & 0xFF;
@@ -90,6 +92,20 @@ TEST(ImageReader, IgnoresTheLoaderAndReadsBareImages) {
   ASSERT_TRUE(from_program.image && bare.image);
   EXPECT_EQ(bare.image_start, 0u);
   EXPECT_EQ(dump_image(*from_program.image), dump_image(*bare.image));
+}
+
+// A bare image longer than a loader is still read as one, and its faults
+// are reported as a bare image's.
+TEST(ImageReader, LongBareImageIsNoProgram) {
+  std::string source;
+  for (int i = 0; i < 30; ++i) source += "comment ('" + std::string(60, 'c') + "')\n";
+  bytes image = compiled_image(source);
+  ASSERT_GT(image.size(), format::loader_length);
+  EXPECT_TRUE(read_menu_program(image).image);
+  put_word(image, format::total_size_offset, 0);
+  const auto read = read_menu_program(image);
+  ASSERT_FALSE(read.image);
+  EXPECT_EQ(read.error->offset, format::total_size_offset);
 }
 
 // Cursor blocks, every button combination, comment lines with "$" inside,
