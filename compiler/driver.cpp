@@ -27,6 +27,7 @@ constexpr std::string_view usage =
     "into the menu program SOURCE.COM.\n"
     "  -l, /l       print a listing of the source\n"
     "  --dump       list the menu program FILE: header, blocks, menus, comments\n"
+    "               (for example: kvr --dump LOTUS.COM)\n"
     "  --decompile  write a menu source that compiles back to FILE's menu image,\n"
     "               on standard output or into OUT.KVR\n"
     "               (for example: kvr --decompile LOTUS.COM -o LOTUS.KVR)\n"
