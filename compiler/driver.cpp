@@ -31,6 +31,7 @@ constexpr std::string_view usage =
     "               and a caret under the place) or as 'gnu' (one line each,\n"
     "               FILE:LINE:COLUMN: error: MESSAGE, as editors read them)\n"
     "  --dump       list the menu program FILE: header, blocks, menus, comments\n"
+    "               (for example: kvr --dump LOTUS.COM)\n"
     "  --decompile  write a menu source that compiles back to FILE's menu image,\n"
     "               on standard output or into OUT.KVR\n"
     "               (for example: kvr --decompile LOTUS.COM -o LOTUS.KVR)\n"

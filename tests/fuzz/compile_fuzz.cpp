@@ -13,8 +13,9 @@
 
 #include "compiler/compilation.h"
 #include "image/image_check.h"
-#include "image/image_layout.h"
+#include "image/image_format.h"
 #include "image/loader.h"
+#include "tests/support/round_trip.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ outcome compile(std::string_view source, bool listing, kvr::diagnostic_format fo
 }
 
 void check_program(const outcome& run) {
-  using namespace kvr::image_layout;
+  using namespace kvr::image_format;
   const std::span<const std::uint8_t> program(run.program);
   if (program.size() <= kvr::loader_length) broken("a generated program holds an image", run);
   const auto loader = kvr::loader_bytes();
@@ -68,6 +69,12 @@ void check_program(const outcome& run) {
   }
   const std::vector<std::string> problems = kvr::check_image(image, run.shape);
   if (!problems.empty()) broken("the image is sound: " + problems.front(), run);
+  const kvr::round_trip_result trip = kvr::round_trip(program);
+  if (trip.result != kvr::round_trip_result::same) {
+    broken("the program decompiles to a source that compiles to it: " + trip.detail + "\n" +
+               trip.source,
+           run);
+  }
 }
 
 }  // namespace

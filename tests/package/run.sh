@@ -52,7 +52,7 @@ if [ "$(wc -l <<<"$deb")" -ne 1 ] || [ -z "$deb" ]; then
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "   $(basename "$deb"): Depends: $depends"
-for library in libc6 libstdc++6; do
+for library in libc6 libstdc++6 libpng; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
 
