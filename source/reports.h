@@ -27,7 +27,8 @@ class reports {
   explicit reports(std::ostream& out, report_style style = {})
       : out_(out), style_(std::move(style)) {}
 
-  // An "at cursor" report shows the line of `at` with a caret under its column.
+  // An "at cursor" report shows the line of `at` with a caret under its column;
+  // in the editor format, the line and byte column of `at` in the file.
   void report_error_at_cursor(const source_cursor& at, std::string_view format,
                               message_args args = {});
   void report_error_plain(std::string_view format, message_args args = {});
