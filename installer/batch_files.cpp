@@ -51,7 +51,7 @@ bool write_batch_file(destination_changes& changes, const installation_state& st
   auto file = changes.stage();
   if (!file) return unable_to_create(system, state, name);
   system.print_console(". ");
-  const auto stored = system.write_file(file->handle, contents);
+  const auto stored = file->file.write(contents);
   system.print_console(". ");
   if (stored != contents.size()) {
     changes.discard(std::move(*file));
@@ -99,14 +99,14 @@ bool resolve_autoexec_clash(destination_changes& changes, installation_state& st
 
 bool prepare_autoexec(destination_changes& changes, installation_state& state) {
   platform& system = changes.system();
-  const auto existing = system.open_file(state.destination + "AUTOEXEC.BAT");
+  auto existing = system.open_file(state.destination + "AUTOEXEC.BAT");
   // A file that fails to open may still be there, and must not be written over unsaved.
   if (!existing && !changes.exists("AUTOEXEC.BAT")) {
     state.autoexec = autoexec_backup::none_existed;
   } else {
     state.autoexec = changes.rename("AUTOEXEC.BAT", "AUTOEXEC.OLD") ? autoexec_backup::renamed
                                                                     : autoexec_backup::none;
-    if (existing) system.close_file(*existing);
+    existing.reset();
   }
   if (state.autoexec != autoexec_backup::none) return true;
   // Only an AUTOEXEC.OLD in the way is a question for the user; any other failed rename stops.

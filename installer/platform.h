@@ -6,12 +6,41 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace install {
 
-// A file opened through the platform; valid until it is closed.
+// The platform's own number for an open file; callers hold a dos_file instead.
 using file_handle = int;
+
+class platform;
+
+// A file opened through the platform, closed when it goes unless close() came first.
+class dos_file {
+ public:
+  dos_file(platform& system, file_handle handle) : system_(&system), handle_(handle) {}
+  dos_file(dos_file&& other) noexcept
+      : system_(other.system_), handle_(std::exchange(other.handle_, std::nullopt)) {}
+  dos_file& operator=(dos_file&& other) noexcept;
+  dos_file(const dos_file&) = delete;
+  dos_file& operator=(const dos_file&) = delete;
+  ~dos_file() { close(); }
+
+  // Up to buffer.size() bytes, fewer only at the end of the file; none on a failed read.
+  std::optional<std::size_t> read(std::span<char> buffer);
+  // The count of bytes stored, fewer than handed over when the disk is full; none on a failed
+  // write.
+  std::optional<std::size_t> write(std::span<const char> bytes);
+  bool seek(std::uint32_t offset);
+  // The file is closed afterwards even when this reports a failure; a written file is on the
+  // disk when it succeeds. Closing a closed file fails.
+  bool close();
+
+ private:
+  platform* system_;
+  std::optional<file_handle> handle_;
+};
 
 enum class name_status { found, not_found, bad_name };
 
@@ -66,19 +95,10 @@ class platform {
     while (key_waiting()) read_key();
   }
 
-  virtual std::optional<file_handle> open_file(std::string_view name) = 0;
+  std::optional<dos_file> open_file(std::string_view name);
   // Creates a new file for writing; fails when anything of that name is there already, so that
   // no existing file, link or folder is ever truncated or written through.
-  virtual std::optional<file_handle> create_file(std::string_view name) = 0;
-  // Reads up to buffer.size() bytes, fewer only at the end of the file; none on a failed read.
-  virtual std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) = 0;
-  // Gives the count of bytes stored, fewer than handed over when the disk is full; none on a
-  // failed write.
-  virtual std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) = 0;
-  virtual bool seek_file(file_handle file, std::uint32_t offset) = 0;
-  // The handle is gone afterwards even when closing reports a failure. A written file is on the
-  // disk when closing succeeds.
-  virtual bool close_file(file_handle file) = 0;
+  std::optional<dos_file> create_file(std::string_view name);
   // Renames a file (or a host's link, never what it points to) on the old name's drive and
   // folder; new_name is a bare file name. Never replaces an existing entry. A rename that
   // succeeded is on the disk.
@@ -110,6 +130,17 @@ class platform {
 
   // A buffer of the given size, or none when the memory cannot be had.
   virtual std::optional<std::vector<char>> allocate(std::size_t bytes) = 0;
+
+ protected:
+  friend class dos_file;
+  // What dos_file does, on the handle that open_handle or create_handle gave.
+  virtual std::optional<file_handle> open_handle(std::string_view name) = 0;
+  virtual std::optional<file_handle> create_handle(std::string_view name) = 0;
+  virtual std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) = 0;
+  virtual std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) = 0;
+  virtual bool seek_file(file_handle file, std::uint32_t offset) = 0;
+  // The handle is gone afterwards even when closing reports a failure.
+  virtual bool close_file(file_handle file) = 0;
 };
 
 }  // namespace install

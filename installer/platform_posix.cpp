@@ -214,7 +214,7 @@ posix_platform::resolved posix_platform::resolve(std::string_view name) const {
   return {name_status::not_found, folder / last};
 }
 
-std::optional<file_handle> posix_platform::open_file(std::string_view name) {
+std::optional<file_handle> posix_platform::open_handle(std::string_view name) {
   const auto where = resolve(name);
   if (where.status != name_status::found || !is_plain_file(where.path)) return std::nullopt;
   const int fd = ::open(where.path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -222,7 +222,7 @@ std::optional<file_handle> posix_platform::open_file(std::string_view name) {
   return fd;
 }
 
-std::optional<file_handle> posix_platform::create_file(std::string_view name) {
+std::optional<file_handle> posix_platform::create_handle(std::string_view name) {
   const auto where = resolve(name);
   if (where.status != name_status::not_found || where.path.empty()) return std::nullopt;
   // O_EXCL also refuses a link of that name, dangling or not: nothing is written through.

@@ -150,7 +150,7 @@ bool simulated_platform::input_ended() {
   return input_closed_ && keys_.empty();
 }
 
-std::optional<file_handle> simulated_platform::open_file(std::string_view name) {
+std::optional<file_handle> simulated_platform::open_handle(std::string_view name) {
   const auto where = locate(name);
   const std::string full = where ? where->full_name : upper_case(name);
   const bool worked =
@@ -161,7 +161,7 @@ std::optional<file_handle> simulated_platform::open_file(std::string_view name) 
   return next_handle_++;
 }
 
-std::optional<file_handle> simulated_platform::create_file(std::string_view name) {
+std::optional<file_handle> simulated_platform::create_handle(std::string_view name) {
   const auto where = locate(name);
   const std::string full = where ? where->full_name : upper_case(name);
   const bool worked =

@@ -93,12 +93,6 @@ class simulated_platform final : public platform {
   int read_key() override;
   bool input_ended() override;
 
-  std::optional<file_handle> open_file(std::string_view name) override;
-  std::optional<file_handle> create_file(std::string_view name) override;
-  std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) override;
-  std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) override;
-  bool seek_file(file_handle file, std::uint32_t offset) override;
-  bool close_file(file_handle file) override;
   bool rename_file(std::string_view old_name, std::string_view new_name) override;
   bool delete_file(std::string_view name) override;
   record_count count_records(std::string_view name) override;
@@ -116,6 +110,14 @@ class simulated_platform final : public platform {
   std::optional<allocation_info> read_allocation_info() override;
 
   std::optional<std::vector<char>> allocate(std::size_t bytes) override;
+
+ protected:
+  std::optional<file_handle> open_handle(std::string_view name) override;
+  std::optional<file_handle> create_handle(std::string_view name) override;
+  std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) override;
+  std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) override;
+  bool seek_file(file_handle file, std::uint32_t offset) override;
+  bool close_file(file_handle file) override;
 
  private:
   struct located {
