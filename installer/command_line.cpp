@@ -6,7 +6,7 @@ namespace install {
 
 namespace {
 
-void apply_option(platform& system, installation_state& state, char letter) {
+void apply_option(console& system, installation_state& state, char letter) {
   switch (letter) {
     case 'M':
       state.no_autoexec = true;
@@ -26,7 +26,7 @@ bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
 }  // namespace
 
-std::string normalize_answer(platform& system, installation_state& state, std::string_view text) {
+std::string normalize_answer(console& system, installation_state& state, std::string_view text) {
   const std::string upper = upper_case(text);
   std::string result;
   for (std::size_t i = 0; i < upper.size(); ++i) {
@@ -41,7 +41,7 @@ std::string normalize_answer(platform& system, installation_state& state, std::s
   return result;
 }
 
-void accept_application(platform& system, installation_state& state, std::string_view text) {
+void accept_application(console& system, installation_state& state, std::string_view text) {
   const std::string name = normalize_answer(system, state, text);
   const application_entry* entry = find_application(name);
   if (!entry) {
@@ -53,7 +53,7 @@ void accept_application(platform& system, installation_state& state, std::string
   if (is_framework(*entry)) state.framework_switch = " /v:0";
 }
 
-void accept_drive(platform& system, installation_state& state, std::string_view text) {
+void accept_drive(console& system, installation_state& state, std::string_view text) {
   std::string drive = normalize_answer(system, state, text);
   if (!drive.empty() && is_letter(drive[0])) {
     if (drive.size() == 1) drive += ':';
@@ -70,7 +70,7 @@ void accept_drive(platform& system, installation_state& state, std::string_view 
   system.print("Invalid Destination Drive Name " + drive + "\n");
 }
 
-void accept_port(platform& system, installation_state& state, std::string_view text) {
+void accept_port(console& system, installation_state& state, std::string_view text) {
   const std::string name = normalize_answer(system, state, text);
   if (state.port != 0) return;
   if (name == "COM1" || name.empty()) {
@@ -99,7 +99,7 @@ std::vector<std::string> command_line_words(std::span<const std::string> argumen
   return words;
 }
 
-void take_command_line_words(platform& system, installation_state& state,
+void take_command_line_words(console& system, installation_state& state,
                              std::span<const std::string> words) {
   for (const std::string& word : words) {
     if (!state.application) {

@@ -37,7 +37,7 @@ std::uint32_t free_clusters(const allocation_info& info) {
 
 // DOS 1 has no free-space function: count the free clusters in the drive's allocation table,
 // which it only gives for the current drive.
-std::int32_t free_space_from_allocation_table(platform& system, int drive) {
+std::int32_t free_space_from_allocation_table(dos_disks& system, int drive) {
   const int remembered = system.current_drive();
   if (!system.select_drive(drive - 1)) {
     system.select_drive(remembered);
@@ -157,7 +157,7 @@ bool copy_into_destination(const copy_job& job, dos_file& input, std::vector<cha
 
 }  // namespace
 
-std::int32_t file_size(platform& system, std::string_view name) {
+std::int32_t file_size(dos_disks& system, std::string_view name) {
   const record_count found = system.count_records(name);
   switch (found.status) {
     case name_status::bad_name:
@@ -170,7 +170,7 @@ std::int32_t file_size(platform& system, std::string_view name) {
   return clamped(std::uint64_t{found.records} * 512);
 }
 
-std::int32_t free_space(platform& system, int drive) {
+std::int32_t free_space(dos_disks& system, int drive) {
   if (system.version().major == 0) return free_space_from_allocation_table(system, drive);
   const auto figures = system.disk_free(drive);
   if (!figures) return -1;
