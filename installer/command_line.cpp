@@ -1,24 +1,20 @@
 #include "installer/command_line.h"
 
 #include "installer/dos_names.h"
+#include "installer/port_table.h"
 
 namespace install {
 
 namespace {
 
 void apply_option(console& system, installation_state& state, char letter) {
-  switch (letter) {
-    case 'M':
-      state.no_autoexec = true;
-      return;
-    case '1':
-    case '2':
-    case 'D':
-      state.port = letter == '1' ? 1 : letter == '2' ? 2 : 3;
-      ++state.port_count;
-      return;
-    default:
-      system.print("Invalid option /" + std::string(1, letter) + "\n");
+  if (letter == 'M') {
+    state.no_autoexec = true;
+  } else if (const int port = port_of_option(letter); port != 0) {
+    state.port = port;
+    ++state.port_count;
+  } else {
+    system.print("Invalid option /" + std::string(1, letter) + "\n");
   }
 }
 
@@ -73,16 +69,13 @@ void accept_drive(console& system, installation_state& state, std::string_view t
 void accept_port(console& system, installation_state& state, std::string_view text) {
   const std::string name = normalize_answer(system, state, text);
   if (state.port != 0) return;
-  if (name == "COM1" || name.empty()) {
-    state.port = 1;
-  } else if (name == "COM2") {
-    state.port = 2;
-  } else if (name == "COMD" || name == "DAVONG") {
-    state.port = 3;
-  } else {
+  // An empty answer takes the first port, the one the list shows as the default.
+  const int port = name.empty() ? 1 : port_named(name);
+  if (port == 0) {
     system.print("Invalid Communications Port " + name + "\n");
     return;
   }
+  state.port = port;
   ++state.port_count;
 }
 

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         answer_case{drive, "1:", "Invalid Destination Drive Name 1:\n", "", "", 0, 0, false, false},
         answer_case{drive, "BX", "Invalid Destination Drive Name BX\n", "", "", 0, 0, false, false},
         answer_case{drive, ":", "Invalid Destination Drive Name :\n", "", "", 0, 0, false, false},
+        answer_case{port, "COM1", "", "", "", 1, 1, false, false},
         answer_case{port, "com2", "", "", "", 2, 1, false, false},
         answer_case{port, "davong", "", "", "", 3, 1, false, false},
         answer_case{port, "COMD", "", "", "", 3, 1, false, false},

@@ -64,14 +64,26 @@ void resolve_port_clash(console& system, installation_state& state) {
   state.port = 0;
 }
 
+// "COM1, COM2, COMD (Davong COM2)"
+std::string port_list() {
+  std::string list;
+  for (const port_entry& port : port_table) {
+    if (!list.empty()) list += ", ";
+    list += port.name;
+    if (!port.note.empty()) list += " (" + std::string(port.note) + ")";
+  }
+  return list;
+}
+
 void ask_port(console& system, serial_ports& ports, installation_state& state) {
   for (bool list_shown = false; state.port == 0; list_shown = true) {
     if (!list_shown) {
       system.print("\nPossible Communication Ports are:\n");
-      system.print("    COM1, COM2, COMD (Davong COM2)\n");
+      system.print("    " + port_list() + "\n");
       system.print("Note: COM2 must be used on the IBM PCjr\n\n");
     }
-    system.print_console("Move the mouse, or enter communication port. [default = COM1]: ");
+    system.print_console("Move the mouse, or enter communication port. [default = " +
+                         std::string(port_table.front().name) + "]: ");
     detect_port(system, ports, state);
     if (state.port == 0) accept_port(system, state, system.read_answer());
   }
