@@ -35,10 +35,10 @@ menu_word read_menu_word(platform& system, std::string_view file_name, std::uint
           true};
 }
 
-std::uint32_t menu_memory_figure(const application_entry& entry,
+std::uint32_t menu_memory_figure(const menu_figures& menu,
                                  const std::optional<graphics_driver_record>& graphics) {
-  if (!graphics) return entry.menu_bytes;
-  return (graphics->cell_bytes - 2u) * entry.menu_cells + entry.menu_bytes;
+  if (!graphics) return menu.bytes;
+  return (graphics->cell_bytes - 2u) * menu.cells + menu.bytes;
 }
 
 }  // namespace install

@@ -14,27 +14,20 @@ constexpr char end_of_file = '\x1A';
 
 char port_letter(const installation_state& state) { return port_table.at(state.port - 1).letter; }
 
-std::string_view destination_of(const file_record& record) {
-  return record.destination_name.empty() ? record.source_name : record.destination_name;
-}
-
 // The driver that AUTOEXEC.BAT starts itself when there is no MOUSE.BAT: its name without the
 // extension.
 std::string driver_command(const installation_state& state) {
-  const auto driver =
-      std::find_if(state.files.begin(), state.files.end(),
-                   [](const file_record& r) { return (r.flags & file_flags::driver) != 0; });
+  const auto driver = std::find_if(
+      state.files.begin(), state.files.end(),
+      [](const file_to_copy& file) { return (file.record.flags & file_flags::driver) != 0; });
   if (driver == state.files.end()) return {};
-  const std::string_view name = destination_of(*driver);
+  const std::string_view name = driver->record.source_name;
   return std::string(name.substr(0, name.find('.')));
 }
 
 std::string graphics_switches(const installation_state& state) {
   if (!state.graphics) return {};
-  const std::string_view name = state.graphics->destination_name.empty()
-                                    ? state.graphics->source_name
-                                    : state.graphics->destination_name;
-  const std::string line = " " + std::string(name);
+  const std::string line = " " + std::string(state.graphics->source_name);
   return state.graphics->kind == graphics_kind::hercules ? line + state.framework_switch : line;
 }
 
@@ -127,7 +120,7 @@ std::string autoexec_contents(const installation_state& state) {
 }
 
 std::string mouse_bat_contents(const installation_state& state) {
-  const std::uint32_t figure = menu_memory_figure(*state.application, state.graphics);
+  const std::uint32_t figure = menu_memory_figure(state.menu, state.graphics);
   return "TALVORIN /" + std::string(1, port_letter(state)) + " /m:" + std::to_string(figure) +
          graphics_switches(state) + "\r\nM_%1\r\n%1 %2" + end_of_file;
 }

@@ -45,7 +45,8 @@ void accept_application(console& system, installation_state& state, std::string_
     return;
   }
   state.application = *entry;
-  state.files.assign(entry->file_set.begin(), entry->file_set.end());
+  state.files.clear();
+  for (const file_record& record : entry->file_set) state.files.push_back({record});
   if (is_framework(*entry)) state.framework_switch = " /v:0";
 }
 

@@ -131,7 +131,7 @@ TEST(accept_application, the_framework_entries_set_the_driver_switch_for_good) {
   accept_application(system, other, "SYMPHONY");
   EXPECT_EQ(other.application->command_alias, "ACCESS");
   ASSERT_EQ(other.files.size(), 2u);
-  EXPECT_EQ(other.files[0].source_name, "M_ACCESS.COM");
+  EXPECT_EQ(other.files[0].record.source_name, "M_ACCESS.COM");
 }
 
 struct command_line_case {
