@@ -205,6 +205,15 @@ std::optional<std::pair<fs::path, std::string>> posix_platform::parent_of(
   return std::pair{path, parts.back()};
 }
 
+std::optional<std::pair<char, std::string>> posix_platform::on_image(std::string_view name) const {
+  if (!settings_.images) return std::nullopt;
+  auto parsed = split_dos_name(name);
+  const char letter =
+      parsed ? parsed->drive.value_or(static_cast<char>('A' + current_drive_)) : '\0';
+  if (!settings_.images->has(letter)) return std::nullopt;
+  return std::pair{letter, std::move(parsed->path)};
+}
+
 posix_platform::resolved posix_platform::resolve(std::string_view name) const {
   const auto parent = parent_of(name);
   if (!parent) return {name_status::bad_name, {}};
@@ -215,6 +224,8 @@ posix_platform::resolved posix_platform::resolve(std::string_view name) const {
 }
 
 std::optional<file_handle> posix_platform::open_file(std::string_view name) {
+  if (const auto image = on_image(name))
+    return settings_.images->open_file(image->first, image->second);
   const auto where = resolve(name);
   if (where.status != name_status::found || !is_plain_file(where.path)) return std::nullopt;
   const int fd = ::open(where.path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -223,6 +234,9 @@ std::optional<file_handle> posix_platform::open_file(std::string_view name) {
 }
 
 std::optional<file_handle> posix_platform::create_file(std::string_view name) {
+  if (const auto image = on_image(name)) {
+    return settings_.images->create_file(image->first, image->second);
+  }
   const auto where = resolve(name);
   if (where.status != name_status::not_found || where.path.empty()) return std::nullopt;
   // O_EXCL also refuses a link of that name, dangling or not: nothing is written through.
@@ -233,6 +247,9 @@ std::optional<file_handle> posix_platform::create_file(std::string_view name) {
 }
 
 std::optional<std::size_t> posix_platform::read_file(file_handle file, std::span<char> buffer) {
+  if (settings_.images && settings_.images->owns(file)) {
+    return settings_.images->read_file(file, buffer);
+  }
   std::size_t total = 0;
   while (total < buffer.size()) {
     const ssize_t count = ::read(file, buffer.data() + total, buffer.size() - total);
@@ -246,6 +263,9 @@ std::optional<std::size_t> posix_platform::read_file(file_handle file, std::span
 
 std::optional<std::size_t> posix_platform::write_file(file_handle file,
                                                       std::span<const char> bytes) {
+  if (settings_.images && settings_.images->owns(file)) {
+    return settings_.images->write_file(file, bytes);
+  }
   std::size_t total = 0;
   while (total < bytes.size()) {
     const ssize_t count = ::write(file, bytes.data() + total, bytes.size() - total);
@@ -259,15 +279,22 @@ std::optional<std::size_t> posix_platform::write_file(file_handle file,
 }
 
 bool posix_platform::seek_file(file_handle file, std::uint32_t offset) {
+  if (settings_.images && settings_.images->owns(file)) {
+    return settings_.images->seek_file(file, offset);
+  }
   return ::lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 bool posix_platform::close_file(file_handle file) {
+  if (settings_.images && settings_.images->owns(file)) return settings_.images->close_file(file);
   const bool synced = written_.erase(file) == 0 || ::fsync(file) == 0;
   return ::close(file) == 0 && synced;
 }
 
 bool posix_platform::rename_file(std::string_view old_name, std::string_view new_name) {
+  if (const auto image = on_image(old_name)) {
+    return settings_.images->rename_file(image->first, image->second, new_name);
+  }
   const auto source = resolve(old_name);
   const auto target = split_dos_name(new_name);
   if (source.status != name_status::found || !is_file_or_link(source.path) || !target ||
@@ -289,12 +316,18 @@ bool posix_platform::rename_file(std::string_view old_name, std::string_view new
 }
 
 bool posix_platform::delete_file(std::string_view name) {
+  if (const auto image = on_image(name)) {
+    return settings_.images->delete_file(image->first, image->second);
+  }
   const auto where = resolve(name);
   return where.status == name_status::found && is_file_or_link(where.path) &&
          ::unlink(where.path.c_str()) == 0;
 }
 
 std::vector<std::string> posix_platform::entries_named(std::string_view name) {
+  if (const auto image = on_image(name)) {
+    return settings_.images->entries_named(image->first, image->second);
+  }
   const auto parent = parent_of(name);
   if (!parent || parent->first.empty()) return {};
   std::vector<std::string> names;
@@ -311,8 +344,14 @@ std::vector<std::string> posix_platform::entries_named(std::string_view name) {
 bool posix_platform::same_folder(std::string_view first, std::string_view second) {
   const auto identity =
       [this](std::string_view folder_name) -> std::optional<std::pair<dev_t, ino_t>> {
-    const auto parent = parent_of(std::string(folder_name) + "X");
     struct stat info {};
+    // A disk image is one disk whatever folder of it is named; only its root can be reached.
+    if (const auto image = on_image(std::string(folder_name) + "X")) {
+      const std::filesystem::path& file = settings_.images->identity(image->first);
+      if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+      return std::pair{info.st_dev, info.st_ino};
+    }
+    const auto parent = parent_of(std::string(folder_name) + "X");
     if (!parent || parent->first.empty() || ::stat(parent->first.c_str(), &info) != 0) {
       return std::nullopt;
     }
@@ -333,6 +372,9 @@ void posix_platform::release_interrupts() {
 bool posix_platform::interrupted() { return settings_.signals && settings_.signals->signal_held(); }
 
 record_count posix_platform::count_records(std::string_view name) {
+  if (const auto image = on_image(name)) {
+    return settings_.images->count_records(image->first, image->second);
+  }
   const auto where = resolve(name);
   if (where.status != name_status::found) return {where.status, 0};
   struct stat info {};
@@ -346,14 +388,20 @@ record_count posix_platform::count_records(std::string_view name) {
 
 std::optional<disk_free_figures> posix_platform::disk_free(int drive) {
   if (drive < 0 || drive > 26) return std::nullopt;
-  const auto folder = folder_of(static_cast<char>('A' + (drive == 0 ? current_drive_ : drive - 1)));
+  const char letter = static_cast<char>('A' + (drive == 0 ? current_drive_ : drive - 1));
+  if (settings_.images && settings_.images->has(letter)) {
+    return settings_.images->disk_free(letter);
+  }
+  const auto folder = folder_of(letter);
   struct statvfs info {};
   if (!folder || ::statvfs(folder->c_str(), &info) != 0) return std::nullopt;
   return figures_for(static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize);
 }
 
 bool posix_platform::select_drive(int drive_index) {
-  if (drive_index < 0 || drive_index >= 26 || !folder_of(static_cast<char>('A' + drive_index))) {
+  const char letter = static_cast<char>('A' + drive_index);
+  const bool image = settings_.images && settings_.images->has(letter);
+  if (drive_index < 0 || drive_index >= 26 || (!image && !folder_of(letter))) {
     return false;
   }
   current_drive_ = drive_index;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "installer/image_drive_posix.h"
 #include "installer/platform.h"
 #include "installer/saved_terminals_posix.h"
 #include "installer/signal_guard_posix.h"
@@ -27,6 +28,8 @@ struct posix_settings {
   // What holds the termination signals once the destination changes; none when signals end the
   // program as usual all along.
   signal_guard* signals = nullptr;
+  // Drives that are disk images; they take the place of any folder of the same letter.
+  image_drives* images = nullptr;
 };
 
 // DOS over a POSIX host: drives are folders, file names match without regard to case.
@@ -78,6 +81,8 @@ class posix_platform final : public platform {
   std::optional<std::pair<std::filesystem::path, std::string>> parent_of(
       std::string_view name) const;
   resolved resolve(std::string_view name) const;
+  // The drive letter and the rest of a name on a disk-image drive; none for any other name.
+  std::optional<std::pair<char, std::string>> on_image(std::string_view name) const;
   std::optional<int> read_byte();
 
   posix_settings settings_;
