@@ -10,6 +10,8 @@
 
 namespace install {
 
+namespace fs = std::filesystem;
+
 bool image_session::open(const std::map<char, std::filesystem::path>& images, signal_guard* signals,
                          std::string& problem) {
   signals_ = signals;
@@ -19,6 +21,14 @@ bool image_session::open(const std::map<char, std::filesystem::path>& images, si
       if (!disk) return false;
       drives_.add(letter, read_only_.emplace_back(std::move(*disk)), path);
       continue;
+    }
+    // Its working copy and its replacement would be written into the release folder.
+    std::error_code error;
+    if (!images.count('A') && fs::equivalent(path.parent_path(), ".", error)) {
+      problem = path.string() +
+                " is in the release folder, which is never changed: copy it "
+                "elsewhere to install onto it.";
+      return false;
     }
     std::optional<image_transaction> transaction = image_transaction::begin(path, problem);
     if (!transaction) return false;

@@ -151,6 +151,19 @@ TEST_F(install_into_image, a_run_that_fails_or_is_refused_leaves_the_image_as_it
   }
 }
 
+TEST_F(install_into_image, refuses_an_image_in_the_release_folder) {
+  make_image(360);
+  fs::rename(image(), release() / "B.IMG");
+  const testing::tree before = testing::snapshot(release());
+
+  const finished_run run =
+      run_install(release(), {"--drive", "B=B.IMG", "--port", "COM1=none", "LOTUS"}, "");
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("B.IMG is in the release folder, which is never changed"));
+  EXPECT_TRUE(testing::snapshot(release()) == before);
+}
+
 TEST_F(install_into_image, a_signal_during_the_changes_puts_nothing_on_the_image) {
   make_image(360);
   const std::string before = read_file(image());
