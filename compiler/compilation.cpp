@@ -1,6 +1,6 @@
 #include "compiler/compilation.h"
 
-#include "image/image_layout.h"
+#include "image/image_format.h"
 #include "image/program_limits.h"
 #include "image/writer.h"
 #include "language/statements.h"
@@ -9,7 +9,7 @@ namespace kvr {
 
 compilation::compilation(std::istream& source, std::ostream& out, compile_options options)
     : source_(source, out, options.listing_enabled),
-      report_(out),
+      report_(out, {options.diagnostics, options.source_name}),
       scan_(source_, report_),
       parser_{scan_, report_, defs_} {}
 
@@ -39,7 +39,7 @@ void compilation::generate_menu_program() {
   writer.size_image();
   generated_size_ = writer.generated_size();
   // Offsets and sizes in the image are words: a larger image cannot be described.
-  if (generated_size_ > image_layout::max_image_size) {
+  if (generated_size_ > image_format::max_image_size) {
     report_.report_error_plain("Menu data of %d bytes exceeds the 65535 bytes allowed",
                                {std::int64_t{generated_size_}});
     return;

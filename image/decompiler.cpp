@@ -28,12 +28,6 @@ struct inexpressible {
   std::string reason;
 };
 
-std::string hex(std::size_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04zX", value);
-  return text;
-}
-
 std::string number(std::int16_t value) { return std::to_string(value); }
 
 // Whether `c` can stand inside quoted text: the line ends at a line end, a
@@ -161,7 +155,8 @@ class decompiler {
   std::map<std::uint16_t, std::string> labels_;
   std::map<std::uint16_t, const keystroke_block*> keystrokes_;
   std::set<std::uint16_t> written_keys_;
-  std::size_t next_key_ = 0;  // index of the next keystroke block to appear
+  std::set<std::uint16_t> referenced_keys_;  // by a cursor or a keys action
+  std::size_t next_key_ = 0;                 // index of the next keystroke block to appear
   bool expert_mode_ = false;
   std::optional<std::string> exit_text_{default_exit_text};
   std::string out_;
@@ -171,7 +166,7 @@ void decompiler::check_options() const {
   const auto& o = image_.options;
   const auto flag = [&](option_word word, const char* name) {
     if (o[word] > 1) {
-      throw inexpressible{std::string("the header word ") + name + " at " + hex(2 * word) +
+      throw inexpressible{std::string("the header word ") + name + " at " + hex_word(2 * word) +
                           " is neither 0 nor 1"};
     }
   };
@@ -185,7 +180,7 @@ void decompiler::check_options() const {
   }
   if (static_cast<std::int16_t>(o[x_hysteresis]) < 1 ||
       static_cast<std::int16_t>(o[y_hysteresis]) < 1) {
-    throw inexpressible{"the header's hysteresis words at " + hex(2 * x_hysteresis) +
+    throw inexpressible{"the header's hysteresis words at " + hex_word(2 * x_hysteresis) +
                         " are not both at least 1"};
   }
   if (o[menu_position] == 0) return;
@@ -193,7 +188,7 @@ void decompiler::check_options() const {
       std::any_of(anchor_keywords.begin(), anchor_keywords.end(),
                   [&](const anchor_keyword& a) { return a.code == o[menu_position]; });
   if (!known) {
-    throw inexpressible{"the header word menu_position at " + hex(2 * menu_position) +
+    throw inexpressible{"the header word menu_position at " + hex_word(2 * menu_position) +
                         " holds no anchor code"};
   }
   const auto column = static_cast<std::int16_t>(o[menu_column]);
@@ -209,7 +204,7 @@ void decompiler::name_labels() {
   const auto note = [&](const action_block& block) {
     for (const action_entry& entry : block.actions) {
       if (entry.target == 0) {
-        throw inexpressible{"the action block at " + hex(block.offset) +
+        throw inexpressible{"the action block at " + hex_word(block.offset) +
                             " has an action without a target"};
       }
       if (entry.kind != format::kind_keys) referenced.insert(entry.target);
@@ -231,12 +226,23 @@ void decompiler::name_labels() {
 
 void decompiler::index_keystrokes() {
   std::map<std::vector<std::uint16_t>, std::uint16_t> first;
+  for (const cursor_block& cursor : image_.cursors) {
+    for (const std::uint16_t key : keys_used(cursor)) referenced_keys_.insert(key);
+  }
+  const auto note = [&](const action_block& block) {
+    for (const std::uint16_t key : keys_used({&block})) referenced_keys_.insert(key);
+  };
+  for (const action_block& button : image_.buttons) note(button);
+  for (const menu_block& menu : image_.menus) {
+    for (const action_block& item : menu.items) note(item);
+  }
   for (const keystroke_block& block : image_.keystrokes) {
     keystrokes_[block.offset] = &block;
     const auto [earlier, added] = first.emplace(block.codes, block.offset);
     if (!added) {
-      throw inexpressible{"the keystroke block at " + hex(block.offset) + " repeats the one at " +
-                          hex(earlier->second) + "; equal sequences are stored once"};
+      throw inexpressible{"the keystroke block at " + hex_word(block.offset) +
+                          " repeats the one at " + hex_word(earlier->second) +
+                          "; equal sequences are stored once"};
     }
   }
 }
@@ -277,19 +283,29 @@ bool decompiler::try_in_order(const std::vector<std::uint16_t>& used) {
 }
 
 // A cursor's clauses may come in any order: it is ready when the sequences
-// it brings in are the next ones, whatever their order.
+// it brings in are the next ones, whatever their order. A clause given twice
+// keeps the later sequence, so a cursor can also bring in sequences that
+// nothing uses, as clauses overridden at once.
 bool decompiler::try_cursor(std::size_t index) {
   const cursor_block& cursor = image_.cursors[index];
+  const std::vector<std::uint16_t> used = keys_used(cursor);
   std::set<std::uint16_t> fresh;
-  for (const std::uint16_t key : keys_used(cursor)) {
+  for (const std::uint16_t key : used) {
     if (!written_keys_.count(key)) fresh.insert(key);
   }
   std::vector<std::uint16_t> order;
-  for (std::size_t i = next_key_; order.size() < fresh.size(); ++i) {
-    if (i >= image_.keystrokes.size() || !fresh.count(image_.keystrokes[i].offset)) return false;
-    order.push_back(image_.keystrokes[i].offset);
+  std::size_t taken = 0;
+  for (std::size_t i = next_key_; i < image_.keystrokes.size(); ++i) {
+    const std::uint16_t key = image_.keystrokes[i].offset;
+    if (fresh.count(key)) {
+      ++taken;
+    } else if (used.empty() || referenced_keys_.count(key)) {
+      break;
+    }
+    order.push_back(key);
   }
-  written_keys_.insert(fresh.begin(), fresh.end());
+  if (taken < fresh.size()) return false;
+  written_keys_.insert(order.begin(), order.end());
   next_key_ += order.size();
   write_cursor(cursor, order);
   return true;
@@ -362,7 +378,7 @@ void decompiler::write_comments() {
     const bool fits = line.size() <= max_text_length &&
                       std::all_of(line.begin(), line.end(), [](char c) { return quotable(c); });
     if (!fits) {
-      throw inexpressible{"the comment block at " + hex(image_.comment_offset) +
+      throw inexpressible{"the comment block at " + hex_word(image_.comment_offset) +
                           " has a line that no quoted text can hold"};
     }
     out_ += "comment (" + quoted(line) + ")\n";
@@ -371,21 +387,29 @@ void decompiler::write_comments() {
 
 void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std::uint16_t>& order) {
   std::vector<std::string> clauses;
-  const std::pair<const char*, std::uint16_t> directions[] = {
+  struct direction {
+    const char* name;
+    std::uint16_t value;
+    std::uint16_t written = 0;
+  };
+  direction directions[] = {
       {"up", cursor.up}, {"down", cursor.down}, {"left", cursor.left}, {"right", cursor.right}};
-  std::set<std::string> done;
-  // Directions whose sequence appears here first go in the image's order.
+  const auto clause = [&](direction& d, std::uint16_t key) {
+    clauses.push_back(std::string(d.name) + " " + keystrokes(*keystrokes_.at(key)));
+    d.written = key;
+  };
+  // Orphans go to a direction that gets its own sequence after them.
+  direction* carrier = std::find_if(std::begin(directions), std::end(directions),
+                                    [](const direction& d) { return d.value != 0; });
+  // Sequences that appear here first go in the image's order.
   for (const std::uint16_t key : order) {
-    for (const auto& [name, value] : directions) {
-      if (value == key && done.insert(name).second) {
-        clauses.push_back(std::string(name) + " " + keystrokes(*keystrokes_.at(key)));
-      }
+    if (!referenced_keys_.count(key)) clause(*carrier, key);
+    for (direction& d : directions) {
+      if (d.value == key && d.written != key) clause(d, key);
     }
   }
-  for (const auto& [name, value] : directions) {
-    if (value != 0 && done.insert(name).second) {
-      clauses.push_back(std::string(name) + " " + keystrokes(*keystrokes_.at(value)));
-    }
+  for (direction& d : directions) {
+    if (d.value != 0 && d.written != d.value) clause(d, d.value);
   }
   const auto& o = image_.options;
   const auto usual = [&](option_word word, std::int16_t fallback) {
@@ -398,7 +422,8 @@ void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std:
                       number(cursor.y_sensitivity) + ")");
   }
   if (cursor.x_hysteresis < 1 || cursor.y_hysteresis < 1) {
-    throw inexpressible{"the cursor block at " + hex(cursor.offset) + " has a hysteresis below 1"};
+    throw inexpressible{"the cursor block at " + hex_word(cursor.offset) +
+                        " has a hysteresis below 1"};
   }
   if (cursor.x_hysteresis != usual(x_hysteresis, 2) ||
       cursor.y_hysteresis != usual(y_hysteresis, 2)) {
@@ -431,7 +456,7 @@ std::string decompiler::position_clause(const menu_block& menu) const {
 }
 
 void decompiler::write_menu(const menu_block& menu) {
-  const std::string where = "the menu block at " + hex(menu.offset);
+  const std::string where = "the menu block at " + hex_word(menu.offset);
   const std::size_t items = menu.items.size();
   if (items == 0 || items + 2 > max_menu_lines || menu.width < 4 || menu.width > max_menu_width) {
     throw inexpressible{where + " has " + std::to_string(items) + " items and width " +
@@ -446,10 +471,11 @@ void decompiler::write_menu(const menu_block& menu) {
     texts.items.push_back(framed_text(menu.lines[i + 1], width, frame_style::item,
                                       where + "'s line " + std::to_string(i + 2)));
   }
-  // A last item without actions can be the exit item, unless expert mode is
-  // on anyway; a last item with actions needs expert mode.
-  const bool exit_item = items >= 2 && menu.items.back().actions.empty() && !expert_mode_;
-  if (!exit_item) set_expert_mode(true);
+  // A last item without actions can be the exit item; a last item with
+  // actions needs expert mode. Where both serve, the final setting decides.
+  const bool exit_item =
+      items >= 2 && menu.items.back().actions.empty() && image_.options[expert_mode] == 0;
+  set_expert_mode(!exit_item);
   if (exit_item) {
     const std::string& line = menu.lines[items];
     const bool current_fits = length_of(exit_text_) + 4 <= menu.width &&
@@ -492,7 +518,7 @@ void decompiler::write_mouse() {
   if (entries.empty()) {
     throw inexpressible{
         "the header says there is a mouse definition (image_end) but its table at " +
-        hex(format::mouse_table_offset) + " is empty"};
+        hex_word(format::mouse_table_offset) + " is empty"};
   }
   out_ += "\n" + joined("mouse (", entries, "    ") + ")\n";
 }
@@ -520,17 +546,19 @@ void decompiler::write_definitions() {
   }
   if (cursor < image_.cursors.size() || button < image_.buttons.size() ||
       menu < image_.menus.size()) {
-    throw inexpressible{"the keystroke block at " + hex(image_.keystrokes[next_key_].offset) +
+    throw inexpressible{"the keystroke block at " + hex_word(image_.keystrokes[next_key_].offset) +
                         " stands where no order of the statements brings its sequence in"};
   }
   if (next_key_ < image_.keystrokes.size()) {
-    throw inexpressible{"the keystroke block at " + hex(image_.keystrokes[next_key_].offset) +
+    throw inexpressible{"the keystroke block at " + hex_word(image_.keystrokes[next_key_].offset) +
                         " is used by nothing"};
   }
 }
 
 std::string decompiler::run(std::string_view origin) {
-  out_ = "; Menu source recovered by kvr --decompile from " + std::string(origin) + "\n";
+  const std::string remark =
+      "; Menu source recovered by kvr --decompile from " + std::string(origin) + "\n";
+  out_ = remark;
   check_options();
   name_labels();
   index_keystrokes();
@@ -539,6 +567,8 @@ std::string decompiler::run(std::string_view origin) {
   write_definitions();
   set_expert_mode(image_.options[expert_mode] != 0);
   write_mouse();
+  // A source needs one statement; this one changes nothing.
+  if (out_ == remark) out_ += "comment ()\n";
   return out_;
 }
 

@@ -1,12 +1,12 @@
 #include "image/image_check.h"
 
-#include "image/image_layout.h"
+#include "image/image_format.h"
 
 namespace kvr {
 
 namespace {
 
-using namespace image_layout;
+using namespace image_format;
 
 struct reference {
   std::size_t at;

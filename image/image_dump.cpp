@@ -1,6 +1,5 @@
 #include "image/image_dump.h"
 
-#include <cstdio>
 #include <map>
 
 #include "image/code_page_437.h"
@@ -19,15 +18,9 @@ std::string count(std::size_t n, std::string_view what) {
   return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
 }
 
-std::string hex(std::size_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04zX", value);
-  return text;
-}
-
 std::string field(std::string_view name, const std::string& value) {
   std::string line = "  " + std::string(name);
-  line.resize(std::max<std::size_t>(line.size() + 1, 28), ' ');
+  line.resize(std::max<std::size_t>(line.size() + 1, 30), ' ');
   return line + value + "\n";
 }
 
@@ -46,7 +39,7 @@ std::string keystroke_text(std::uint16_t code) {
   if (c >= 0x20 && c < 0x7F && character_keystroke(c) == code) {
     return c == '\'' ? "\"'\"" : "'" + std::string(1, static_cast<char>(c)) + "'";
   }
-  return hex(code);
+  return hex_word(code);
 }
 
 class image_dump {
@@ -86,7 +79,7 @@ void image_dump::name_blocks() {
 std::string image_dump::reference(std::uint16_t target) const {
   if (target == 0) return "none";
   const auto found = names_.find(target);
-  return hex(target) + " " + (found == names_.end() ? "?" : found->second);
+  return hex_word(target) + " " + (found == names_.end() ? "?" : found->second);
 }
 
 std::string image_dump::glyph(unsigned char c) const {
@@ -107,22 +100,25 @@ std::string image_dump::glyph(unsigned char c) const {
 }
 
 void image_dump::header() {
-  out_ += hex(0) + " header, " + std::to_string(format::header_size) + " bytes\n";
+  out_ += hex_word(0) + " header, " + std::to_string(format::header_size) + " bytes\n";
   for (std::size_t i = 0; i < format::option_words; ++i) {
     const std::uint16_t value = image_.options[i];
     const bool pattern = i < 2;
-    out_ += field(hex(2 * i) + " " + std::string(header_names[i]),
-                  pattern ? hex(value) : std::to_string(static_cast<std::int16_t>(value)));
+    out_ += field(hex_word(2 * i) + " " + std::string(header_names[i]),
+                  pattern ? hex_word(value) : std::to_string(static_cast<std::int16_t>(value)));
   }
-  out_ += field(hex(format::total_size_offset) + " total_size", std::to_string(image_.total_size));
-  out_ += field(hex(format::comment_offset_offset) + " comment_offset",
-                reference(image_.comment_offset));
-  out_ += field(hex(format::image_end_offset) + " image_end", std::to_string(image_.image_end));
   out_ +=
-      field(hex(format::mouse_table_offset) + " mouse cursor", reference(image_.mouse_table[0]));
+      field(hex_word(format::total_size_offset) + " total_size", std::to_string(image_.total_size));
+  out_ += field(hex_word(format::comment_offset_offset) + " comment_offset",
+                reference(image_.comment_offset));
+  out_ +=
+      field(hex_word(format::image_end_offset) + " image_end", std::to_string(image_.image_end));
+  out_ += field(hex_word(format::mouse_table_offset) + " mouse cursor",
+                reference(image_.mouse_table[0]));
   for (const combination_keyword& c : combination_keywords) {
-    out_ += field(hex(format::mouse_table_offset + 2 * c.mask) + " mouse " + std::string(c.keyword),
-                  reference(image_.mouse_table[c.mask]));
+    out_ += field(
+        hex_word(format::mouse_table_offset + 2 * c.mask) + " mouse " + std::string(c.keyword),
+        reference(image_.mouse_table[c.mask]));
   }
 }
 
@@ -139,7 +135,7 @@ void image_dump::actions(const action_block& block, std::string_view indent) {
 
 void image_dump::menu(const menu_block& block, std::size_t index) {
   out_ +=
-      "\n" + hex(block.offset) + " menu" + std::to_string(index + 1) + ": menu block, " +
+      "\n" + hex_word(block.offset) + " menu" + std::to_string(index + 1) + ": menu block, " +
       count(block.items.size(), "item") + ", width " + std::to_string(block.width) + ", column " +
       std::to_string(block.column) + ", row " + std::to_string(block.row) +
       (block.column == format::unplaced && block.row == format::unplaced ? " (not fixed)" : "") +
@@ -149,10 +145,10 @@ void image_dump::menu(const menu_block& block, std::size_t index) {
     for (const char c : line) out_ += glyph(static_cast<unsigned char>(c));
     out_ += "\n";
   }
-  out_ += "  " + hex(block.item_table) + " item table\n";
+  out_ += "  " + hex_word(block.item_table) + " item table\n";
   for (std::size_t i = 0; i < block.items.size(); ++i) {
     const action_block& item = block.items[i];
-    out_ += "  " + hex(item.offset) + " item " + std::to_string(i + 1) + ": " +
+    out_ += "  " + hex_word(item.offset) + " item " + std::to_string(i + 1) + ": " +
             count(item.actions.size(), "action") + "\n";
     actions(item, "    ");
   }
@@ -162,7 +158,7 @@ std::string image_dump::run() {
   header();
   for (std::size_t i = 0; i < image_.cursors.size(); ++i) {
     const cursor_block& c = image_.cursors[i];
-    out_ += "\n" + hex(c.offset) + " cursor" + std::to_string(i + 1) + ": cursor block\n";
+    out_ += "\n" + hex_word(c.offset) + " cursor" + std::to_string(i + 1) + ": cursor block\n";
     out_ += field("up", reference(c.up)) + field("down", reference(c.down)) +
             field("left", reference(c.left)) + field("right", reference(c.right));
     out_ += field("sensitivity",
@@ -172,26 +168,26 @@ std::string image_dump::run() {
   }
   for (std::size_t i = 0; i < image_.buttons.size(); ++i) {
     const action_block& b = image_.buttons[i];
-    out_ += "\n" + hex(b.offset) + " button" + std::to_string(i + 1) + ": action block, " +
+    out_ += "\n" + hex_word(b.offset) + " button" + std::to_string(i + 1) + ": action block, " +
             count(b.actions.size(), "action") + "\n";
     actions(b, "  ");
   }
   for (std::size_t i = 0; i < image_.menus.size(); ++i) menu(image_.menus[i], i);
   for (std::size_t i = 0; i < image_.keystrokes.size(); ++i) {
     const keystroke_block& k = image_.keystrokes[i];
-    out_ += "\n" + hex(k.offset) + " keys" + std::to_string(i + 1) + ": keystroke block, " +
+    out_ += "\n" + hex_word(k.offset) + " keys" + std::to_string(i + 1) + ": keystroke block, " +
             count(k.codes.size(), "code") + "\n ";
     for (const std::uint16_t code : k.codes) out_ += " " + keystroke_text(code);
     out_ += "\n";
   }
-  out_ += "\n" + hex(image_.comment_offset) +
+  out_ += "\n" + hex_word(image_.comment_offset) +
           " comments: " + count(image_.comments.size(), "line") + "\n";
   for (const std::string& line : image_.comments) {
     out_ += "  \"";
     for (const char c : line) out_ += glyph(static_cast<unsigned char>(c));
     out_ += "\"\n";
   }
-  out_ += "\n" + hex(image_.length) + " end of image; save area " +
+  out_ += "\n" + hex_word(image_.length) + " end of image; save area " +
           std::to_string(2 * image_.max_menu_cells()) + " bytes\n";
   return out_;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@
 #include "image/image_format.h"
 
 namespace kvr::image_model {
+
+// An offset or word as messages and listings show it: 0x0045.
+inline std::string hex_word(std::size_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04zX", value);
+  return text;
+}
 
 struct action_entry {
   std::uint8_t kind = 0;  // image_format::kind_button ... kind_keys

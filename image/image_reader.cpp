@@ -1,7 +1,6 @@
 #include "image/image_reader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@ namespace {
 
 namespace format = image_format;
 using image_model::action_block;
+using image_model::hex_word;
 using image_model::menu_image;
 using image_model::read_error;
 using image_model::read_result;
@@ -18,12 +18,6 @@ using image_model::read_result;
 // Work allowed for dividing the image into blocks: generous for any image a
 // compiler makes, a bound for hand-made bytes that many divisions would fit.
 constexpr std::size_t division_budget = std::size_t{1} << 22;
-
-std::string hex(std::size_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04zX", value);
-  return text;
-}
 
 enum class block_kind { none, cursor, button, menu, keys };
 
@@ -118,19 +112,19 @@ std::optional<read_error> image_reader::read_header() {
   }
   if (image_.size() > format::max_image_size) {
     return read_error{format::max_image_size,
-                      "an image ends by offset " + hex(format::max_image_size)};
+                      "an image ends by offset " + hex_word(format::max_image_size)};
   }
   if (word(0) != format::image_marker) {
-    return read_error{0, "expected the image marker F1F1, found " + hex(word(0))};
+    return read_error{0, "expected the image marker F1F1, found " + hex_word(word(0))};
   }
   if (word(2) != format::image_version) {
-    return read_error{2, "expected the image version 0203, found " + hex(word(2))};
+    return read_error{2, "expected the image version 0203, found " + hex_word(word(2))};
   }
   for (std::size_t i = 0; i < format::option_words; ++i) model_.options[i] = word(2 * i);
   for (std::size_t i = 0; i < format::reserved_words; ++i) {
     const std::size_t at = format::reserved_offset + 2 * i;
     if (word(at) != 0)
-      return read_error{at, "expected a reserved word of 0, found " + hex(word(at))};
+      return read_error{at, "expected a reserved word of 0, found " + hex_word(word(at))};
   }
   model_.total_size = word(format::total_size_offset);
   model_.comment_offset = word(format::comment_offset_offset);
@@ -146,8 +140,9 @@ std::optional<read_error> image_reader::read_comments() {
   const std::size_t start = model_.comment_offset;
   if (start < format::header_size || start + 3 > image_.size()) {
     return read_error{format::comment_offset_offset,
-                      "expected the comment block's offset between " + hex(format::header_size) +
-                          " and " + hex(image_.size() - 3) + ", found " + hex(start)};
+                      "expected the comment block's offset between " +
+                          hex_word(format::header_size) + " and " + hex_word(image_.size() - 3) +
+                          ", found " + hex_word(start)};
   }
   const std::size_t dollar = image_.size() - 1;
   if (image_[dollar] != format::comment_terminator) {
@@ -215,20 +210,21 @@ std::size_t image_reader::menu_size(std::size_t at, std::optional<read_error>* w
   const std::size_t width = word(at + format::menu_width);
   const std::size_t table = at + format::menu_block_header_size + (items + 2) * width;
   if (word(at + format::menu_item_table) != table) {
-    return fault(at + format::menu_item_table, "expected the item table's reference " + hex(table) +
-                                                   ", found " +
-                                                   hex(word(at + format::menu_item_table)));
+    return fault(at + format::menu_item_table, "expected the item table's reference " +
+                                                   hex_word(table) + ", found " +
+                                                   hex_word(word(at + format::menu_item_table)));
   }
   std::size_t next = table + 2 * items;
   if (!fits(table, 2 * items)) {
-    return fault(table, "expected an item table of " + std::to_string(items) +
-                            " references before the comment block");
+    return fault(at + format::menu_item_table,
+                 "expected the item table of " + std::to_string(items) + " references at " +
+                     hex_word(table) + " to end by the comment block at " + hex_word(blocks_end_));
   }
   for (std::size_t i = 0; i < items; ++i) {
     const std::size_t reference = table + 2 * i;
     if (word(reference) != next) {
       return fault(reference, "expected item " + std::to_string(i + 1) + "'s reference " +
-                                  hex(next) + ", found " + hex(word(reference)));
+                                  hex_word(next) + ", found " + hex_word(word(reference)));
     }
     const std::size_t size = action_block_size(next);
     if (size == 0) return fault(next, "expected item " + std::to_string(i + 1) + "'s action block");
@@ -259,7 +255,7 @@ std::optional<read_error> image_reader::check_reference(std::size_t at, block_ki
   const block_kind found = d.kind_at(target);
   if (found == expected) return std::nullopt;
   return read_error{at, "expected a reference to " + std::string(name_of(expected)) + ", but " +
-                            hex(target) + " is the start of " + name_of(found)};
+                            hex_word(target) + " is the start of " + name_of(found)};
 }
 
 std::optional<read_error> image_reader::check_division(const division& d) const {
@@ -335,7 +331,7 @@ std::optional<read_error> image_reader::divide() {
   return read_error{
       format::header_size,
       "expected cursor, action, menu and keystroke blocks up to the comment block at " +
-          hex(blocks_end_)};
+          hex_word(blocks_end_)};
 }
 
 action_block image_reader::read_action_block(std::size_t at) const {
@@ -433,11 +429,14 @@ read_result image_reader::run() {
 read_result read_image(std::span<const std::uint8_t> image) { return image_reader(image).run(); }
 
 read_result read_menu_program(std::span<const std::uint8_t> file) {
-  const bool starts_with_marker =
-      file.size() >= 2 && (file[0] | file[1] << 8) == format::image_marker;
-  if (starts_with_marker) {
+  const auto marker_at = [&](std::size_t at) {
+    return file.size() >= at + 2 && (file[at] | file[at + 1] << 8) == format::image_marker;
+  };
+  // A file that begins with the marker is a bare image, unless it only reads
+  // as a program whose loader happens to begin so.
+  if (marker_at(0)) {
     read_result bare = read_image(file);
-    if (bare.image || file.size() <= format::loader_length) return bare;
+    if (bare.image || !marker_at(format::loader_length)) return bare;
   }
   if (file.size() <= format::loader_length) {
     return {std::nullopt,

@@ -1,5 +1,6 @@
 #include "image/writer.h"
 
+#include "image/image_format.h"
 #include "image/loader.h"
 
 namespace kvr {
@@ -32,9 +33,14 @@ void image_writer::emit_target(const action& a) {
 void image_writer::size_image() {
   lay_out_menus();
   walk(false);
+  sized_ = true;
 }
 
-void image_writer::write_program() { walk(true); }
+void image_writer::write_program() {
+  // Every reference needs the offsets that only the sizing walk assigns.
+  if (!sized_) size_image();
+  walk(true);
+}
 
 // A menu without a position of its own takes the global anchor as it stands
 // at the end of the source.
@@ -78,7 +84,7 @@ void image_writer::write_header() {
   emit_reference(&defs_.comments.front());
   const mouse_definition* mouse = defs_.mouse ? &*defs_.mouse : nullptr;
   emit_reference(mouse);
-  for (std::size_t mask = 0; mask < 8; ++mask)
+  for (std::size_t mask = 0; mask < image_format::mouse_entries; ++mask)
     emit_reference(mouse ? mouse->entries[mask] : nullptr);
 }
 
@@ -107,7 +113,7 @@ void image_writer::write_action_block(action_list& owner) {
 void image_writer::write_menu(menu_definition& menu, box_corner corner) {
   mark_offset(menu.label);
   emit_word(static_cast<std::uint16_t>(menu.item_count));
-  emit_word(1);
+  emit_word(image_format::menu_constant_value);
   emit_reference(&menu);
   emit_word(static_cast<std::uint16_t>(menu.item_count + 2));
   emit_word(static_cast<std::uint16_t>(menu.width));
@@ -131,9 +137,9 @@ void image_writer::write_comments() {
   mark_offset(&defs_.comments.front());
   for (const comment_line& line : defs_.comments) {
     if (line.text) emit_text(*line.text);
-    emit_text("\r\n");
+    for (const std::uint8_t byte : image_format::comment_line_end) emit_byte(byte);
   }
-  emit_text("$");
+  emit_byte(image_format::comment_terminator);
 }
 
 box_corner anchor_corner(std::int16_t position, std::int16_t column, std::int16_t row,

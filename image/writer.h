@@ -29,7 +29,8 @@ class image_writer {
 
   // Places the menus and assigns every record its image_offset.
   void size_image();
-  // The loader and the image; after size_image.
+  // The loader and the image, with every reference known (sizes the image
+  // first if that has not been done).
   void write_program();
 
   // Bytes of image laid out by the last pass (the loader not counted).
@@ -64,6 +65,7 @@ class image_writer {
 
   definition_state& defs_;
   bool writing_pass_ = false;
+  bool sized_ = false;
   std::vector<box_corner> corners_;  // one per menu, in order
   std::uint32_t image_length_ = 0;
   std::uint32_t generated_size_ = 0;

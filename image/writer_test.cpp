@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image/image_check.h"
-#include "image/image_layout.h"
+#include "image/image_format.h"
 #include "image/loader.h"
 #include "tests/support/test_compilation.h"
 
@@ -194,14 +194,19 @@ TEST(Writer, DollarInCommentStaysInTheImage) {
   EXPECT_EQ(c.slice(c.image.size() - tail.size(), tail.size()), bytes(tail.begin(), tail.end()));
 }
 
+// The statements and the end-of-source checks, without the writer.
+void read_definitions(test_parser& t) {
+  while (dispatch_statement(t.get())) t.scan().skip_blanks();
+  check_definitions(t.get());
+  ensure_comment(t.defs());
+}
+
 TEST(Writer, BothPassesAgree) {
   const std::string source =
       "c: cursor (up(a)) m: menu (title('x') item('y' keys('q') button(left = k)))"
       " k: button (menu(m) cursor(c)) mouse (cursor(c) left(k))";
   test_parser t(source);
-  while (dispatch_statement(t.get())) t.scan().skip_blanks();
-  check_definitions(t.get());
-  ensure_comment(t.defs());
+  read_definitions(t);
   ASSERT_EQ(t.report().error_count(), 0) << t.output();
   image_writer writer(t.defs());
   writer.size_image();
@@ -211,6 +216,27 @@ TEST(Writer, BothPassesAgree) {
   EXPECT_EQ(writer.image_length(), sized);
   EXPECT_EQ(writer.program().size(), loader_length + sized);
   EXPECT_EQ(writer.program(), test_compilation(source).program());
+}
+
+// Placing the menus leaves their definitions as the source gave them, so a
+// second run of the writer gives the same program.
+TEST(Writer, WritingChangesNoPlacement) {
+  const std::string source =
+      "position (lowerright (79 24)) m: menu (item('A') position (centercenter (40 12)))"
+      " menu (item('B'))";
+  test_parser t(source);
+  read_definitions(t);
+  ASSERT_EQ(t.report().error_count(), 0) << t.output();
+  image_writer writer(t.defs());
+  writer.size_image();
+  writer.write_program();
+  const std::vector<std::uint8_t> first = writer.program();
+  EXPECT_EQ(t.defs().menus[0].position, 10);
+  EXPECT_EQ(t.defs().menus[0].column, 40);
+  EXPECT_EQ(t.defs().menus[1].position, 0);
+  writer.size_image();
+  writer.write_program();
+  EXPECT_EQ(writer.program(), first);
 }
 
 TEST(Writer, ImageOverTheWordLimitIsRefused) {

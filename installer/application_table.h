@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "image/image_format.h"
 #include "installer/platform.h"
 
 namespace install {
@@ -135,9 +136,9 @@ inline constexpr std::array<std::string_view, 15> application_list_lines{{
     "   PLAIN    (Generic pop-up menus)",
 }};
 
-// Behind the 1392-byte loader: the image header's max_menu_cells and total_size words.
-inline constexpr std::uint32_t menu_cells_offset = 1430;
-inline constexpr std::uint32_t menu_bytes_offset = 1432;
+// Behind the loader: the image header's max_menu_cells and total_size words.
+inline constexpr std::uint32_t menu_cells_offset = kvr::image_format::program_max_menu_cells;
+inline constexpr std::uint32_t menu_bytes_offset = kvr::image_format::program_total_size;
 
 // The entry of that exact (upper-case) name, or none.
 const application_entry* find_application(std::string_view name);

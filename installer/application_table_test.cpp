@@ -80,10 +80,10 @@ TEST(application_table, back_ups_keep_what_the_user_had) {
 // A menu program whose image header holds 150 cells and 1200 bytes, behind the loader.
 std::string menu_program(std::uint16_t cells, std::uint16_t bytes) {
   std::string file(1500, '\x90');
-  file[1430] = static_cast<char>(cells & 0xFF);
-  file[1431] = static_cast<char>(cells >> 8);
-  file[1432] = static_cast<char>(bytes & 0xFF);
-  file[1433] = static_cast<char>(bytes >> 8);
+  file[menu_cells_offset] = static_cast<char>(cells & 0xFF);
+  file[menu_cells_offset + 1] = static_cast<char>(cells >> 8);
+  file[menu_bytes_offset] = static_cast<char>(bytes & 0xFF);
+  file[menu_bytes_offset + 1] = static_cast<char>(bytes >> 8);
   return file;
 }
 

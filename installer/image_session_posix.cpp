@@ -65,12 +65,12 @@ bool image_session::commit(std::string& problem) {
 int make_new_disk(const std::filesystem::path& image, std::uint32_t kilobytes) {
   std::string problem;
   if (!make_empty_disk_image(image, kilobytes, problem)) {
-    std::cerr << "install: " << problem << "\n";
+    std::cerr << "kvr-install: " << problem << "\n";
     return 1;
   }
   std::optional<fat_image> disk = fat_image::open(image, fat_image::access::read_only, problem);
   if (!disk) {
-    std::cerr << "install: " << problem << "\n";
+    std::cerr << "kvr-install: " << problem << "\n";
     return 1;
   }
   image_drives drives;
@@ -78,7 +78,7 @@ int make_new_disk(const std::filesystem::path& image, std::uint32_t kilobytes) {
   posix_platform system({".", {}, 0, 1, nullptr, nullptr, &drives});
   const std::int32_t free = free_space(system, 2);
   if (free < 0) {
-    std::cerr << "install: " << image.string()
+    std::cerr << "kvr-install: " << image.string()
               << " was made, but its free space cannot be read: " << disk->problem() << "\n";
     return 1;
   }

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const install::host_options options = install::parse_host_options(arguments);
   if (!options.error.empty()) {
-    std::cerr << "install: " << options.error << "\nTry 'install --help'.\n";
+    std::cerr << "kvr-install: " << options.error << "\nTry 'kvr-install --help'.\n";
     return 1;
   }
   if (options.help) {
@@ -23,14 +23,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "install " << PROGRAM_VERSION << "\n";
+    std::cout << "kvr-install " << PROGRAM_VERSION << "\n";
     return 0;
   }
   if (!options.new_disk.empty()) {
     return install::make_new_disk(options.new_disk, options.new_disk_kilobytes);
   }
   if (const std::string unopenable = install::unopenable_port(options); !unopenable.empty()) {
-    std::cerr << "install: " << unopenable << "\n";
+    std::cerr << "kvr-install: " << unopenable << "\n";
     return 1;
   }
   // Declared first, so that it outlives the ports and the console that it restores.
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   install::signal_guard guard(terminals);
   install::image_session images;
   if (std::string problem; !images.open(options.images, &guard, problem)) {
-    std::cerr << "install: " << problem << "\n";
+    std::cerr << "kvr-install: " << problem << "\n";
     return 1;
   }
   install::posix_platform system({".", options.drives, 0, 1, &terminals, &guard, &images.drives()});
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   const int status =
       install::run_installation(system, ports, install::command_line_words(options.words));
   if (std::string problem; status == 0 && !images.commit(problem)) {
-    std::cerr << "install: " << problem << "\n";
+    std::cerr << "kvr-install: " << problem << "\n";
     return 1;
   }
   return status;

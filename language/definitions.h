@@ -80,7 +80,7 @@ struct menu_definition {
   // The text area while the statement is read; the full line width afterwards.
   int width = 0;
   int item_count = 0;
-  std::int16_t position = 0;  // anchor code; the writer turns it into a corner
+  std::int16_t position = 0;  // anchor code; the writer places the box from it
   std::int16_t column = 0;
   std::int16_t row = 0;
 };

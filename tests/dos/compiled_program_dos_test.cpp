@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "image/image_layout.h"
+#include "image/image_format.h"
 #include "image/loader.h"
 #include "image/loader_test_support.h"
 #include "image/program_limits.h"

@@ -13,8 +13,9 @@
 
 #include "compiler/compilation.h"
 #include "image/image_check.h"
-#include "image/image_layout.h"
+#include "image/image_format.h"
 #include "image/loader.h"
+#include "tests/support/round_trip.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ struct outcome {
   std::string output;
 };
 
-outcome compile(std::string_view source, bool listing) {
+outcome compile(std::string_view source, bool listing, kvr::diagnostic_format format) {
   std::istringstream in{std::string(source)};
   std::ostringstream out;
-  kvr::compilation run(in, out, {.listing_enabled = listing});
+  kvr::compilation run(in, out, {listing, format, "FUZZ.KVR"});
   outcome result;
   result.generated = run.compile();
   result.errors = run.report().error_count();
@@ -52,7 +53,7 @@ outcome compile(std::string_view source, bool listing) {
 }
 
 void check_program(const outcome& run) {
-  using namespace kvr::image_layout;
+  using namespace kvr::image_format;
   const std::span<const std::uint8_t> program(run.program);
   if (program.size() <= kvr::loader_length) broken("a generated program holds an image", run);
   const auto loader = kvr::loader_bytes();
@@ -68,22 +69,31 @@ void check_program(const outcome& run) {
   }
   const std::vector<std::string> problems = kvr::check_image(image, run.shape);
   if (!problems.empty()) broken("the image is sound: " + problems.front(), run);
+  const kvr::round_trip_result trip = kvr::round_trip(program);
+  if (trip.result != kvr::round_trip_result::same) {
+    broken("the program decompiles to a source that compiles to it: " + trip.detail + "\n" +
+               trip.source,
+           run);
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);
-  const outcome plain = compile(source, false);
+  const outcome plain = compile(source, false, kvr::diagnostic_format::dos_listing);
   // Errors are the only reason not to generate, and any error prevents it.
   if (plain.generated != (plain.errors == 0)) broken("generated exactly when error-free", plain);
   if (plain.generated) check_program(plain);
 
-  // The listing changes what is printed, never what is compiled.
-  const outcome listed = compile(source, true);
+  // The listing and the format of the reports change what is printed, never what is
+  // compiled. Half of the inputs are listed with reports in the editor format.
+  const auto format =
+      size % 2 == 0 ? kvr::diagnostic_format::dos_listing : kvr::diagnostic_format::gnu;
+  const outcome listed = compile(source, true, format);
   if (listed.generated != plain.generated || listed.errors != plain.errors ||
       listed.warnings != plain.warnings || listed.program != plain.program) {
-    broken("the listing option changes no outcome", listed);
+    broken("the listing and the report format change no outcome", listed);
   }
   return 0;
 }

@@ -1,33 +1,37 @@
 #!/usr/bin/env bash
-# Fuzzes the menu compiler. Builds the libFuzzer target with clang in
-# build-fuzz, replays every saved input (the regression corpus, the checked-in
-# seeds, the examples and the sources of the unit tests), then fuzzes for a
-# bounded time. Any finding fails the run and its input is copied
-# into tests/fuzz/regression/, so that every later run replays it.
+# Fuzzes the menu compiler and the menu program reader. Builds the libFuzzer
+# targets with clang in build-fuzz; for each, replays every saved input (its
+# regression corpus and its seeds: for the compiler the checked-in seeds, the
+# examples and the sources of the unit tests; for the reader the menu programs
+# and bare images compiled from those), then fuzzes for a bounded time. Any
+# finding fails the run and its input is copied into the target's regression
+# folder (tests/fuzz/regression/, tests/fuzz/read_regression/), so that every
+# later run replays it.
 #
-# FUZZ_SECONDS (default 60) bounds the fuzzing; FUZZ_JOBS (default 1) above 1
-# fuzzes in that many child processes (libFuzzer's fork mode).
+# FUZZ_SECONDS (default 60) bounds the compiler's fuzzing, READ_FUZZ_SECONDS
+# (default 30) the reader's; FUZZ_JOBS (default 1) above 1 fuzzes in that many
+# child processes (libFuzzer's fork mode).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$root/build-fuzz
 out=$build/tests/fuzz
 seconds=${FUZZ_SECONDS:-60}
+read_seconds=${READ_FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-1}
-limits=(-timeout=10 -rss_limit_mb=2048 -max_len=4096)
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
 echo "== building the fuzz target (clang, $build)"
-if ! { cmake -S "$root" -B "$build" -DKVR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if ! { cmake -S "$root" -B "$build" -DKVR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WARNINGS_AS_ERRORS=ON \
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
        cmake --build "$build" -j"$(nproc)" \
-         --target kvr_fuzz kvr_fuzz_seed_extractor kvr_fuzz_dictionary; } >"$log" 2>&1; then
+         --target kvr kvr_fuzz kvr_read_fuzz kvr_fuzz_seed_extractor kvr_fuzz_dictionary; } \
+         >"$log" 2>&1; then
   cat "$log"
   exit 1
 fi
-fuzzer=$out/kvr_fuzz
 
 # Seeds that follow the sources they come from: regenerated on every run.
 seeds=$build/fuzz-seeds
@@ -40,58 +44,88 @@ while IFS= read -r -d '' source; do
 done < <(find "$root/examples" "$root/tests" -path "$here" -prune -o \
            -type f -iname '*.kvr' -print0 2>/dev/null)
 
-mapfile -t saved < <(find "$here/regression" "$here/seeds" "$seeds" -type f ! -name '.*' | sort)
+# The reader's seeds: every seed source that compiles, as a menu program and
+# as a bare image.
+read_seeds=$build/read-fuzz-seeds
+rm -rf "$read_seeds"
+mkdir -p "$read_seeds"
+for source in "$seeds"/* "$here"/seeds/*; do
+  name=$read_seeds/$(basename "$source")
+  cp "$source" "$name.KVR"
+  if "$build/kvr" "$name.KVR" >/dev/null 2>&1 && [ -f "$name.COM" ]; then
+    tail -c +1393 "$name.COM" >"$name.image"
+  fi
+  rm -f "$name.KVR"
+done
 
 passed=0
 failed=0
 
-# One process for all saved inputs; only when it fails is each input run on
-# its own, so that every failing input is named and counted.
-echo "== replaying ${#saved[@]} saved inputs"
-if "$fuzzer" "${limits[@]}" "${saved[@]}" >"$log" 2>&1; then
-  executed=$(grep -c '^Executed ' "$log" || true)
-  if [ "$executed" -eq "${#saved[@]}" ]; then
-    passed=$executed
-  else
-    echo "the fuzz target ran $executed of ${#saved[@]} inputs"
-    failed=1
-  fi
-else
-  for input in "${saved[@]}"; do
-    if "$fuzzer" "${limits[@]}" "$input" >"$log" 2>&1; then
-      passed=$((passed + 1))
+# fuzz TARGET SECONDS REGRESSION_FOLDER FUZZER_OPTIONS... -- SEED_FOLDERS...
+fuzz() {
+  local fuzzer=$out/$1 seconds=$2 regression=$3
+  shift 3
+  local options=()
+  while [ "$1" != "--" ]; do options+=("$1"); shift; done
+  shift
+  local folders=("$regression" "$@")
+  local saved
+  mapfile -t saved < <(find "${folders[@]}" -type f ! -name '.*' | sort)
+
+  # One process for all saved inputs; only when it fails is each input run on
+  # its own, so that every failing input is named and counted.
+  echo "== $(basename "$fuzzer"): replaying ${#saved[@]} saved inputs"
+  if "$fuzzer" "${options[@]}" "${saved[@]}" >"$log" 2>&1; then
+    local executed
+    executed=$(grep -c '^Executed ' "$log" || true)
+    if [ "$executed" -eq "${#saved[@]}" ]; then
+      passed=$((passed + executed))
     else
+      echo "the fuzz target ran $executed of ${#saved[@]} inputs"
       failed=$((failed + 1))
-      echo "FAILED: $input"
-      grep -E 'ERROR|Broken promise|runtime error|SUMMARY' "$log" | head -5 || true
     fi
+  else
+    for input in "${saved[@]}"; do
+      if "$fuzzer" "${options[@]}" "$input" >"$log" 2>&1; then
+        passed=$((passed + 1))
+      else
+        failed=$((failed + 1))
+        echo "FAILED: $input"
+        grep -E 'ERROR|Broken promise|runtime error|SUMMARY' "$log" | head -5 || true
+      fi
+    done
+  fi
+
+  echo "== $(basename "$fuzzer"): fuzzing for ${seconds}s with $jobs job(s)"
+  local corpus=$build/$(basename "$fuzzer")-corpus findings=$build/$(basename "$fuzzer")-findings
+  rm -rf "$findings"
+  mkdir -p "$corpus" "$findings"
+  local parallel=()
+  if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs"); fi
+  if (cd "$findings" && "$fuzzer" "${options[@]}" "${parallel[@]}" \
+        -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
+        "$corpus" "${folders[@]}") >"$log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: the fuzzer found a fault"
+    grep -E 'ERROR|Broken promise|runtime error|SUMMARY|Test unit written' "$log" | head -20 || true
+  fi
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | sed 's/^/   /' || true
+  grep -E '^stat::number_of_executed_units' "$log" | sed 's/^/   /' || true
+
+  for artifact in "$findings"/crash-* "$findings"/leak-* "$findings"/timeout-* "$findings"/oom-*; do
+    [ -f "$artifact" ] || continue
+    cp "$artifact" "$regression/"
+    echo "kept for replay: ${regression#"$root"/}/$(basename "$artifact")"
   done
-fi
+}
 
-echo "== fuzzing for ${seconds}s with $jobs job(s)"
-corpus=$build/fuzz-corpus
-findings=$build/fuzz-findings
-rm -rf "$findings"
-mkdir -p "$corpus" "$findings"
-parallel=()
-if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs"); fi
-if (cd "$findings" && "$fuzzer" "${limits[@]}" "${parallel[@]}" -dict="$out/kvr.dict" \
-      -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
-      "$corpus" "$here/regression" "$here/seeds" "$seeds") >"$log" 2>&1; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  echo "FAILED: the fuzzer found a fault"
-  grep -E 'ERROR|Broken promise|runtime error|SUMMARY|Test unit written' "$log" | head -20 || true
-fi
-grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | sed 's/^/   /' || true
-grep -E '^stat::number_of_executed_units' "$log" | sed 's/^/   /' || true
-
-for artifact in "$findings"/crash-* "$findings"/leak-* "$findings"/timeout-* "$findings"/oom-*; do
-  [ -f "$artifact" ] || continue
-  cp "$artifact" "$here/regression/"
-  echo "kept for replay: tests/fuzz/regression/$(basename "$artifact")"
-done
+limits=(-timeout=10 -rss_limit_mb=2048)
+fuzz kvr_fuzz "$seconds" "$here/regression" "${limits[@]}" -max_len=4096 -dict="$out/kvr.dict" \
+  -- "$here/seeds" "$seeds"
+fuzz kvr_read_fuzz "$read_seconds" "$here/read_regression" "${limits[@]}" -max_len=8192 \
+  -- "$read_seeds"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

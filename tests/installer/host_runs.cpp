@@ -12,6 +12,8 @@
 #include <iterator>
 #include <thread>
 
+#include "image/image_format.h"
+
 namespace install::testing {
 
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ void write_all(int fd, std::string_view text) {
 
 void put_release_files(const fs::path& folder) {
   std::string menus = padded("M_LOTUS.COM", 1500);
-  menus.replace(1430, 4, std::string("\x96\x00\xB0\x04", 4));
+  menus.replace(kvr::image_format::program_max_menu_cells, 4, std::string("\x96\x00\xB0\x04", 4));
   std::ofstream(folder / "M_LOTUS.COM", std::ios::binary) << menus;
   std::ofstream(folder / "TALVORIN.COM", std::ios::binary) << padded("TALVORIN.COM", 1024);
   std::ofstream(folder / "V_KVRHGC.BIN", std::ios::binary) << padded("V_KVRHGC.BIN", 900);

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "image/image_format.h"
+
 namespace install {
 
 using files = std::map<std::string, std::string>;
@@ -19,7 +21,7 @@ inline std::string release_file(std::string name, std::size_t size) {
 // 3300 with IBM graphics and 2100 with Hercules graphics.
 inline std::string menu_program(const std::string& name) {
   std::string file = release_file(name, 1500);
-  file.replace(1430, 4, std::string("\x96\x00\xB0\x04", 4));
+  file.replace(kvr::image_format::program_max_menu_cells, 4, std::string("\x96\x00\xB0\x04", 4));
   return file;
 }
 

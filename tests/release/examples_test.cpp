@@ -33,15 +33,17 @@ TEST_P(example, compiles_with_no_error_and_no_warning) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_THAT(run.output, HasSubstr("End Compilation:  No Errors.  No Warnings.\n"));
   const std::string program = read_file(folder.path() / (alias() + ".COM"));
-  EXPECT_GT(program.size(), loader_length + 0x3E) << "no menu image was written";
+  EXPECT_GT(program.size(), loader_length + image_format::header_size)
+      << "no menu image was written";
 }
 
 // The built menu program: what the release folder ships.
 TEST_P(example, binds_the_mouse_and_has_menus_and_comment_lines) {
   const std::string program = read_file(built_menu_program(alias()));
-  ASSERT_GT(program.size(), loader_length + 0x3E) << built_menu_program(alias());
+  ASSERT_GT(program.size(), loader_length + image_format::header_size)
+      << built_menu_program(alias());
   const auto mouse_entry = [&](int mask) {
-    return program_word(program, loader_length + 0x2E + 2 * mask);
+    return program_word(program, loader_length + image_format::mouse_table_offset + 2 * mask);
   };
 
   EXPECT_NE(mouse_entry(0), 0) << "no cursor definition in the mouse statement";

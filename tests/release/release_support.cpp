@@ -168,15 +168,16 @@ std::uint16_t program_word(const std::string& program, std::size_t file_offset) 
 }
 
 std::uint16_t max_menu_cells(const std::string& program) {
-  return program_word(program, loader_length + 0x26);
+  return program_word(program, image_format::program_max_menu_cells);
 }
 
 std::uint16_t total_size(const std::string& program) {
-  return program_word(program, loader_length + 0x28);
+  return program_word(program, image_format::program_total_size);
 }
 
 std::vector<std::string> printed_comment_lines(const std::string& program) {
-  const std::size_t start = loader_length + program_word(program, loader_length + 0x2A);
+  const std::size_t start =
+      loader_length + program_word(program, loader_length + image_format::comment_offset_offset);
   const std::size_t dollar = program.find('$', start);
   std::vector<std::string> lines;
   if (start >= program.size() || dollar == std::string::npos) return lines;

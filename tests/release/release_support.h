@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image/image_format.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr::release_test {
@@ -72,7 +73,7 @@ std::vector<std::string> file_names(const std::filesystem::path& folder);
 std::vector<std::string> comment_statements(const std::string& source);
 
 // Facts of a menu program (loader + image) as the installer and the loader read them.
-inline constexpr std::size_t loader_length = 1392;
+inline constexpr std::size_t loader_length = image_format::loader_length;
 std::uint16_t program_word(const std::string& program, std::size_t file_offset);
 std::uint16_t max_menu_cells(const std::string& program);
 std::uint16_t total_size(const std::string& program);

@@ -1,0 +1,133 @@
+#include "compiler/image_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "compiler/driver.h"
+#include "tests/support/temporary_folder.h"
+
+namespace kvr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImageCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    write("MENU.KVR", "b: button (keys ('x')) mouse (left (b)) comment ('hi')\n");
+    std::istringstream in;
+    std::ostringstream out;
+    ASSERT_EQ(run_kvr(std::vector<std::string>{path("MENU.KVR")}, in, out), exit_generated);
+  }
+  std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(folder_.path() / name, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(folder_.path() / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  int run(int (*command)(std::span<const std::string>, std::ostream&, std::ostream&),
+          std::vector<std::string> args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = command(args, out, err);
+    output = out.str();
+    errors = err.str();
+    return status;
+  }
+  int decompile(std::vector<std::string> args) { return run(run_decompile, std::move(args)); }
+  int dump(std::vector<std::string> args) { return run(run_dump, std::move(args)); }
+
+  test_support::temporary_folder folder_;
+  std::string output;
+  std::string errors;
+};
+
+TEST_F(ImageCommands, DecompilesIntoAFileThatCompilesBack) {
+  ASSERT_EQ(decompile({path("MENU.COM"), "-o", path("BACK.KVR")}), exit_generated) << errors;
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(read("BACK.KVR"),
+            "; Menu source recovered by kvr --decompile from MENU.COM\n"
+            "comment (\"hi\")\n"
+            "\n"
+            "button1: button (keys (\"x\"))\n"
+            "\n"
+            "mouse (left (button1))\n");
+  std::istringstream in;
+  std::ostringstream out;
+  ASSERT_EQ(run_kvr(std::vector<std::string>{path("BACK.KVR")}, in, out), exit_generated);
+  EXPECT_EQ(read("BACK.COM"), read("MENU.COM"));
+
+  ASSERT_EQ(decompile({path("MENU.COM")}), exit_generated);
+  EXPECT_EQ(output, read("BACK.KVR"));
+}
+
+TEST_F(ImageCommands, FailuresLeaveEveryFileAsItWas) {
+  const std::string program = read("MENU.COM");
+  write("OLD.KVR", "older");
+  struct failure {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  write("TEXT.COM", "not a menu program");
+  std::string hand_made = program;
+  hand_made[1392 + 0x14] = 2;  // enable_beep 2: no statement writes that
+  write("HAND.COM", hand_made);
+  const failure cases[] = {
+      {{path("MENU.COM"), "-o", path("MENU.COM")},
+       "kvr: " + path("MENU.COM") + " is the menu program itself; choose another output.\n"},
+      {{path("TEXT.COM"), "-o", path("OLD.KVR")},
+       "kvr: " + path("TEXT.COM") +
+           " is not a menu program: at 0x0012, truncated: a menu program is a 1392-byte loader "
+           "followed by an image.\n"},
+      {{path("HAND.COM"), "-o", path("OLD.KVR")},
+       "kvr: no menu source gives " + path("HAND.COM") +
+           ": the header word enable_beep at 0x0014 is neither 0 nor 1.\n"},
+      {{path("NONE.COM")}, "kvr: " + path("NONE.COM") + " cannot be opened.\n"},
+      {{path("MENU.COM"), "-o"}, "Usage: kvr --decompile FILE [-o OUT.KVR]\n"},
+      {{}, "Usage: kvr --decompile FILE [-o OUT.KVR]\n"},
+  };
+  for (const failure& f : cases) {
+    EXPECT_EQ(decompile(f.args), exit_not_generated);
+    EXPECT_EQ(errors, f.message);
+    EXPECT_EQ(output, "");
+  }
+  EXPECT_EQ(read("MENU.COM"), program);
+  EXPECT_EQ(read("OLD.KVR"), "older");
+  // MENU.KVR, MENU.COM, OLD.KVR, TEXT.COM, HAND.COM: no temporary file is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), {}), 5);
+}
+
+// The compiler's command line hands both options on, with no banner.
+TEST_F(ImageCommands, CommandLineReachesBoth) {
+  std::istringstream in;
+  std::ostringstream out;
+  EXPECT_EQ(run_kvr(std::vector<std::string>{"--dump", path("MENU.COM")}, in, out), exit_generated);
+  EXPECT_EQ(out.str().rfind("0x0000 header, 62 bytes\n", 0), 0u) << out.str();
+  std::ostringstream source;
+  EXPECT_EQ(run_kvr(std::vector<std::string>{"--decompile", path("MENU.COM")}, in, source),
+            exit_generated);
+  ASSERT_EQ(decompile({path("MENU.COM")}), exit_generated);
+  EXPECT_EQ(source.str(), output);
+}
+
+TEST_F(ImageCommands, DumpsMenuProgramsOnly) {
+  ASSERT_EQ(dump({path("MENU.COM")}), exit_generated);
+  EXPECT_NE(output.find("0x003E button1: action block, 1 action\n  keys 0x0042 keys1\n"),
+            std::string::npos)
+      << output;
+  write("TEXT.COM", std::string(2000, 'x'));
+  EXPECT_EQ(dump({path("TEXT.COM")}), exit_not_generated);
+  EXPECT_EQ(errors, "kvr: " + path("TEXT.COM") +
+                        " is not a menu program: at 0x0570, expected the image marker F1F1, "
+                        "found 0x7878.\n");
+  EXPECT_EQ(dump({}), exit_not_generated);
+  EXPECT_EQ(errors, "Usage: kvr --dump FILE\n");
+}
+
+}  // namespace
+}  // namespace kvr

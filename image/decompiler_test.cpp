@@ -1,0 +1,185 @@
+#include "image/decompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "image/image_reader.h"
+#include "tests/support/round_trip.h"
+#include "tests/support/test_compilation.h"
+
+namespace kvr {
+namespace {
+
+namespace format = image_format;
+using bytes = std::vector<std::uint8_t>;
+
+bytes compiled(const std::string& source) {
+  test_compilation run(source);
+  EXPECT_TRUE(run.generated()) << run.output();
+  return run.program();
+}
+
+decompiled_source decompiled(const bytes& program) {
+  const auto read = read_menu_program(program);
+  EXPECT_TRUE(read.image) << read.error->message;
+  return read.image ? decompile(*read.image, "TEST.COM") : decompiled_source{};
+}
+
+TEST(Decompiler, WritesTheSourceAPersonWould) {
+  const bytes program = compiled(
+      "sensitivity (4 4)\n"
+      "comment ('Say \"hi\"')\n"
+      "arrows: cursor (left ([left]) right ([right]) up ([up]) down ([down]))\n"
+      "slow: cursor (sensitivity (20, 4))\n"
+      "ok: button (keys ([enter]))\n"
+      "pick: button (menu (files))\n"
+      "files: menu (title (\"Files\") item (\"Open\", keys (\"/FO\" [enter])) "
+      "item (\"Fast\", cursor (arrows), button (left = ok)) width (20))\n"
+      "mouse (cursor (arrows), left (ok), leftright (pick))\n");
+  EXPECT_EQ(*decompiled(program).source,
+            "; Menu source recovered by kvr --decompile from TEST.COM\n"
+            "sensitivity (4, 4)\n"
+            "comment ('Say \"hi\"')\n"
+            "\n"
+            "cursor1: cursor (left ([left]), right ([right]), up ([up]), down ([down]))\n"
+            "\n"
+            "cursor (sensitivity (20, 4))\n"
+            "\n"
+            "button1: button (keys ([enter]))\n"
+            "\n"
+            "button2: button (menu (menu1))\n"
+            "\n"
+            "menu1: menu (\n"
+            "    title (\"Files\")\n"
+            "    item (\"Open\", keys (\"/FO\" [enter]))\n"
+            "    item (\"Fast\", cursor (cursor1), button (left = button1))\n"
+            "    width (20)\n"
+            ")\n"
+            "\n"
+            "mouse (cursor (cursor1), left (button1), leftright (button2))\n");
+}
+
+// Sources whose images are easy to get back wrong: each must compile, and
+// its image must decompile to a source that compiles to the same bytes.
+TEST(Decompiler, RoundTripsTrickyImages) {
+  const char* const sources[] = {
+      // keystroke blocks in an order only interleaved statements give
+      "m: menu (item ('x', keys ('1')))\n"
+      "b: button (keys ('2'))\n"
+      "c: cursor (up ('3') down ('1'))\n"
+      "menu (item ('y', keys ('2') keys ('3') menu (m)))\n"
+      "mouse (cursor (c) left (b))\n",
+      // sequences nothing uses, left by cursor clauses given twice
+      "c: cursor (left ('a') up ('q') left ('b') up ('b'))\n"
+      "cursor ()\n"
+      "cursor (right ('y') right ('z'))\n"
+      "mouse (cursor (c))\n",
+      // texts: quotes, blanks at either end, "$", empty title, wide menus
+      "comment ('He said \"it''s\" $5') comment ('')\n"
+      "exitmenu ()\n"
+      "a: menu (title ('') item ('  lead') item ('trail  ') footer ('q\"q') width (30))\n"
+      "menu (item ('\xB3\xC4', menu (a)) item (\"'\"))\n",
+      // exit texts and expert mode switched between menus
+      "expertmode (yes) m: menu (item ('only', menu (m)) item ('no actions'))\n"
+      "expertmode (no) exitmenu ('Leave') menu (item ('one'))\n"
+      "exitmenu ('Exit Pop-up') menu (item ('two'))\n",
+      "expertmode (yes) menu (item ('a')) menu (item ('b') item ('c'))\n",
+      // every global option away from its default; fixed and own positions
+      "sensitivity (0, -5) hysteresis (3, 1) reversevideo (no) enablebeep (yes)\n"
+      "enablekbdint (yes) novicemode (yes) position (lowerright (80 25))\n"
+      "c: cursor (hysteresis (4 1)) b: button (button (b) button (right = b) cursor (c))\n"
+      "menu (item ('x') position (uppercenter (3 2))) menu (item ('y'))\n"
+      "mouse (leftmiddleright (b))\n",
+      // nothing but defaults: the source still needs a statement
+      "fixedmenu (no)\n",
+      "menucenter (-5, 300) fixedmenu (no) menu (item ('a') position (centercenter (0 0)))\n",
+      // keystrokes that only a number or a key name gives
+      "b: button (keys ([&h0000] [&d65535] ')' '(' [enter] [c-enter] [plus] [s-tab]\n"
+      "  [&h00E9] \"'\" ' ' [&h1E41] [&h0041]) keys () keys ('\"' \"a'b\"))\n"
+      "mouse (right (b))\n",
+  };
+  for (const char* source : sources) {
+    const round_trip_result trip = round_trip(compiled(source));
+    EXPECT_EQ(trip.result, round_trip_result::same) << source << "\n"
+                                                    << trip.detail << "\n"
+                                                    << trip.source;
+  }
+}
+
+TEST(Decompiler, LoaderBytesDoNotMatter) {
+  bytes program = compiled("b: button (keys ('x')) mouse (left (b))");
+  const std::string source = *decompiled(program).source;
+  std::fill(program.begin(), program.begin() + format::loader_length, 0);
+  EXPECT_EQ(*decompiled(program).source, source);
+  EXPECT_EQ(round_trip(program).result, round_trip_result::same);
+}
+
+void put_word(bytes& program, std::size_t image_offset, std::uint16_t value) {
+  program[format::loader_length + image_offset] = value & 0xFF;
+  program[format::loader_length + image_offset + 1] = value >> 8;
+}
+
+// Images that read well but that no source gives: the refusal names the
+// block and the reason.
+TEST(Decompiler, RefusesImagesNoSourceGives) {
+  // Offsets by hand: the header ends at 0x3E, where the first block starts.
+  struct refusal {
+    const char* what;
+    const char* source;
+    std::function<void(bytes&)> apply;
+    std::string message;
+  };
+  const refusal cases[] = {
+      {"both modes", "b: button () mouse (left (b))",
+       [](bytes& p) {
+         put_word(p, 0x18, 1);
+         put_word(p, 0x1A, 1);
+       },
+       "the header sets both novice_mode and expert_mode"},
+      {"flag of 2", "b: button () mouse (left (b))", [](bytes& p) { put_word(p, 0x14, 2); },
+       "the header word enable_beep at 0x0014 is neither 0 nor 1"},
+      {"global hysteresis 0", "b: button () mouse (left (b))",
+       [](bytes& p) { put_word(p, 0x0A, 0); },
+       "the header's hysteresis words at 0x0008 are not both at least 1"},
+      {"anchor code 8", "b: button () mouse (left (b))", [](bytes& p) { put_word(p, 0x0E, 8); },
+       "the header word menu_position at 0x000E holds no anchor code"},
+      {"cursor hysteresis -1", "c: cursor () mouse (cursor (c))",
+       [](bytes& p) { put_word(p, 0x3E + 12, 0xFFFF); },
+       "the cursor block at 0x003E has a hysteresis below 1"},
+      {"empty mouse table", "b: button () mouse (left (b))", [](bytes& p) { put_word(p, 0x36, 0); },
+       "the header says there is a mouse definition (image_end) but its table at 0x002E is empty"},
+      {"action without target", "b: button (keys ('x')) mouse (left (b))",
+       [](bytes& p) { put_word(p, 0x3E + 2, 0); },
+       "the action block at 0x003E has an action without a target"},
+      {"keystroke block stored twice", "b: button (keys ('x') keys ('y')) mouse (left (b))",
+       [](bytes& p) {
+         p[format::loader_length + 0x49] = 'x';
+         p[format::loader_length + 0x4A] = 0x2D;
+       },
+       "the keystroke block at 0x0048 repeats the one at 0x0045; equal sequences are stored once"},
+      {"keystroke blocks out of order", "b: button (keys ('x') keys ('y')) mouse (left (b))",
+       [](bytes& p) {
+         put_word(p, 0x3E + 2, 0x48);
+         put_word(p, 0x3E + 5, 0x45);
+       },
+       "the keystroke block at 0x0045 stands where no order of the statements brings its "
+       "sequence in"},
+      {"unframed line", "m: menu (item ('a')) b: button (menu (m)) mouse (left (b))",
+       [](bytes& p) { p[format::loader_length + 0x42 + 12 + 15 + 1] = 'X'; },
+       "the menu block at 0x0042's line 2 is not a framed menu line"},
+      {"NUL in a text", "menu (item ('ab'))",
+       [](bytes& p) { p[format::loader_length + 0x3E + 12 + 15 + 6] = 0; },
+       "the menu block at 0x003E's line 2 holds a byte no quoted text can hold"},
+  };
+  for (const refusal& r : cases) {
+    bytes program = compiled(r.source);
+    r.apply(program);
+    const decompiled_source result = decompiled(program);
+    EXPECT_FALSE(result.source) << r.what;
+    EXPECT_EQ(result.refusal, r.message) << r.what;
+  }
+}
+
+}  // namespace
+}  // namespace kvr
