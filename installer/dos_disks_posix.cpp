@@ -82,8 +82,9 @@ disk_free_figures figures_for(std::uint64_t free_bytes) {
 
 }  // namespace
 
-posix_disks::posix_disks(fs::path default_folder, std::map<char, fs::path> drives)
-    : default_folder_(std::move(default_folder)), drives_(std::move(drives)) {}
+posix_disks::posix_disks(fs::path default_folder, std::map<char, fs::path> drives,
+                         image_drives* images)
+    : default_folder_(std::move(default_folder)), drives_(std::move(drives)), images_(images) {}
 
 std::optional<fs::path> posix_disks::folder_of(char letter) const {
   if (letter == 'A') return default_folder_;
@@ -111,6 +112,15 @@ std::optional<std::pair<fs::path, std::string>> posix_disks::parent_of(
   return std::pair{path, parts.back()};
 }
 
+std::optional<std::pair<char, std::string>> posix_disks::on_image(std::string_view name) const {
+  if (!images_) return std::nullopt;
+  auto parsed = split_dos_name(name);
+  if (!parsed) return std::nullopt;
+  const char letter = parsed->drive.value_or(static_cast<char>('A' + current_drive_));
+  if (!images_->has(letter)) return std::nullopt;
+  return std::pair{letter, std::move(parsed->path)};
+}
+
 posix_disks::resolved posix_disks::resolve(std::string_view name) const {
   const auto parent = parent_of(name);
   if (!parent) return {name_status::bad_name, {}};
@@ -121,6 +131,7 @@ posix_disks::resolved posix_disks::resolve(std::string_view name) const {
 }
 
 std::optional<file_handle> posix_disks::open_handle(std::string_view name) {
+  if (const auto image = on_image(name)) return images_->open_file(image->first, image->second);
   const auto where = resolve(name);
   if (where.status != name_status::found || !is_plain_file(where.path)) return std::nullopt;
   const int fd = ::open(where.path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -129,6 +140,9 @@ std::optional<file_handle> posix_disks::open_handle(std::string_view name) {
 }
 
 std::optional<file_handle> posix_disks::create_handle(std::string_view name) {
+  if (const auto image = on_image(name)) {
+    return images_->create_file(image->first, image->second);
+  }
   const auto where = resolve(name);
   if (where.status != name_status::not_found || where.path.empty()) return std::nullopt;
   // O_EXCL also refuses a link of that name, dangling or not: nothing is written through.
@@ -139,6 +153,7 @@ std::optional<file_handle> posix_disks::create_handle(std::string_view name) {
 }
 
 std::optional<std::size_t> posix_disks::read_file(file_handle file, std::span<char> buffer) {
+  if (owned_by_image(file)) return images_->read_file(file, buffer);
   std::size_t total = 0;
   while (total < buffer.size()) {
     const ssize_t count = ::read(file, buffer.data() + total, buffer.size() - total);
@@ -151,6 +166,7 @@ std::optional<std::size_t> posix_disks::read_file(file_handle file, std::span<ch
 }
 
 std::optional<std::size_t> posix_disks::write_file(file_handle file, std::span<const char> bytes) {
+  if (owned_by_image(file)) return images_->write_file(file, bytes);
   std::size_t total = 0;
   while (total < bytes.size()) {
     const ssize_t count = ::write(file, bytes.data() + total, bytes.size() - total);
@@ -164,15 +180,20 @@ std::optional<std::size_t> posix_disks::write_file(file_handle file, std::span<c
 }
 
 bool posix_disks::seek_file(file_handle file, std::uint32_t offset) {
+  if (owned_by_image(file)) return images_->seek_file(file, offset);
   return ::lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 bool posix_disks::close_file(file_handle file) {
+  if (owned_by_image(file)) return images_->close_file(file);
   const bool synced = written_.erase(file) == 0 || ::fsync(file) == 0;
   return ::close(file) == 0 && synced;
 }
 
 bool posix_disks::rename_file(std::string_view old_name, std::string_view new_name) {
+  if (const auto image = on_image(old_name)) {
+    return images_->rename_file(image->first, image->second, new_name);
+  }
   const auto source = resolve(old_name);
   const auto target = split_dos_name(new_name);
   if (source.status != name_status::found || !is_file_or_link(source.path) || !target ||
@@ -194,12 +215,16 @@ bool posix_disks::rename_file(std::string_view old_name, std::string_view new_na
 }
 
 bool posix_disks::delete_file(std::string_view name) {
+  if (const auto image = on_image(name)) return images_->delete_file(image->first, image->second);
   const auto where = resolve(name);
   return where.status == name_status::found && is_file_or_link(where.path) &&
          ::unlink(where.path.c_str()) == 0;
 }
 
 std::vector<std::string> posix_disks::entries_named(std::string_view name) {
+  if (const auto image = on_image(name)) {
+    return images_->entries_named(image->first, image->second);
+  }
   const auto parent = parent_of(name);
   if (!parent || parent->first.empty()) return {};
   std::vector<std::string> names;
@@ -216,8 +241,14 @@ std::vector<std::string> posix_disks::entries_named(std::string_view name) {
 bool posix_disks::same_folder(std::string_view first, std::string_view second) {
   const auto identity =
       [this](std::string_view folder_name) -> std::optional<std::pair<dev_t, ino_t>> {
-    const auto parent = parent_of(std::string(folder_name) + "X");
     struct stat info {};
+    // A disk image is one disk whatever folder of it is named; only its root can be reached.
+    if (const auto image = on_image(std::string(folder_name) + "X")) {
+      const std::filesystem::path& file = images_->identity(image->first);
+      if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+      return std::pair{info.st_dev, info.st_ino};
+    }
+    const auto parent = parent_of(std::string(folder_name) + "X");
     if (!parent || parent->first.empty() || ::stat(parent->first.c_str(), &info) != 0) {
       return std::nullopt;
     }
@@ -228,6 +259,9 @@ bool posix_disks::same_folder(std::string_view first, std::string_view second) {
 }
 
 record_count posix_disks::count_records(std::string_view name) {
+  if (const auto image = on_image(name)) {
+    return images_->count_records(image->first, image->second);
+  }
   const auto where = resolve(name);
   if (where.status != name_status::found) return {where.status, 0};
   struct stat info {};
@@ -241,14 +275,18 @@ record_count posix_disks::count_records(std::string_view name) {
 
 std::optional<disk_free_figures> posix_disks::disk_free(int drive) {
   if (drive < 0 || drive > 26) return std::nullopt;
-  const auto folder = folder_of(static_cast<char>('A' + (drive == 0 ? current_drive_ : drive - 1)));
+  const char letter = static_cast<char>('A' + (drive == 0 ? current_drive_ : drive - 1));
+  if (images_ && images_->has(letter)) return images_->disk_free(letter);
+  const auto folder = folder_of(letter);
   struct statvfs info {};
   if (!folder || ::statvfs(folder->c_str(), &info) != 0) return std::nullopt;
   return figures_for(static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize);
 }
 
 bool posix_disks::select_drive(int drive_index) {
-  if (drive_index < 0 || drive_index >= 26 || !folder_of(static_cast<char>('A' + drive_index))) {
+  const char letter = static_cast<char>('A' + drive_index);
+  const bool image = images_ && images_->has(letter);
+  if (drive_index < 0 || drive_index >= 26 || (!image && !folder_of(letter))) {
     return false;
   }
   current_drive_ = drive_index;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "installer/dos_disks.h"
+#include "installer/image_drive_posix.h"
 
 namespace install {
 
@@ -17,8 +18,10 @@ namespace install {
 class posix_disks : public virtual dos_disks {
  public:
   // default_folder is drive A:, the release disk; drives holds further drives by upper-case
-  // letter, and a letter that is not there is a drive that does not exist.
-  posix_disks(std::filesystem::path default_folder, std::map<char, std::filesystem::path> drives);
+  // letter, and a letter that is not there is a drive that does not exist. Drives in `images`
+  // are disk images and take the place of any folder of the same letter.
+  posix_disks(std::filesystem::path default_folder, std::map<char, std::filesystem::path> drives,
+              image_drives* images = nullptr);
 
   bool rename_file(std::string_view old_name, std::string_view new_name) override;
   bool delete_file(std::string_view name) override;
@@ -53,9 +56,13 @@ class posix_disks : public virtual dos_disks {
   std::optional<std::pair<std::filesystem::path, std::string>> parent_of(
       std::string_view name) const;
   resolved resolve(std::string_view name) const;
+  // The drive letter and the rest of a name on a disk-image drive; none for any other name.
+  std::optional<std::pair<char, std::string>> on_image(std::string_view name) const;
+  bool owned_by_image(file_handle file) const { return images_ && images_->owns(file); }
 
   std::filesystem::path default_folder_;
   std::map<char, std::filesystem::path> drives_;
+  image_drives* images_;
   int current_drive_ = 0;
   std::set<file_handle> written_;  // files created here, synced when closed
 };

@@ -100,8 +100,9 @@ TEST_P(whole_copies, copy_every_byte_with_four_marks_over_an_existing_file) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(both, whole_copies,
-                         ::testing::Values(platform_kind::simulated, platform_kind::host),
+INSTANTIATE_TEST_SUITE_P(every, whole_copies,
+                         ::testing::Values(platform_kind::simulated, platform_kind::host,
+                                           platform_kind::image),
                          testing::kind_name);
 
 TEST(copy_file, whole_file_reads_accept_up_to_511_bytes_short_of_the_expected_size) {

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include "installer/dos_names.h"
+#include "installer/empty_disk_image.h"
+#include "installer/fat_image.h"
 #include "installer/port_table.h"
 
 namespace install {
@@ -17,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Maps "X=FOLDER"; gives the reason when it cannot.
+// Maps "X=FOLDER" or "X=IMAGE"; gives the reason when it cannot.
 std::string add_drive(host_options& options, std::string_view mapping) {
   const std::string text(mapping);
   if (mapping.size() < 3 || mapping[1] != '=' ||
@@ -25,11 +28,21 @@ std::string add_drive(host_options& options, std::string_view mapping) {
     return "--drive needs a letter and a folder, as in --drive B=FOLDER, not '" + text + "'";
   }
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
-  if (letter == 'A')
-    return "drive A: is the default drive, the current folder; it cannot be mapped";
-  if (options.drives.count(letter)) return "drive " + std::string(1, letter) + ": is mapped twice";
+  if (options.drives.count(letter) || options.images.count(letter)) {
+    return "drive " + std::string(1, letter) + ": is mapped twice";
+  }
   const fs::path folder(mapping.substr(2));
   std::error_code error;
+  if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
+    std::string problem;
+    if (!read_boot_sector(folder, problem)) return "--drive " + text + ": " + problem;
+    options.images[letter] = fs::absolute(folder, error);
+    return {};
+  }
+  if (letter == 'A') {
+    return "drive A: is the default drive, the current folder; only a disk image can be mapped "
+           "to it";
+  }
   if (!fs::is_directory(folder, error)) return "--drive " + text + ": no such folder";
   options.drives[letter] = fs::absolute(folder, error);
   return {};
@@ -77,6 +90,19 @@ std::string take_option(host_options& options, std::vector<bool>& mapped_ports,
     return add_drive(options, arguments[++i]);
   } else if (argument.starts_with("--drive=")) {
     return add_drive(options, std::string_view(argument).substr(8));
+  } else if (argument == "--new-disk") {
+    if (i + 1 == arguments.size()) return "--new-disk needs an image file name such as B.IMG";
+    options.new_disk = arguments[++i];
+    const std::string& size = i + 1 < arguments.size() ? arguments[i + 1] : std::string();
+    if (!size.empty() && std::all_of(size.begin(), size.end(), ::isdigit)) {
+      const unsigned long kilobytes = size.size() <= 5 ? std::stoul(size) : 0;
+      if (std::find(std::begin(standard_floppy_sizes), std::end(standard_floppy_sizes),
+                    kilobytes) == std::end(standard_floppy_sizes)) {
+        return "--new-disk: " + size + " KB is not a standard floppy size";
+      }
+      options.new_disk_kilobytes = static_cast<std::uint32_t>(kilobytes);
+      ++i;
+    }
   } else if (argument == "--port") {
     if (i + 1 == arguments.size()) return "--port needs a mapping such as COM2=/dev/ttyUSB0";
     return add_port(options, mapped_ports, arguments[++i]);
@@ -124,13 +150,22 @@ std::string unopenable_port(const host_options& options) {
 }
 
 std::string_view usage_text() {
-  return "Usage: kvr-install [--drive X=FOLDER]... [--port NAME=DEVICE]...\n"
+  return "Usage: kvr-install [--drive X=FOLDER|X=IMAGE]... [--port NAME=DEVICE]...\n"
          "                   [APPLICATION [DRIVE]] [/M] [/1 | /2 | /D]\n"
+         "   or: kvr-install --new-disk IMAGE [360|720|1200|1440]\n"
          "Installs the mouse support for one application from the release disk onto a\n"
          "destination disk. The release disk is the current folder, the default drive A:.\n"
          "\n"
          "  --drive X=FOLDER   use FOLDER as drive X: (B: to Z:); may be repeated. A drive\n"
          "                     letter that is not mapped is a drive that does not exist.\n"
+         "  --drive X=IMAGE    use the FAT disk image file IMAGE as drive X: (A: to Z:);\n"
+         "                     only its root folder is reached. A: (the release disk)\n"
+         "                     is only read; another image is changed all or nothing:\n"
+         "                     the run works on a copy beside it, which replaces the\n"
+         "                     image only when the installation has succeeded.\n"
+         "  --new-disk IMAGE [SIZE]  make IMAGE an empty floppy disk image of SIZE KB\n"
+         "                     (160, 180, 320, 360, 720, 1200, 1440 or 2880; default\n"
+         "                     1440) and say its free space; an existing file is kept.\n"
          "  --port NAME=DEVICE listen for the mouse on the serial DEVICE as port NAME\n"
          "                     (COM1, COM2 or COMD); \"none\" for no device. Defaults:\n"
          "                     COM1=/dev/ttyS0, COM2=/dev/ttyS1, COMD=none. A device\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <span>
@@ -16,6 +17,9 @@ struct host_options {
   bool help = false;
   bool version = false;
   std::map<char, std::filesystem::path> drives;  // upper-case letter -> existing folder
+  std::map<char, std::filesystem::path> images;  // upper-case letter -> FAT disk image file
+  std::filesystem::path new_disk;                // not empty: make this empty floppy image
+  std::uint32_t new_disk_kilobytes = 1440;
   serial_devices ports = default_serial_devices;
   std::vector<std::string> port_options;  // each "NAME=DEVICE" given, its device not "none"
   std::vector<std::string> words;

@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "installer/empty_disk_image.h"
 #include "installer/test_disks.h"
 
 namespace install {
@@ -29,9 +31,42 @@ TEST(host_options, map_drives_before_the_dos_words) {
   EXPECT_THAT(options.words, ElementsAre("lotus", "-m", "C:"));
 }
 
+TEST(host_options, map_disk_images_also_to_drive_a_and_take_the_new_disk_size) {
+  testing::temporary_folder root;
+  const fs::path release = root.path() / "RELEASE.IMG";
+  const fs::path b = root.path() / "B.IMG";
+  std::string problem;
+  ASSERT_TRUE(make_empty_disk_image(release, 1440, problem)) << problem;
+  ASSERT_TRUE(make_empty_disk_image(b, 360, problem)) << problem;
+
+  const host_options mapped = parse_host_options(std::vector<std::string>{
+      "--drive", "a=" + release.string(), "--drive=B=" + b.string(), "LOTUS"});
+  EXPECT_EQ(mapped.error, "");
+  EXPECT_EQ(mapped.images.at('A'), release);
+  EXPECT_EQ(mapped.images.at('B'), b);
+  EXPECT_TRUE(mapped.drives.empty());
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::uint32_t kilobytes;
+  } sizes[] = {{{"--new-disk", "N.IMG"}, 1440},
+               {{"--new-disk", "N.IMG", "360"}, 360},
+               {{"--new-disk", "N.IMG", "1200", "--port", "COM1=none"}, 1200}};
+  for (const auto& row : sizes) {
+    const host_options options = parse_host_options(row.arguments);
+    EXPECT_EQ(options.error, "");
+    EXPECT_EQ(options.new_disk, "N.IMG");
+    EXPECT_EQ(options.new_disk_kilobytes, row.kilobytes);
+  }
+}
+
 TEST(host_options, say_what_is_wrong) {
   testing::temporary_folder b;
   const std::string folder = b.path().string();
+  std::ofstream(b.path() / "NOTFAT.IMG") << std::string(2048, 'x');
+  std::string problem;
+  ASSERT_TRUE(make_empty_disk_image(b.path() / "B.IMG", 360, problem)) << problem;
+  const std::string image = (b.path() / "B.IMG").string();
   const struct {
     std::vector<std::string> arguments;
     const char* error;
@@ -42,6 +77,11 @@ TEST(host_options, say_what_is_wrong) {
       {{"--drive", "A=" + folder}, "default drive"},
       {{"--drive", "B=" + folder, "--drive", "b=" + folder}, "mapped twice"},
       {{"--drive", "B=" + folder + "/missing"}, "no such folder"},
+      {{"--drive", "B=" + folder + "/NOTFAT.IMG"}, "is not a FAT disk image"},
+      {{"--drive", "B=/dev/null"}, "/dev/null is not a disk image file"},
+      {{"--drive", "B=" + image, "--drive", "B=" + folder}, "mapped twice"},
+      {{"--new-disk"}, "--new-disk needs"},
+      {{"--new-disk", "N.IMG", "1000"}, "1000 KB is not a standard floppy size"},
       {{"--mouse", "COM1=/dev/ttyS0"}, "unknown option --mouse"},
       {{"--port"}, "--port needs"},
       {{"--port", "COM3=/dev/ttyS2"}, "needs COM1, COM2 or COMD"},

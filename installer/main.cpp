@@ -4,6 +4,7 @@
 
 #include "installer/command_line.h"
 #include "installer/host_options.h"
+#include "installer/image_session_posix.h"
 #include "installer/installation_flow.h"
 #include "installer/platform_posix.h"
 #include "installer/saved_terminals_posix.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     std::cout << "kvr-install " << PROGRAM_VERSION << "\n";
     return 0;
   }
+  if (!options.new_disk.empty()) {
+    return install::make_new_disk(options.new_disk, options.new_disk_kilobytes);
+  }
   if (const std::string unopenable = install::unopenable_port(options); !unopenable.empty()) {
     std::cerr << "kvr-install: " << unopenable << "\n";
     return 1;
@@ -32,7 +36,18 @@ int main(int argc, char** argv) {
   // Declared first, so that it outlives the ports and the console that it restores.
   install::saved_terminals terminals;
   install::signal_guard guard(terminals);
-  install::posix_platform system({".", options.drives, 0, 1, &terminals, &guard});
+  install::image_session images;
+  if (std::string problem; !images.open(options.images, &guard, problem)) {
+    std::cerr << "kvr-install: " << problem << "\n";
+    return 1;
+  }
+  install::posix_platform system({".", options.drives, 0, 1, &terminals, &guard, &images.drives()});
   install::posix_serial_ports ports(options.ports, &terminals);
-  return install::run_installation(system, ports, install::command_line_words(options.words));
+  const int status =
+      install::run_installation(system, ports, install::command_line_words(options.words));
+  if (std::string problem; status == 0 && !images.commit(problem)) {
+    std::cerr << "kvr-install: " << problem << "\n";
+    return 1;
+  }
+  return status;
 }

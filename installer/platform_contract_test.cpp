@@ -12,7 +12,8 @@ using ::testing::ElementsAre;
 using testing::platform_kind;
 using testing::test_disks;
 
-// What the installer relies on from every platform, run over the simulated one and the host.
+// What the installer relies on from every platform, run over the simulated one, the host with
+// folders as drives and the host with disk images as drives.
 class platform_contract : public ::testing::TestWithParam<platform_kind> {
  protected:
   test_disks disks{GetParam()};
@@ -149,8 +150,9 @@ TEST_P(platform_contract, only_existing_drives_report_free_space_and_can_be_sele
   EXPECT_EQ(read_all("ON_B.TXT"), "b") << "names without a drive follow the current drive";
 }
 
-INSTANTIATE_TEST_SUITE_P(both, platform_contract,
-                         ::testing::Values(platform_kind::simulated, platform_kind::host),
+INSTANTIATE_TEST_SUITE_P(every, platform_contract,
+                         ::testing::Values(platform_kind::simulated, platform_kind::host,
+                                           platform_kind::image),
                          testing::kind_name);
 
 }  // namespace

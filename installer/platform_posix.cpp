@@ -6,7 +6,7 @@ namespace install {
 
 posix_platform::posix_platform(const posix_settings& settings)
     : posix_console(settings.input, settings.output, settings.terminals),
-      posix_disks(settings.default_folder, settings.drives),
+      posix_disks(settings.default_folder, settings.drives, settings.images),
       signals_(settings.signals) {}
 
 void posix_platform::hold_interrupts() {

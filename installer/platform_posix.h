@@ -26,6 +26,8 @@ struct posix_settings {
   // What holds the termination signals once the destination changes; none when signals end the
   // program as usual all along.
   signal_guard* signals = nullptr;
+  // Drives that are disk images; they take the place of any folder of the same letter.
+  image_drives* images = nullptr;
 };
 
 // DOS and the PC over a POSIX host: the console on file descriptors, the disks in folders,

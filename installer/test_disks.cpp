@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "installer/empty_disk_image.h"
+
 namespace install::testing {
 
 namespace fs = std::filesystem;
@@ -23,11 +25,13 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
 }
 
 std::string kind_name(const ::testing::TestParamInfo<platform_kind>& info) {
-  return info.param == platform_kind::simulated ? "simulated" : "host";
+  return info.param == platform_kind::simulated ? "simulated"
+         : info.param == platform_kind::host    ? "host"
+                                                : "image";
 }
 
 void PrintTo(platform_kind kind, std::ostream* out) {
-  *out << (kind == platform_kind::simulated ? "simulated" : "host");
+  *out << kind_name(::testing::TestParamInfo<platform_kind>(kind, 0));
 }
 
 test_disks::test_disks(platform_kind kind) {
@@ -37,10 +41,27 @@ test_disks::test_disks(platform_kind kind) {
     return;
   }
   root_ = std::make_unique<temporary_folder>();
-  fs::create_directory(folder('A'));
-  fs::create_directory(folder('B'));
   output_ = ::open((root_->path() / "screen").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   input_ = ::open("/dev/null", O_RDONLY);
+  if (kind == platform_kind::image) {
+    images_.reserve(2);
+    for (const char drive : {'A', 'B'}) {
+      const fs::path file = root_->path() / (std::string(1, drive) + ".IMG");
+      std::string problem;
+      std::optional<fat_image> disk;
+      if (make_empty_disk_image(file, 1440, problem)) {
+        disk = fat_image::open(file, fat_image::access::read_write, problem);
+      }
+      if (!disk) ADD_FAILURE() << problem;
+      if (!disk) return;
+      image_drives_.add(drive, images_.emplace_back(std::move(*disk)), file);
+    }
+    host_ = std::make_unique<posix_platform>(
+        posix_settings{root_->path(), {}, input_, output_, nullptr, nullptr, &image_drives_});
+    return;
+  }
+  fs::create_directory(folder('A'));
+  fs::create_directory(folder('B'));
   host_ = std::make_unique<posix_platform>(
       posix_settings{folder('A'), {{'B', folder('B')}}, input_, output_});
 }
@@ -57,9 +78,21 @@ platform& test_disks::system() {
 
 fs::path test_disks::folder(char drive) const { return root_->path() / std::string(1, drive); }
 
+fat_image* test_disks::image(char drive) {
+  return images_.size() == 2 ? &images_[drive == 'A' ? 0 : 1] : nullptr;
+}
+
+const fat_image* test_disks::image(char drive) const {
+  return images_.size() == 2 ? &images_[drive == 'A' ? 0 : 1] : nullptr;
+}
+
 void test_disks::put(char drive, std::string_view name, const std::string& contents) {
   if (simulated_) {
     simulated_->put_file(std::string(1, drive) + ":" + std::string(name), contents);
+    return;
+  }
+  if (fat_image* disk = image(drive)) {
+    if (!disk->write(name, contents)) ADD_FAILURE() << disk->problem();
     return;
   }
   std::ofstream(folder(drive) / name, std::ios::binary) << contents;
@@ -67,6 +100,10 @@ void test_disks::put(char drive, std::string_view name, const std::string& conte
 
 std::optional<std::string> test_disks::contents(char drive, std::string_view name) const {
   if (simulated_) return simulated_->file(std::string(1, drive) + ":" + std::string(name));
+  if (image(drive)) {
+    fat_image copy = *image(drive);
+    return copy.find(name) ? copy.read(name) : std::nullopt;
+  }
   std::ifstream file(folder(drive) / name, std::ios::binary);
   if (!file) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(file), {});
@@ -76,6 +113,14 @@ std::vector<std::string> test_disks::names(char drive) const {
   std::vector<std::string> result;
   if (simulated_) {
     for (const auto& [name, data] : simulated_->drive(drive).files) result.push_back(name);
+    return result;
+  }
+  if (image(drive)) {
+    fat_image copy = *image(drive);
+    for (const dos_entry& entry : copy.list().value_or(std::vector<dos_entry>{})) {
+      result.push_back(entry.name);
+    }
+    std::sort(result.begin(), result.end());
     return result;
   }
   for (const auto& entry : fs::directory_iterator(folder(drive))) {

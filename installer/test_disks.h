@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/fat_image.h"
+#include "installer/image_drive_posix.h"
 #include "installer/platform.h"
 #include "installer/platform_posix.h"
 #include "installer/platform_simulated.h"
@@ -22,13 +24,15 @@ using test_support::temporary_folder;
 // The names in `folder`, sorted.
 std::vector<std::string> names_in(const std::filesystem::path& folder);
 
-enum class platform_kind { simulated, host };
+// The host with folders as drives, and the host with FAT disk images as drives.
+enum class platform_kind { simulated, host, image };
 
 std::string kind_name(const ::testing::TestParamInfo<platform_kind>& info);
 void PrintTo(platform_kind kind, std::ostream* out);
 
 // The release disk A: and a destination disk B: on either platform, with the files reachable
-// behind the platform's back. On the host, file names are kept exactly as given.
+// behind the platform's back. In host folders, file names are kept exactly as given; on disk
+// images, as DOS keeps them.
 class test_disks {
  public:
   explicit test_disks(platform_kind kind);
@@ -47,11 +51,15 @@ class test_disks {
 
  private:
   std::filesystem::path folder(char drive) const;
+  fat_image* image(char drive);
+  const fat_image* image(char drive) const;
 
   std::unique_ptr<simulated_platform> simulated_;
   std::unique_ptr<temporary_folder> root_;
   int output_ = -1;
   int input_ = -1;
+  std::vector<fat_image> images_;
+  image_drives image_drives_;
   std::unique_ptr<posix_platform> host_;
 };
 

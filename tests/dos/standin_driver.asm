@@ -5,7 +5,9 @@
 ; handler whose function 53h hooks vector 0Ch again, video descriptors, and a
 ; menu segment holding an initial image (marker F1F1h and a version word).
 ;
-;   STANDIN [/m:space] [/o:cell] [/v:version] [/u]
+;   STANDIN [/1 | /2 | /d] [/m:space] [/o:cell] [/v:version] [/u]
+;       /1 /2 /d    the port switches of the real driver, which MOUSE.BAT passes;
+;                   taken and ignored, as the stand-in always hooks port 1
 ;       /m:space    bytes of menu space, decimal (default 4096)
 ;       /o:cell     per-cell size of an optional video driver (default 0: none)
 ;       /v:version  version word of the initial image, decimal (default 515 = 0203h)
@@ -211,6 +213,12 @@ parse_command_line:
         jae     .bad
         lodsb
         or      al, 0x20                ; lower case
+        cmp     al, '1'                 ; the real driver's port switches: no port here
+        je      .next
+        cmp     al, '2'
+        je      .next
+        cmp     al, 'd'
+        je      .next
         cmp     al, 'u'
         je      .unhooked
         cmp     al, 'w'
