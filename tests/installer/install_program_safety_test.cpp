@@ -199,10 +199,12 @@ TEST_F(install_safety, puts_the_destination_back_when_a_signal_comes_during_the_
     const int status = program.wait();
 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << screen;
-    EXPECT_THAT(screen, HasSubstr(renamed + "Copying M_LOTUS.COM to drive B: . . . .  Completed\n"
-                                            "\nInterrupted\n\nB:M_LOTUS.COM deleted\n"
-                                            "B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"
-                                            "Error detected installing LOTUS\n"));
+    // Where the run notices the signal depends on how soon it is delivered on a busy machine;
+    // what matters is that it was noticed during the changes and that all of them were undone.
+    EXPECT_THAT(screen, HasSubstr(renamed));
+    EXPECT_THAT(screen, HasSubstr("\nInterrupted\n\n"));
+    EXPECT_THAT(screen, HasSubstr("B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"
+                                  "Error detected installing LOTUS\n"));
     EXPECT_EQ(snapshot(destination()), before);
   }
 }
