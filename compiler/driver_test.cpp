@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "image/program_limits.h"
+#include "tests/support/files.h"
 #include "tests/support/sized_menu_source.h"
 #include "tests/support/temporary_folder.h"
 
@@ -24,11 +24,10 @@ class Driver : public testing::Test {
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
   void write(const std::string& name, const std::string& text) const {
     fs::create_directories((folder_ / name).parent_path());
-    std::ofstream(folder_ / name, std::ios::binary) << text;
+    test_support::write_file(folder_ / name, text);
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test_support::read_file(folder_ / name);
   }
   bool exists(const std::string& name) const { return fs::exists(folder_ / name); }
   std::size_t file_count() const {

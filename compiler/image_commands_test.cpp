@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "compiler/driver.h"
+#include "tests/support/files.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr {
@@ -24,11 +24,10 @@ class ImageCommands : public testing::Test {
   }
   std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
   void write(const std::string& name, const std::string& text) const {
-    std::ofstream(folder_.path() / name, std::ios::binary) << text;
+    test_support::write_file(folder_.path() / name, text);
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(folder_.path() / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test_support::read_file(folder_.path() / name);
   }
   int run(int (*command)(std::span<const std::string>, std::ostream&, std::ostream&),
           std::vector<std::string> args) {
@@ -99,7 +98,7 @@ TEST_F(ImageCommands, FailuresLeaveEveryFileAsItWas) {
   EXPECT_EQ(read("MENU.COM"), program);
   EXPECT_EQ(read("OLD.KVR"), "older");
   // MENU.KVR, MENU.COM, OLD.KVR, TEXT.COM, HAND.COM: no temporary file is left.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), {}), 5);
+  EXPECT_EQ(test_support::file_names(folder_.path()).size(), 5u);
 }
 
 // The compiler's command line hands both options on, with no banner.

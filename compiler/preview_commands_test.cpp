@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "compiler/compilation.h"
+#include "tests/support/files.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr {
@@ -26,11 +26,10 @@ class Preview : public testing::Test {
  protected:
   std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
   void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(folder_.path() / name, std::ios::binary) << bytes;
+    test_support::write_file(folder_.path() / name, bytes);
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(folder_.path() / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test_support::read_file(folder_.path() / name);
   }
   // The menu program of a source, as kvr would write it.
   std::string program_of(const std::string& source_text) const {
@@ -162,7 +161,7 @@ TEST_F(Preview, PicturesReplaceOnlyTheFilesTheyName) {
   EXPECT_FALSE(fs::is_symlink(path("out/menu-2.png")))
       << "the link is replaced, not written through";
   EXPECT_EQ(read("elsewhere.png"), "not in the folder");
-  EXPECT_EQ(std::distance(fs::directory_iterator(path("out")), {}), 3) << "no temporary file left";
+  EXPECT_EQ(test_support::file_names(path("out")).size(), 3u) << "no temporary file left";
 }
 
 TEST_F(Preview, FailedPreviewWritesNothing) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "image/emulated_dos.h"
-#include "image/loader_test_support.h"
 #include "image/program_limits.h"
+#include "tests/support/emulated_dos.h"
+#include "tests/support/loader_test_support.h"
 
 namespace kvr {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "image/image_check.h"
 #include "image/image_format.h"
 #include "image/loader.h"
+#include "tests/support/image_check.h"
 #include "tests/support/test_compilation.h"
 
 namespace kvr {

@@ -16,8 +16,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 TEST(host_options, map_drives_before_the_dos_words) {
-  testing::temporary_folder b;
-  testing::temporary_folder c;
+  test_support::temporary_folder b;
+  test_support::temporary_folder c;
   const std::vector<std::string> arguments{
       "--drive", "b=" + b.path().string(), "--drive=C=" + c.path().string(), "lotus", "-m", "C:"};
 
@@ -30,7 +30,7 @@ TEST(host_options, map_drives_before_the_dos_words) {
 }
 
 TEST(host_options, say_what_is_wrong) {
-  testing::temporary_folder b;
+  test_support::temporary_folder b;
   const std::string folder = b.path().string();
   const struct {
     std::vector<std::string> arguments;

@@ -8,9 +8,9 @@
 namespace install {
 namespace {
 
+using test_support::platform_kind;
+using test_support::test_disks;
 using ::testing::ElementsAre;
-using testing::platform_kind;
-using testing::test_disks;
 
 // What the installer relies on from every platform, run over the simulated one and the host.
 class platform_contract : public ::testing::TestWithParam<platform_kind> {
@@ -150,7 +150,7 @@ TEST_P(platform_contract, only_existing_drives_report_free_space_and_can_be_sele
 
 INSTANTIATE_TEST_SUITE_P(both, platform_contract,
                          ::testing::Values(platform_kind::simulated, platform_kind::host),
-                         testing::kind_name);
+                         test_support::kind_name);
 
 }  // namespace
 }  // namespace install

@@ -9,18 +9,9 @@
 #include <iterator>
 #include <sstream>
 
-namespace install::testing {
+namespace test_support {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string kind_name(const ::testing::TestParamInfo<platform_kind>& info) {
   return info.param == platform_kind::simulated ? "simulated" : "host";
@@ -32,7 +23,7 @@ void PrintTo(platform_kind kind, std::ostream* out) {
 
 test_disks::test_disks(platform_kind kind) {
   if (kind == platform_kind::simulated) {
-    simulated_ = std::make_unique<simulated_platform>();
+    simulated_ = std::make_unique<install::simulated_platform>();
     simulated_->add_drive('B');
     return;
   }
@@ -41,8 +32,8 @@ test_disks::test_disks(platform_kind kind) {
   fs::create_directory(folder('B'));
   output_ = ::open((root_->path() / "screen").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   input_ = ::open("/dev/null", O_RDONLY);
-  host_ = std::make_unique<posix_platform>(
-      posix_settings{folder('A'), {{'B', folder('B')}}, input_, output_});
+  host_ = std::make_unique<install::posix_platform>(
+      install::posix_settings{folder('A'), {{'B', folder('B')}}, input_, output_});
 }
 
 test_disks::~test_disks() {
@@ -50,7 +41,7 @@ test_disks::~test_disks() {
   if (input_ >= 0) ::close(input_);
 }
 
-platform& test_disks::system() {
+install::platform& test_disks::system() {
   if (simulated_) return *simulated_;
   return *host_;
 }
@@ -91,4 +82,4 @@ std::string test_disks::screen() const {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-}  // namespace install::testing
+}  // namespace test_support

@@ -13,14 +13,10 @@
 #include "installer/platform.h"
 #include "installer/platform_posix.h"
 #include "installer/platform_simulated.h"
+#include "tests/support/files.h"
 #include "tests/support/temporary_folder.h"
 
-namespace install::testing {
-
-using test_support::temporary_folder;
-
-// The names in `folder`, sorted.
-std::vector<std::string> names_in(const std::filesystem::path& folder);
+namespace test_support {
 
 enum class platform_kind { simulated, host };
 
@@ -34,9 +30,9 @@ class test_disks {
   explicit test_disks(platform_kind kind);
   ~test_disks();
 
-  platform& system();
+  install::platform& system();
   // Null on the host.
-  simulated_platform* simulated() { return simulated_.get(); }
+  install::simulated_platform* simulated() { return simulated_.get(); }
 
   void put(char drive, std::string_view name, const std::string& contents);
   std::optional<std::string> contents(char drive, std::string_view name) const;
@@ -48,11 +44,11 @@ class test_disks {
  private:
   std::filesystem::path folder(char drive) const;
 
-  std::unique_ptr<simulated_platform> simulated_;
+  std::unique_ptr<install::simulated_platform> simulated_;
   std::unique_ptr<temporary_folder> root_;
   int output_ = -1;
   int input_ = -1;
-  std::unique_ptr<posix_platform> host_;
+  std::unique_ptr<install::posix_platform> host_;
 };
 
-}  // namespace install::testing
+}  // namespace test_support

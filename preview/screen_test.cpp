@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "preview/screen_text.h"
+#include "tests/support/files.h"
 
 namespace kvr {
 namespace {
@@ -71,11 +71,6 @@ struct golden_screen {
   text_color color;
 };
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Counts characters, not bytes, so that every line has 80 of them.
 int utf8_length(const std::string& line) {
   int length = 0;
@@ -91,8 +86,8 @@ TEST_P(GoldenScreen, MatchesTheExpectedScreen) {
   const fs::path expected =
       fs::path(KVR_PREVIEW_GOLDEN_DIR) /
       (std::string(c.name) + (c.color == text_color::plain ? ".txt" : ".ansi"));
-  if (std::getenv("KVR_UPDATE_GOLDEN")) std::ofstream(expected, std::ios::binary) << shown;
-  EXPECT_EQ(shown, read_file(expected)) << expected;
+  if (std::getenv("KVR_UPDATE_GOLDEN")) test_support::write_file(expected, shown);
+  EXPECT_EQ(shown, test_support::read_file(expected)) << expected;
 }
 
 TEST_P(GoldenScreen, PlainTextIs25LinesOf80Characters) {

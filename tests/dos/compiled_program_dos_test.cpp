@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "image/image_format.h"
 #include "image/loader.h"
-#include "image/loader_test_support.h"
 #include "image/program_limits.h"
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/files.h"
+#include "tests/support/loader_test_support.h"
 #include "tests/support/sized_menu_source.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_compilation.h"
@@ -44,8 +44,7 @@ class compiled_program_under_dos : public testing::Test {
     program = compiled.program();
     image.assign(program.begin() + loader_length, program.end());
     total_size = compiled.generated_size();
-    std::ofstream(drive_c / "MENU.COM", std::ios::binary)
-        .write(reinterpret_cast<const char*>(program.data()), static_cast<long>(program.size()));
+    test_support::write_file(drive_c / "MENU.COM", std::string(program.begin(), program.end()));
   }
 
   void run(const std::string& driver_command) {
@@ -55,8 +54,8 @@ class compiled_program_under_dos : public testing::Test {
     const dosbox_outcome outcome = run_in_dosbox(drive_c, commands);
     ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
   }
-  std::string printed() const { return read_dos_file(drive_c / "OUT.TXT"); }
-  std::string menu_segment() const { return read_dos_file(drive_c / "MENUSEG.BIN"); }
+  std::string printed() const { return test_support::read_file(drive_c / "OUT.TXT"); }
+  std::string menu_segment() const { return test_support::read_file(drive_c / "MENUSEG.BIN"); }
 
   test_support::temporary_folder folder{"kvr_program_dos"};
   const fs::path& drive_c = folder.path();

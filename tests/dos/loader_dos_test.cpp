@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "image/loader_test_support.h"
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/files.h"
+#include "tests/support/loader_test_support.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr {
@@ -29,10 +29,9 @@ class loader_under_dos : public ::testing::Test {
   // whatever follows the image in memory: here, `behind` bytes of 0xAA that
   // the file carries after the image.
   void write_menu_program(const std::vector<std::uint8_t>& image, std::size_t behind = 0) {
-    std::ofstream out(drive_c / "MENU.COM", std::ios::binary);
-    out << std::ifstream(KVR_LOADER_BIN, std::ios::binary).rdbuf();
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
-    out << std::string(behind, '\xAA');
+    test_support::write_file(drive_c / "MENU.COM", test_support::read_file(KVR_LOADER_BIN) +
+                                                       std::string(image.begin(), image.end()) +
+                                                       std::string(behind, '\xAA'));
   }
 
   // `driver_command` installs the stand-in, or is empty for a DOS without it.
@@ -48,9 +47,9 @@ class loader_under_dos : public ::testing::Test {
     ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
   }
 
-  std::string printed() const { return read_dos_file(drive_c / "OUT.TXT"); }
+  std::string printed() const { return test_support::read_file(drive_c / "OUT.TXT"); }
   int errorlevel() const { return read_errorlevel(drive_c / "LEVEL.TXT"); }
-  std::string menu_segment() const { return read_dos_file(drive_c / "MENUSEG.BIN"); }
+  std::string menu_segment() const { return test_support::read_file(drive_c / "MENUSEG.BIN"); }
 
   // The stand-in's initial image is all zeros but its marker and version.
   void expect_initial_menu_segment(std::size_t space, std::uint16_t version) const {

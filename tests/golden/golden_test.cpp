@@ -10,16 +10,12 @@
 #include <sstream>
 
 #include "compiler/compilation.h"
+#include "tests/support/files.h"
 
 namespace kvr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string compile_output(const fs::path& source_path) {
   std::ifstream source(source_path, std::ios::binary);
@@ -38,16 +34,15 @@ TEST_P(Golden, OutputMatches) {
   fs::path expected = source;
   expected.replace_extension(".out");
   const std::string output = compile_output(source);
-  if (std::getenv("KVR_UPDATE_GOLDEN")) std::ofstream(expected, std::ios::binary) << output;
-  EXPECT_EQ(output, read_file(expected)) << source;
+  if (std::getenv("KVR_UPDATE_GOLDEN")) test_support::write_file(expected, output);
+  EXPECT_EQ(output, test_support::read_file(expected)) << source;
 }
 
 std::vector<fs::path> golden_sources() {
   std::vector<fs::path> sources;
-  for (const auto& entry : fs::directory_iterator(KVR_GOLDEN_DIR)) {
-    if (entry.path().extension() == ".kvr") sources.push_back(entry.path());
+  for (const std::string& name : test_support::file_names(KVR_GOLDEN_DIR)) {
+    if (fs::path(name).extension() == ".kvr") sources.push_back(fs::path(KVR_GOLDEN_DIR) / name);
   }
-  std::sort(sources.begin(), sources.end());
   return sources;
 }
 

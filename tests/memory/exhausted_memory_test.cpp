@@ -17,6 +17,8 @@
 
 #include "compiler/driver.h"
 #include "tests/memory/failing_allocator.h"
+#include "tests/support/files.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kvr {
 namespace {
@@ -106,37 +108,19 @@ run_result run_compiler(const fs::path& source, std::uint64_t nth, failure_mode 
   return result;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A folder holding the source and, when asked, an earlier menu program.
 class scratch_folder {
  public:
-  scratch_folder() {
-    std::string pattern = (fs::temp_directory_path() / "kvr-memory-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~scratch_folder() { fs::remove_all(path_); }
-
-  fs::path source() const { return path_ / "MENU.KVR"; }
-  fs::path program() const { return path_ / "MENU.COM"; }
+  fs::path source() const { return folder_.path() / "MENU.KVR"; }
+  fs::path program() const { return folder_.path() / "MENU.COM"; }
 
   void prepare(std::string_view text, bool with_earlier_program) {
-    for (const auto& entry : fs::directory_iterator(path_)) fs::remove_all(entry.path());
-    std::ofstream(source(), std::ios::binary) << text;
-    if (with_earlier_program) std::ofstream(program(), std::ios::binary) << earlier_program();
+    for (const auto& entry : fs::directory_iterator(folder_.path())) fs::remove_all(entry.path());
+    test_support::write_file(source(), text);
+    if (with_earlier_program) test_support::write_file(program(), earlier_program());
   }
 
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return test_support::file_names(folder_.path()); }
 
   // Neither empty nor anything the compiler could write.
   static std::string earlier_program() {
@@ -146,7 +130,7 @@ class scratch_folder {
   }
 
  private:
-  fs::path path_;
+  test_support::temporary_folder folder_{"kvr-memory"};
 };
 
 // What is wrong with a run stopped by a failed allocation; empty when nothing.
@@ -164,7 +148,8 @@ std::string stopped_run_problems(const run_result& run, const scratch_folder& fo
     for (const std::string& name : entries) problems += " " + name;
     problems += "; ";
   }
-  if (with_earlier && read_file(folder.program()) != scratch_folder::earlier_program()) {
+  if (with_earlier &&
+      test_support::read_file(folder.program()) != scratch_folder::earlier_program()) {
     problems += "the earlier menu program changed; ";
   }
   return problems;
@@ -190,7 +175,7 @@ TEST_P(ExhaustedMemory, EveryAllocationThatFailsStopsTheRunCleanly) {
   ASSERT_GT(clean.attempts, 0u);
   if (c.clean_status == exit_generated) {
     ASSERT_EQ(folder.entries(), (std::vector<std::string>{"MENU.COM", "MENU.KVR"}));
-    ASSERT_NE(read_file(folder.program()), scratch_folder::earlier_program());
+    ASSERT_NE(test_support::read_file(folder.program()), scratch_folder::earlier_program());
   } else {
     ASSERT_EQ(folder.entries(), left_alone);
   }

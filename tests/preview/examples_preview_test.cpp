@@ -101,7 +101,7 @@ class ExamplePreview : public testing::TestWithParam<std::string_view> {};
 
 TEST_P(ExamplePreview, PicturesShowTheTextScreensCellByCell) {
   const std::string program = release_test::built_menu_program(GetParam()).string();
-  const release_test::temporary_folder folder;
+  const test_support::temporary_folder folder;
   const command_run text =
       run_command(shell_quoted(KVR_PROGRAM) + " --preview --color=never " + shell_quoted(program));
   ASSERT_EQ(text.status, 0) << text.output;
@@ -113,9 +113,9 @@ TEST_P(ExamplePreview, PicturesShowTheTextScreensCellByCell) {
       run_command(shell_quoted(KVR_PROGRAM) + " --preview-png " + shell_quoted(pictures.string()) +
                   " " + shell_quoted(program));
   ASSERT_EQ(drawn.status, 0) << drawn.output;
-  EXPECT_EQ(release_test::file_names(pictures).size(), menus.size());
+  EXPECT_EQ(test_support::file_names(pictures).size(), menus.size());
 
-  const std::string bytes = release_test::read_file(program);
+  const std::string bytes = test_support::read_file(program);
   const bool reverse_video =
       release_test::program_word(bytes, release_test::loader_length + 0x0C) == 1;
   for (std::size_t i = 0; i < menus.size(); ++i) {
@@ -143,7 +143,7 @@ TEST(PreviewColor, OnlyOnATerminalByDefault) {
 
 // The README shows this picture; it must be what kvr draws today.
 TEST(ReadmePicture, IsThePreviewOfThePlainExample) {
-  const release_test::temporary_folder folder;
+  const test_support::temporary_folder folder;
   const std::filesystem::path pictures = folder.path() / "pictures";
   const command_run drawn =
       run_command(shell_quoted(KVR_PROGRAM) + " --preview-png " + shell_quoted(pictures.string()) +
