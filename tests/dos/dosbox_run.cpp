@@ -7,19 +7,16 @@
 #include <sstream>
 
 #include "tests/support/files.h"
+#include "tests/support/shell_quoting.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr {
 
+using test_support::shell_quoted;
+
 namespace {
 
 constexpr int timeout_status = 124;  // what timeout(1) returns when it had to stop DOSBox
-
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::string configuration(const std::filesystem::path& drive_c,
                           const std::vector<std::string>& commands) {

@@ -15,13 +15,14 @@
 #include "preview/screen.h"
 #include "tests/release/release_support.h"
 #include "tests/support/png_cells.h"
+#include "tests/support/shell_quoting.h"
 
 namespace kvr {
 namespace {
 
 using release_test::command_run;
 using release_test::run_command;
-using release_test::shell_quoted;
+using test_support::shell_quoted;
 
 struct previewed {
   std::string heading;

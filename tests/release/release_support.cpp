@@ -34,12 +34,6 @@ command_run run_command(const std::string& command_line) {
   return run;
 }
 
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string standin_contents(std::string_view name) {
   return "stand-in for " + std::string(name) + "\r\n\x1A";
 }

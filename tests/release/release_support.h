@@ -13,6 +13,7 @@
 
 #include "image/image_format.h"
 #include "tests/support/files.h"
+#include "tests/support/shell_quoting.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr::release_test {
@@ -40,7 +41,7 @@ struct command_run {
 
 // Runs a shell command line with no keyboard.
 command_run run_command(const std::string& command_line);
-std::string shell_quoted(const std::string& text);
+using test_support::shell_quoted;
 
 // Small, recognisable contents for an outside file; `count` of them, in the
 // order of outside_files, are written into the folder.
