@@ -9,7 +9,7 @@ namespace kvr {
 
 compilation::compilation(std::istream& source, std::ostream& out, compile_options options)
     : source_(source, out, options.listing_enabled),
-      report_(out),
+      report_(out, {options.diagnostics, options.source_name}),
       scan_(source_, report_),
       parser_{scan_, report_, defs_} {}
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "language/definitions.h"
@@ -15,6 +16,8 @@ namespace kvr {
 
 struct compile_options {
   bool listing_enabled = false;
+  diagnostic_format diagnostics = diagnostic_format::dos_listing;
+  std::string source_name = {};  // as reports name the source
 };
 
 // One compilation of one source: it owns the reader, the reports, the

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view banner = "KVR menu compiler " PROGRAM_VERSION "\n";
 constexpr std::string_view usage =
-    "Usage: kvr [-l] [SOURCE]\n"
+    "Usage: kvr [-l] [--diagnostics=FORMAT] [SOURCE]\n"
     "       kvr --dump FILE\n"
     "       kvr --decompile FILE [-o OUT.KVR]\n"
     "       kvr --preview [--color=WHEN] FILE\n"
@@ -26,6 +26,10 @@ constexpr std::string_view usage =
     "Compiles the menu source SOURCE (SOURCE.KVR when it has no extension)\n"
     "into the menu program SOURCE.COM.\n"
     "  -l, /l       print a listing of the source\n"
+    "  --diagnostics=FORMAT\n"
+    "               show errors and warnings as 'dos' (the default: the line\n"
+    "               and a caret under the place) or as 'gnu' (one line each,\n"
+    "               FILE:LINE:COLUMN: error: MESSAGE, as editors read them)\n"
     "  --dump       list the menu program FILE: header, blocks, menus, comments\n"
     "               (for example: kvr --dump LOTUS.COM)\n"
     "  --decompile  write a menu source that compiles back to FILE's menu image,\n"
@@ -65,6 +69,9 @@ command_line read_command_line(std::span<const std::string> args, std::ostream& 
   for (const std::string& arg : args) {
     if (is_listing_option(arg)) {
       result.options.listing_enabled = true;
+    } else if (arg == "--diagnostics=dos" || arg == "--diagnostics=gnu") {
+      result.options.diagnostics =
+          arg.ends_with("gnu") ? diagnostic_format::gnu : diagnostic_format::dos_listing;
     } else if (is_option(arg)) {
       out << "Unknown option " << arg << "\n";
     } else if (!result.source) {
@@ -97,6 +104,7 @@ int compile_to(const source_names& names, compile_options options, std::ostream&
     out << "Output file " << names.output.string() << " cannot be opened.\n";
     return exit_not_generated;
   }
+  options.source_name = names.source.string();
   compilation run(source, out, options);
   if (run.compile()) {
     // A run whose report could not be written fails whole: nothing replaced.

@@ -58,6 +58,25 @@ TEST_F(Driver, CompilesSourceIntoMenuProgram) {
   EXPECT_EQ(output.rfind("KVR menu compiler ", 0), 0u);  // banner first
 }
 
+// The editor format names the source as the command line gave it; a format it does
+// not know is an unknown option, and the compilation goes on in the usual format.
+TEST_F(Driver, DiagnosticsFormatIsChosenByOption) {
+  write("bad.KVR", faulty_source);
+  EXPECT_EQ(run({"--diagnostics=gnu", path("bad")}), exit_not_generated);
+  EXPECT_NE(output.find("\n" + path("bad.KVR") + ":1:21: error: Invalid keyname nokey\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("******"), std::string::npos) << output;
+
+  for (const std::string format : {"--diagnostics=dos", "--diagnostics=vim"}) {
+    EXPECT_EQ(run({format, path("bad")}), exit_not_generated);
+    EXPECT_NE(output.find("****** Error: Invalid keyname nokey  ******"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Unknown option") != std::string::npos, format.ends_with("vim"))
+        << output;
+  }
+}
+
 TEST_F(Driver, OptionsAndNames) {
   write("a.KVR", clean_source);
   write("lotus.txt", clean_source);

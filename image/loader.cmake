@@ -32,8 +32,6 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 find_program(KVR_NASM nasm REQUIRED)
-find_path(KVR_UNICORN_INCLUDE unicorn/unicorn.h REQUIRED)
-find_library(KVR_UNICORN_LIBRARY unicorn REQUIRED)
 
 set(kvr_loader_length 1392)
 set(kvr_loader_bin ${CMAKE_CURRENT_BINARY_DIR}/loader.bin)
@@ -59,6 +57,12 @@ add_dependencies(kvr_loader kvr_loader_bin)
 target_include_directories(kvr_loader PRIVATE ${CMAKE_SOURCE_DIR})
 target_sources(kvr_core PRIVATE $<TARGET_OBJECTS:kvr_loader>)
 add_dependencies(kvr_core kvr_loader)
+
+if(NOT KVR_BUILD_TESTS)
+  return()
+endif()
+find_path(KVR_UNICORN_INCLUDE unicorn/unicorn.h REQUIRED)
+find_library(KVR_UNICORN_LIBRARY unicorn REQUIRED)
 
 # Tests elsewhere in the tree that run the assembled loader under DOS link
 # this and find the file at KVR_LOADER_BIN.

@@ -114,8 +114,8 @@ std::string unopenable_port(const host_options& options) {
 }
 
 std::string_view usage_text() {
-  return "Usage: install [--drive X=FOLDER]... [--port NAME=DEVICE]... [APPLICATION [DRIVE]]\n"
-         "               [/M] [/1 | /2 | /D]\n"
+  return "Usage: kvr-install [--drive X=FOLDER]... [--port NAME=DEVICE]...\n"
+         "                   [APPLICATION [DRIVE]] [/M] [/1 | /2 | /D]\n"
          "Installs the mouse support for one application from the release disk onto a\n"
          "destination disk. The release disk is the current folder, the default drive A:.\n"
          "\n"
@@ -136,7 +136,7 @@ std::string_view usage_text() {
          "\n"
          "When standard input is not a terminal, each line of it answers one question or\n"
          "gives one key; at its end every question takes its default and the installation\n"
-         "goes on: install --drive B=FOLDER LOTUS </dev/null installs unattended.\n"
+         "goes on: kvr-install --drive B=FOLDER LOTUS </dev/null installs unattended.\n"
          "\n"
          "Every file is written under a temporary name beside its final one and put in\n"
          "place only when complete; a file or link it replaces is kept aside until the\n"

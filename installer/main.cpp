@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const install::host_options options = install::parse_host_options(arguments);
   if (!options.error.empty()) {
-    std::cerr << "install: " << options.error << "\nTry 'install --help'.\n";
+    std::cerr << "kvr-install: " << options.error << "\nTry 'kvr-install --help'.\n";
     return 1;
   }
   if (options.help) {
@@ -22,11 +22,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "install " << PROGRAM_VERSION << "\n";
+    std::cout << "kvr-install " << PROGRAM_VERSION << "\n";
     return 0;
   }
   if (const std::string unopenable = install::unopenable_port(options); !unopenable.empty()) {
-    std::cerr << "install: " << unopenable << "\n";
+    std::cerr << "kvr-install: " << unopenable << "\n";
     return 1;
   }
   // Declared first, so that it outlives the ports and the console that it restores.

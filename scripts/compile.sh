@@ -4,7 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target kvr install_program
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKVR_WARNINGS_AS_ERRORS=OFF >/dev/null
+cmake --build "$root/build" -j"$(nproc)" --target kvr kvr-install
 source="${1:-$root/examples/LOTUS.KVR}"
 "$root/build/kvr" "$source"

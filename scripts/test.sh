@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, and runs every test: the unit
 # and end-to-end tests of a normal build, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the extra suites that have their own scripts.
+# UndefinedBehaviorSanitizer, and the extra suites that have their own scripts
+# (among them the Release build and its Debian package). Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,11 +10,12 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 export SDL_VIDEODRIVER=dummy
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
 
-cmake -S . -B build-sanitize -DKVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build-sanitize -DKVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DKVR_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 600 -LE 'dos|dosbox'
 

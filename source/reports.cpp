@@ -22,27 +22,41 @@ void reports::print_caret_line(const source_cursor& at) {
   out_ << "^\n";
 }
 
-void reports::print_at_cursor(const source_cursor& at, std::string_view kind,
-                              std::string_view format, message_args args) {
-  print_caret_line(at);
-  out_ << kind << format_message(format, args) << report_end;
+void reports::print_gnu_line(report_kind kind, const source_cursor* at,
+                             const std::string& message) {
+  out_ << style_.file_name;
+  // After the end of the source there is no line to point at.
+  if (at && !at->past_end) out_ << ':' << at->file_line_number << ':' << at->file_column();
+  out_ << (kind == report_kind::error ? ": error: " : ": warning: ") << message << '\n';
 }
 
-void reports::print_plain(std::string_view kind, std::string_view format, message_args args) {
-  out_ << '\n' << kind << format_message(format, args) << report_end;
+// `at` is null for a plain report, which points at no place.
+void reports::print(report_kind kind, const source_cursor* at, std::string_view format,
+                    message_args args) {
+  const std::string message = format_message(format, args);
+  if (style_.format == diagnostic_format::gnu) {
+    print_gnu_line(kind, at, message);
+    return;
+  }
+  if (at) {
+    print_caret_line(*at);
+  } else {
+    out_ << '\n';
+  }
+  out_ << (kind == report_kind::error ? error_kind : warning_kind) << message << report_end;
 }
 
 void reports::report_error_at_cursor(const source_cursor& at, std::string_view format,
                                      message_args args) {
   if (reports_suppressed_) return;
-  print_at_cursor(at, error_kind, format, args);
+  print(report_kind::error, &at, format, args);
   ++error_count_;
   reports_suppressed_ = true;
 }
 
 void reports::report_error_plain(std::string_view format, message_args args) {
   if (reports_suppressed_) return;
-  print_plain(error_kind, format, args);
+  print(report_kind::error, nullptr, format, args);
   ++error_count_;
   reports_suppressed_ = true;
 }
@@ -50,13 +64,13 @@ void reports::report_error_plain(std::string_view format, message_args args) {
 void reports::report_warning_at_cursor(const source_cursor& at, std::string_view format,
                                        message_args args) {
   if (reports_suppressed_) return;
-  print_at_cursor(at, warning_kind, format, args);
+  print(report_kind::warning, &at, format, args);
   ++warning_count_;
 }
 
 void reports::report_warning_plain(std::string_view format, message_args args) {
   if (reports_suppressed_) return;
-  print_plain(warning_kind, format, args);
+  print(report_kind::warning, nullptr, format, args);
   ++warning_count_;
 }
 

@@ -2,18 +2,30 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "source/message_format.h"
 #include "source/source_cursor.h"
 
 namespace kvr {
 
+// How reports are shown: under their source line with a caret, as the DOS
+// compiler shows them, or one line each as FILE:LINE:COLUMN, as editors read them.
+enum class diagnostic_format { dos_listing, gnu };
+
+struct report_style {
+  diagnostic_format format = diagnostic_format::dos_listing;
+  std::string file_name;  // names the source in gnu reports
+};
+
 // Every error and warning of a compilation: their format, their counts, and
 // the suppression of follow-up reports until the next statement begins.
 class reports {
  public:
-  explicit reports(std::ostream& out) : out_(out) {}
+  explicit reports(std::ostream& out, report_style style = {})
+      : out_(out), style_(std::move(style)) {}
 
   // An "at cursor" report shows the line of `at` with a caret under its column.
   void report_error_at_cursor(const source_cursor& at, std::string_view format,
@@ -39,12 +51,13 @@ class reports {
   std::int64_t warning_count() const { return warning_count_; }
 
  private:
-  void print_at_cursor(const source_cursor& at, std::string_view kind, std::string_view format,
-                       message_args args);
-  void print_plain(std::string_view kind, std::string_view format, message_args args);
+  enum class report_kind { error, warning };
+  void print(report_kind kind, const source_cursor* at, std::string_view format, message_args args);
   void print_caret_line(const source_cursor& at);
+  void print_gnu_line(report_kind kind, const source_cursor* at, const std::string& message);
 
   std::ostream& out_;
+  report_style style_;
   bool reports_suppressed_ = false;
   std::int64_t suppressed_line_count_ = 0;
   std::int64_t error_count_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/support/test_compilation.h"
 
 namespace kvr {
@@ -79,6 +81,40 @@ TEST(Reports, AfterEndOfSourceNoLineIsShown) {
   ASSERT_TRUE(t.source().end_of_source());
   t.report().report_error_at_cursor(t.source().cursor_at(0), "late");
   EXPECT_EQ(t.output(), "****** Error: late  ******\n");
+}
+
+// The editor format takes its place from the cursor alone: the line as the file
+// counts it and the byte column within it, whatever piece of the line was read.
+TEST(Reports, EditorFormatNamesFileLineAndByteColumn) {
+  struct row {
+    source_cursor at;
+    std::string expected;
+  };
+  const row rows[] = {
+      {{.line = "ab", .line_number = 1, .column = 1, .file_line_number = 1},
+       "M.KVR:1:2: error: E\n"},
+      // The third piece of file line 2, itself line 4 of the listing.
+      {{.line = "x",
+        .line_number = 4,
+        .column = 3,
+        .file_line_number = 2,
+        .file_column_offset = 508},
+       "M.KVR:2:512: error: E\n"},
+      {{.line = "", .past_end = true, .file_line_number = 9}, "M.KVR: error: E\n"},
+  };
+  for (const row& r : rows) {
+    std::ostringstream out;
+    reports report(out, {diagnostic_format::gnu, "M.KVR"});
+    report.report_error_at_cursor(r.at, "E");
+    EXPECT_EQ(out.str(), r.expected);
+  }
+  std::ostringstream out;
+  reports report(out, {diagnostic_format::gnu, "M.KVR"});
+  report.report_warning_plain("W %d", {3});
+  report.report_error_plain("E");
+  EXPECT_EQ(out.str(), "M.KVR: warning: W 3\nM.KVR: error: E\n");
+  EXPECT_EQ(report.error_count(), 1);
+  EXPECT_EQ(report.warning_count(), 1);
 }
 
 }  // namespace

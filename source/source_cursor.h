@@ -14,6 +14,13 @@ struct source_cursor {
   std::size_t column = 0;
   bool past_end = false;     // the source is used up: there is no line to show
   bool line_listed = false;  // the listing has printed the line already
+  // The same place as an editor counts it: a line longer than the piece limit
+  // is read and numbered as several, but the file holds it as one.
+  std::int64_t file_line_number = 0;
+  std::size_t file_column_offset = 0;  // bytes of the file line before `line`
+
+  // The 1-based byte column in the file line.
+  std::size_t file_column() const { return file_column_offset + column + 1; }
 };
 
 }  // namespace kvr

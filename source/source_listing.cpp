@@ -31,13 +31,27 @@ void source_listing::read_source_line(reports& report) {
     return;
   }
   ++line_number_;
+  place_piece(raw);
   if (listing_enabled_) list_line(raw, report.reports_suppressed());
   report.count_line_read();
   clean_line(raw);
 }
 
+// An editor counts a line until its line feed, however many pieces it was read in.
+void source_listing::place_piece(const std::string& raw) {
+  if (previous_piece_ended_line_) {
+    ++file_line_number_;
+    file_column_offset_ = 0;
+  } else {
+    file_column_offset_ += previous_piece_length_;
+  }
+  previous_piece_length_ = raw.size();
+  previous_piece_ended_line_ = !raw.empty() && raw.back() == '\n';
+}
+
 source_cursor source_listing::cursor_at(std::size_t column) const {
-  return {source_line_, line_number_, column, end_of_source_, listing_enabled_};
+  return {source_line_,      line_number_,       column, end_of_source_, listing_enabled_,
+          file_line_number_, file_column_offset_};
 }
 
 void source_listing::list_line(const std::string& raw, bool suppressed) {

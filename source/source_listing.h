@@ -39,11 +39,12 @@ class source_listing {
   std::int64_t line_number() const { return line_number_; }
   bool end_of_source() const { return end_of_source_; }
 
-  // The place at `column` of the current line.
+  // The place at `column` of the current line, also as an editor counts it.
   source_cursor cursor_at(std::size_t column) const;
 
  private:
   void clean_line(std::string& raw);
+  void place_piece(const std::string& raw);
   void list_line(const std::string& raw, bool suppressed);
 
   dos_text_reader reader_;
@@ -53,6 +54,10 @@ class source_listing {
   std::string scan_line_;
   std::int64_t line_number_ = 0;
   bool end_of_source_ = false;
+  std::int64_t file_line_number_ = 0;
+  std::size_t file_column_offset_ = 0;
+  std::size_t previous_piece_length_ = 0;
+  bool previous_piece_ended_line_ = true;
 };
 
 }  // namespace kvr

@@ -47,6 +47,38 @@ TEST(SourceListing, LongLinesAreReadInPiecesOf254) {
             "   1.\t" + std::string(254, 'x') + "\n   2.\t" + std::string(46, 'x') + "\n");
 }
 
+TEST(SourceListing, PiecesKeepTheirPlaceInTheFile) {
+  struct place {
+    std::int64_t file_line;
+    std::size_t column_offset;
+  };
+  struct row {
+    std::string raw;
+    std::vector<place> pieces;
+  };
+  const row rows[] = {
+      {"a\nb\n", {{1, 0}, {2, 0}}},
+      {std::string(300, 'x') + "\nb\n", {{1, 0}, {1, 254}, {2, 0}}},
+      {std::string(253, 'x') + "\nb\n", {{1, 0}, {2, 0}}},  // the line feed fits the piece
+      {std::string(254, 'x') + "\nb\n", {{1, 0}, {1, 254}, {2, 0}}},  // it needs a piece of its own
+      {std::string(600, 'x') + "\r\nb", {{1, 0}, {1, 254}, {1, 508}, {2, 0}}},
+  };
+  for (const row& r : rows) {
+    test_parser t(r.raw);
+    std::vector<place> seen;
+    for (t.source().read_source_line(t.report()); !t.source().end_of_source();
+         t.source().read_source_line(t.report())) {
+      const source_cursor at = t.source().cursor_at(0);
+      seen.push_back({at.file_line_number, at.file_column_offset});
+    }
+    ASSERT_EQ(seen.size(), r.pieces.size()) << r.raw.size();
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].file_line, r.pieces[i].file_line) << r.raw.size() << " piece " << i;
+      EXPECT_EQ(seen[i].column_offset, r.pieces[i].column_offset) << r.raw.size() << " piece " << i;
+    }
+  }
+}
+
 TEST(SourceListing, CleansLineForScanner) {
   struct row {
     std::string raw;

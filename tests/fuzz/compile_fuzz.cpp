@@ -29,10 +29,10 @@ struct outcome {
   std::string output;
 };
 
-outcome compile(std::string_view source, bool listing) {
+outcome compile(std::string_view source, bool listing, kvr::diagnostic_format format) {
   std::istringstream in{std::string(source)};
   std::ostringstream out;
-  kvr::compilation run(in, out, {.listing_enabled = listing});
+  kvr::compilation run(in, out, {listing, format, "FUZZ.KVR"});
   outcome result;
   result.generated = run.compile();
   result.errors = run.report().error_count();
@@ -81,16 +81,19 @@ void check_program(const outcome& run) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);
-  const outcome plain = compile(source, false);
+  const outcome plain = compile(source, false, kvr::diagnostic_format::dos_listing);
   // Errors are the only reason not to generate, and any error prevents it.
   if (plain.generated != (plain.errors == 0)) broken("generated exactly when error-free", plain);
   if (plain.generated) check_program(plain);
 
-  // The listing changes what is printed, never what is compiled.
-  const outcome listed = compile(source, true);
+  // The listing and the format of the reports change what is printed, never what is
+  // compiled. Half of the inputs are listed with reports in the editor format.
+  const auto format =
+      size % 2 == 0 ? kvr::diagnostic_format::dos_listing : kvr::diagnostic_format::gnu;
+  const outcome listed = compile(source, true, format);
   if (listed.generated != plain.generated || listed.errors != plain.errors ||
       listed.warnings != plain.warnings || listed.program != plain.program) {
-    broken("the listing option changes no outcome", listed);
+    broken("the listing and the report format change no outcome", listed);
   }
   return 0;
 }

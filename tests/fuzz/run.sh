@@ -24,7 +24,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
 echo "== building the fuzz target (clang, $build)"
-if ! { cmake -S "$root" -B "$build" -DKVR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if ! { cmake -S "$root" -B "$build" -DKVR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WARNINGS_AS_ERRORS=ON \
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
        cmake --build "$build" -j"$(nproc)" \
          --target kvr kvr_fuzz kvr_read_fuzz kvr_fuzz_seed_extractor kvr_fuzz_dictionary; } \

@@ -1,6 +1,7 @@
 // Whole-run outputs: each NAME.kvr here is compiled in-process (with the
-// listing when NAME contains ".listing") and what the compiler prints, the
-// summary included, must equal NAME.out byte for byte.
+// listing when NAME contains ".listing", with one-line reports as editors read
+// them when it contains ".gnu") and what the compiler prints, the summary
+// included, must equal NAME.out byte for byte.
 // KVR_UPDATE_GOLDEN=1 rewrites the .out files, to be reviewed by eye.
 #include <gtest/gtest.h>
 
@@ -20,8 +21,13 @@ namespace fs = std::filesystem;
 std::string compile_output(const fs::path& source_path) {
   std::ifstream source(source_path, std::ios::binary);
   std::ostringstream out;
-  const bool listing = source_path.filename().string().find(".listing") != std::string::npos;
-  compilation run(source, out, {listing});
+  compile_options options;
+  options.source_name = source_path.filename().string();
+  options.listing_enabled = options.source_name.find(".listing") != std::string::npos;
+  if (options.source_name.find(".gnu") != std::string::npos) {
+    options.diagnostics = diagnostic_format::gnu;
+  }
+  compilation run(source, out, options);
   run.compile();
   print_summary(out, run.report(), run.generated_size());
   return out.str();

@@ -108,8 +108,10 @@ bool within_read_margin(const std::string& copy, const std::string& original) {
 // Every content of the user is still the content of some file, under whatever name.
 void expect_nothing_of_the_user_lost(const sweep_case& row, const run_result& result) {
   for (const auto& [name, contents] : row.before) {
-    const bool kept = std::any_of(result.destination.begin(), result.destination.end(),
-                                  [&](const auto& file) { return file.second == contents; });
+    // Captured under a name of its own: clang before 16 cannot capture a structured binding.
+    const bool kept =
+        std::any_of(result.destination.begin(), result.destination.end(),
+                    [&original = contents](const auto& file) { return file.second == original; });
     EXPECT_TRUE(kept) << name << " of the user is lost";
   }
 }

@@ -241,8 +241,8 @@ TEST_F(install_safety, refuses_a_serial_device_that_cannot_be_opened) {
 
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_THAT(run.err, HasSubstr("--port COM2=" + (root.path() / "no-such-device").string() +
-                                 ": cannot open "));
+  EXPECT_THAT(run.err, HasSubstr("kvr-install: --port COM2=" +
+                                 (root.path() / "no-such-device").string() + ": cannot open "));
   EXPECT_TRUE(fs::is_empty(destination()));
 }
 

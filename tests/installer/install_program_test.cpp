@@ -33,6 +33,7 @@ using test_support::temporary_folder;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 // A release folder and a destination folder mapped as B:, with no serial device to probe.
 class install_program : public ::testing::Test {
@@ -57,10 +58,11 @@ class install_program : public ::testing::Test {
 TEST_F(install_program, tells_its_version_and_usage_and_refuses_bad_host_options) {
   const finished_run version = run_install(release.path(), {"--version"}, "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "install " PROGRAM_VERSION "\n");
+  EXPECT_EQ(version.out, "kvr-install " PROGRAM_VERSION "\n");
 
   const finished_run help = run_install(release.path(), {"--help"}, "");
   EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, StartsWith("Usage: kvr-install "));
   EXPECT_THAT(help.out, HasSubstr("--port NAME=DEVICE"));
 
   const finished_run bad = run_install(release.path(), {"--drive", "B=missing", "LOTUS"}, "");

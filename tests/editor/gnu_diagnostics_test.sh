@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The compiler's editor format as a real editor reads it: vim, headless and
+# without any configuration, parses the reports with its default 'errorformat'
+# and jumps to each one; every jump must land where the report points.
+# Arguments: the kvr program, then the source to compile.
+set -euo pipefail
+kvr=$1
+source=$2
+here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v vim >/dev/null; then
+  echo "vim is missing (scripts/install-deps.sh installs it)"
+  exit 1
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$source" "$work/EDITOR.KVR"
+cd "$work"
+
+status=0
+"$kvr" --diagnostics=gnu EDITOR.KVR >reports.txt || status=$?
+if [ "$status" -ne 1 ]; then
+  echo "kvr exited with $status, not 1"
+  exit 1
+fi
+vim -Nu NONE -i NONE -n -es -S "$here/quickfix_entries.vim" </dev/null
+# The first line is the banner, with the version in it.
+if ! diff -u "$here/expected_entries.txt" <(tail -n +2 entries.txt); then
+  echo "vim read these reports differently:"
+  cat reports.txt
+  exit 1
+fi
