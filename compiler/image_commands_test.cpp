@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImageCommands : public testing::Test {
+class image_commands : public testing::Test {
  protected:
   void SetUp() override {
     write("MENU.KVR", "b: button (keys ('x')) mouse (left (b)) comment ('hi')\n");
@@ -46,7 +46,7 @@ class ImageCommands : public testing::Test {
   std::string errors;
 };
 
-TEST_F(ImageCommands, DecompilesIntoAFileThatCompilesBack) {
+TEST_F(image_commands, decompiles_into_a_file_that_compiles_back) {
   ASSERT_EQ(decompile({path("MENU.COM"), "-o", path("BACK.KVR")}), exit_generated) << errors;
   EXPECT_EQ(output, "");
   EXPECT_EQ(read("BACK.KVR"),
@@ -65,7 +65,7 @@ TEST_F(ImageCommands, DecompilesIntoAFileThatCompilesBack) {
   EXPECT_EQ(output, read("BACK.KVR"));
 }
 
-TEST_F(ImageCommands, FailuresLeaveEveryFileAsItWas) {
+TEST_F(image_commands, failures_leave_every_file_as_it_was) {
   const std::string program = read("MENU.COM");
   write("OLD.KVR", "older");
   struct failure {
@@ -102,7 +102,7 @@ TEST_F(ImageCommands, FailuresLeaveEveryFileAsItWas) {
 }
 
 // The compiler's command line hands both options on, with no banner.
-TEST_F(ImageCommands, CommandLineReachesBoth) {
+TEST_F(image_commands, command_line_reaches_both) {
   std::istringstream in;
   std::ostringstream out;
   EXPECT_EQ(run_kvr(std::vector<std::string>{"--dump", path("MENU.COM")}, in, out), exit_generated);
@@ -114,7 +114,7 @@ TEST_F(ImageCommands, CommandLineReachesBoth) {
   EXPECT_EQ(source.str(), output);
 }
 
-TEST_F(ImageCommands, DumpsMenuProgramsOnly) {
+TEST_F(image_commands, dumps_menu_programs_only) {
   ASSERT_EQ(dump({path("MENU.COM")}), exit_generated);
   EXPECT_NE(output.find("0x003E button1: action block, 1 action\n  keys 0x0042 keys1\n"),
             std::string::npos)

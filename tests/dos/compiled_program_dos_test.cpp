@@ -64,7 +64,7 @@ class compiled_program_under_dos : public testing::Test {
   std::uint32_t total_size = 0;
 };
 
-TEST_F(compiled_program_under_dos, InstallsItsImageIntoTheDriver) {
+TEST_F(compiled_program_under_dos, installs_its_image_into_the_driver) {
   run("STANDIN.COM /m:4096");
   EXPECT_EQ(printed(), banner + empty_line + figure(total_size, standard_line) +
                            figure(4096, menu_space_line) +
@@ -75,7 +75,7 @@ TEST_F(compiled_program_under_dos, InstallsItsImageIntoTheDriver) {
   EXPECT_EQ(segment.substr(0, image.size()), std::string(image.begin(), image.end()));
 }
 
-TEST_F(compiled_program_under_dos, LeavesADriverOfAnotherVersionAlone) {
+TEST_F(compiled_program_under_dos, leaves_a_driver_of_another_version_alone) {
   run("STANDIN.COM /v:516");
   EXPECT_EQ(printed(), banner + version_mismatch);
   EXPECT_EQ(read_errorlevel(drive_c / "LEVEL.TXT"), 1);
@@ -87,7 +87,7 @@ TEST_F(compiled_program_under_dos, LeavesADriverOfAnotherVersionAlone) {
 
 // The stack that DOS gives a .COM program grows down from the top of its
 // segment, towards the image's tail, where the comment block lies.
-TEST_F(compiled_program_under_dos, TheLargestProgramRuns) {
+TEST_F(compiled_program_under_dos, the_largest_program_runs) {
   const auto largest = test_support::menu_source_of_image_length(program_limits::max_image_length);
   compile(largest.source);
   ASSERT_EQ(program.size(), program_limits::max_program_size);

@@ -69,7 +69,7 @@ bool starts_with_image(const std::string& bytes, const std::vector<std::uint8_t>
                     [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
 }
 
-TEST_F(loader_under_dos, InstallsTheImageWhenTheSpaceIsExactlyEnough) {
+TEST_F(loader_under_dos, installs_the_image_when_the_space_is_exactly_enough) {
   const auto image = make_test_image(
       {.max_menu_cells = 75, .total_size = 480, .comment_lines = {"Menus under DOS", "ready"}});
   ASSERT_EQ(image.size(), 330u);
@@ -88,7 +88,7 @@ TEST_F(loader_under_dos, InstallsTheImageWhenTheSpaceIsExactlyEnough) {
   EXPECT_EQ(menu.substr(480), std::string(150, '\0')) << "bytes beyond total_size were written";
 }
 
-TEST_F(loader_under_dos, AsksTheDriverToReattachWhenItsVectorIsNotHooked) {
+TEST_F(loader_under_dos, asks_the_driver_to_reattach_when_its_vector_is_not_hooked) {
   const auto image = make_test_image({});
   write_menu_program(image);
 
@@ -100,7 +100,7 @@ TEST_F(loader_under_dos, AsksTheDriverToReattachWhenItsVectorIsNotHooked) {
   EXPECT_TRUE(starts_with_image(menu_segment(), image));
 }
 
-TEST_F(loader_under_dos, RefusesAnImageOfAnotherVersion) {
+TEST_F(loader_under_dos, refuses_an_image_of_another_version) {
   write_menu_program(make_test_image({.version = 0x0203}));
 
   run("STANDIN.COM /v:516");
@@ -110,7 +110,7 @@ TEST_F(loader_under_dos, RefusesAnImageOfAnotherVersion) {
   expect_initial_menu_segment(4096, 0x0204);
 }
 
-TEST_F(loader_under_dos, RefusesWhenTheMenuSpaceIsOneByteShort) {
+TEST_F(loader_under_dos, refuses_when_the_menu_space_is_one_byte_short) {
   write_menu_program(make_test_image({.total_size = 480}));
 
   run("STANDIN.COM /m:479");
@@ -122,7 +122,7 @@ TEST_F(loader_under_dos, RefusesWhenTheMenuSpaceIsOneByteShort) {
   expect_initial_menu_segment(479, 0x0203);
 }
 
-TEST_F(loader_under_dos, SaysSoWhenNoDriverIsResident) {
+TEST_F(loader_under_dos, says_so_when_no_driver_is_resident) {
   write_menu_program(make_test_image({}));
 
   run("");

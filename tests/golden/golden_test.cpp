@@ -33,9 +33,9 @@ std::string compile_output(const fs::path& source_path) {
   return out.str();
 }
 
-class Golden : public testing::TestWithParam<fs::path> {};
+class golden : public testing::TestWithParam<fs::path> {};
 
-TEST_P(Golden, OutputMatches) {
+TEST_P(golden, output_matches) {
   const fs::path source = GetParam();
   fs::path expected = source;
   expected.replace_extension(".out");
@@ -52,7 +52,7 @@ std::vector<fs::path> golden_sources() {
   return sources;
 }
 
-INSTANTIATE_TEST_SUITE_P(, Golden, testing::ValuesIn(golden_sources()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(, golden, testing::ValuesIn(golden_sources()), [](const auto& info) {
   std::string name = info.param.stem().string();
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';

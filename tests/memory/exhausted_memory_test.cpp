@@ -155,10 +155,10 @@ std::string stopped_run_problems(const run_result& run, const scratch_folder& fo
   return problems;
 }
 
-class ExhaustedMemory
+class exhausted_memory
     : public ::testing::TestWithParam<std::tuple<memory_case, failure_mode, bool>> {};
 
-TEST_P(ExhaustedMemory, EveryAllocationThatFailsStopsTheRunCleanly) {
+TEST_P(exhausted_memory, every_allocation_that_fails_stops_the_run_cleanly) {
   const auto [c, mode, with_earlier] = GetParam();
   scratch_folder folder;
   const std::vector<std::string> left_alone = with_earlier
@@ -196,13 +196,13 @@ TEST_P(ExhaustedMemory, EveryAllocationThatFailsStopsTheRunCleanly) {
                                << "\nthe first: " << first_story;
 }
 
-std::string case_name(const ::testing::TestParamInfo<ExhaustedMemory::ParamType>& info) {
+std::string case_name(const ::testing::TestParamInfo<exhausted_memory::ParamType>& info) {
   const auto [c, mode, with_earlier] = info.param;
   return std::string(c.name) + (mode == failure_mode::only_nth ? "_OnlyNth" : "_NthAndAfter") +
          (with_earlier ? "_OverEarlierProgram" : "_NoEarlierProgram");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ExhaustedMemory,
+INSTANTIATE_TEST_SUITE_P(sources, exhausted_memory,
                          ::testing::Combine(::testing::ValuesIn(memory_cases),
                                             ::testing::Values(failure_mode::only_nth,
                                                               failure_mode::nth_and_after),

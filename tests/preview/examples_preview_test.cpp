@@ -98,9 +98,9 @@ void expect_picture_matches_text(const std::filesystem::path& file, const previe
   }
 }
 
-class ExamplePreview : public testing::TestWithParam<std::string_view> {};
+class example_preview : public testing::TestWithParam<std::string_view> {};
 
-TEST_P(ExamplePreview, PicturesShowTheTextScreensCellByCell) {
+TEST_P(example_preview, pictures_show_the_text_screens_cell_by_cell) {
   const std::string program = release_test::built_menu_program(GetParam()).string();
   const test_support::temporary_folder folder;
   const command_run text =
@@ -129,7 +129,7 @@ TEST_P(ExamplePreview, PicturesShowTheTextScreensCellByCell) {
 
 // --color=auto, the default, colours only a terminal: `script` gives the
 // run one.
-TEST(PreviewColor, OnlyOnATerminalByDefault) {
+TEST(preview_color, only_on_a_terminal_by_default) {
   const std::string preview = shell_quoted(KVR_PROGRAM) + " --preview " +
                               shell_quoted(release_test::built_menu_program("PLAIN").string());
   const command_run piped = run_command(preview + " | cat");
@@ -143,7 +143,7 @@ TEST(PreviewColor, OnlyOnATerminalByDefault) {
 }
 
 // The README shows this picture; it must be what kvr draws today.
-TEST(ReadmePicture, IsThePreviewOfThePlainExample) {
+TEST(readme_picture, is_the_preview_of_the_plain_example) {
   const test_support::temporary_folder folder;
   const std::filesystem::path pictures = folder.path() / "pictures";
   const command_run drawn =
@@ -158,7 +158,8 @@ TEST(ReadmePicture, IsThePreviewOfThePlainExample) {
       << KVR_README_PICTURE;
 }
 
-INSTANTIATE_TEST_SUITE_P(examples, ExamplePreview, testing::ValuesIn(release_test::example_aliases),
+INSTANTIATE_TEST_SUITE_P(examples, example_preview,
+                         testing::ValuesIn(release_test::example_aliases),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -44,7 +44,7 @@ std::vector<fs::path> sources() {
   return found;
 }
 
-TEST(ReadBack, EverySourceThatCompilesRoundTrips) {
+TEST(read_back, every_source_that_compiles_round_trips) {
   std::size_t compiled = 0;
   for (const fs::path& source : sources()) {
     const std::vector<std::uint8_t> program = compile_file(source);
@@ -58,7 +58,7 @@ TEST(ReadBack, EverySourceThatCompilesRoundTrips) {
   EXPECT_GE(compiled, 14u);
 }
 
-TEST(ReadBack, DumpOfASmallProgram) {
+TEST(read_back, dump_of_a_small_program) {
   const auto program = compile_file(root / "tests/readback/small.kvr");
   const auto read = read_menu_program(program);
   ASSERT_TRUE(read.image) << read.error->message;
