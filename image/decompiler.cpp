@@ -10,6 +10,7 @@
 #include "language/clause_tables.h"
 #include "language/key_tables.h"
 #include "language/keystrokes.h"
+#include "language/keywords.h"
 #include "language/menus.h"
 #include "language/scanner.h"
 
@@ -29,6 +30,12 @@ struct inexpressible {
 };
 
 std::string number(std::int16_t value) { return std::to_string(value); }
+
+// "keyword (arguments)", the shape of every statement and clause.
+std::string opening(std::string_view keyword) { return std::string(keyword) + " ("; }
+std::string clause(std::string_view keyword, std::string_view arguments) {
+  return opening(keyword) + std::string(arguments) + ")";
+}
 
 // Whether `c` can stand inside quoted text: the line ends at a line end, a
 // NUL, or DOS's end-of-file byte.
@@ -184,10 +191,7 @@ void decompiler::check_options() const {
                         " are not both at least 1"};
   }
   if (o[menu_position] == 0) return;
-  const bool known =
-      std::any_of(anchor_keywords.begin(), anchor_keywords.end(),
-                  [&](const anchor_keyword& a) { return a.code == o[menu_position]; });
-  if (!known) {
+  if (anchor_word(static_cast<std::int16_t>(o[menu_position])).empty()) {
     throw inexpressible{"the header word menu_position at " + hex_word(2 * menu_position) +
                         " holds no anchor code"};
   }
@@ -319,11 +323,12 @@ std::string decompiler::label_prefix(std::uint16_t offset) const {
 std::string decompiler::action_text(const action_entry& entry) const {
   switch (entry.kind) {
     case format::kind_keys:
-      return "keys " + keystrokes(*keystrokes_.at(entry.target));
+      return std::string(action_clause_words::keys) + " " +
+             keystrokes(*keystrokes_.at(entry.target));
     case format::kind_menu:
-      return "menu (" + labels_.at(entry.target) + ")";
+      return clause(action_clause_words::menu, labels_.at(entry.target));
     case format::kind_cursor:
-      return "cursor (" + labels_.at(entry.target) + ")";
+      return clause(action_clause_words::cursor, labels_.at(entry.target));
     default:
       break;
   }
@@ -331,7 +336,7 @@ std::string decompiler::action_text(const action_entry& entry) const {
   for (const combination_keyword& c : combination_keywords) {
     if (2 * c.mask == entry.combination) combination = std::string(c.keyword) + " = ";
   }
-  return "button (" + combination + labels_.at(entry.target) + ")";
+  return clause(action_clause_words::button, combination + labels_.at(entry.target));
 }
 
 std::vector<std::string> decompiler::action_texts(const action_block& block) const {
@@ -342,32 +347,31 @@ std::vector<std::string> decompiler::action_texts(const action_block& block) con
 
 void decompiler::write_options() {
   const auto& o = image_.options;
-  const auto pair = [&](const char* keyword, option_word first, std::uint16_t usual) {
+  const auto pair = [&](std::string_view keyword, option_word first, std::uint16_t usual) {
     if (o[first] != usual || o[first + 1] != usual) {
-      out_ += std::string(keyword) + " (" + number(static_cast<std::int16_t>(o[first])) + ", " +
-              number(static_cast<std::int16_t>(o[first + 1])) + ")\n";
+      out_ += clause(keyword, number(static_cast<std::int16_t>(o[first])) + ", " +
+                                  number(static_cast<std::int16_t>(o[first + 1]))) +
+              "\n";
     }
   };
-  pair("sensitivity", x_sensitivity, 10);
-  pair("hysteresis", x_hysteresis, 2);
-  if (o[reverse_video] == 0) out_ += "reversevideo (no)\n";
-  const std::string point = " (" + number(static_cast<std::int16_t>(o[menu_column])) + ", " +
-                            number(static_cast<std::int16_t>(o[menu_row])) + ")";
+  pair(statement_words::sensitivity, x_sensitivity, 10);
+  pair(statement_words::hysteresis, x_hysteresis, 2);
+  if (o[reverse_video] == 0) out_ += clause(statement_words::reversevideo, flag_word(false)) + "\n";
+  const std::string point = number(static_cast<std::int16_t>(o[menu_column])) + ", " +
+                            number(static_cast<std::int16_t>(o[menu_row]));
   if (o[menu_position] != 0) {
-    const auto anchor =
-        std::find_if(anchor_keywords.begin(), anchor_keywords.end(),
-                     [&](const anchor_keyword& a) { return a.code == o[menu_position]; });
-    out_ += "position (" + std::string(anchor->keyword) + point + ")\n";
+    const std::string_view anchor = anchor_word(static_cast<std::int16_t>(o[menu_position]));
+    out_ += clause(statement_words::position, clause(anchor, point)) + "\n";
   } else if (o[menu_column] != 0 || o[menu_row] != 0) {
-    out_ += "menucenter" + point + "\n";
+    out_ += clause(statement_words::menucenter, point) + "\n";
   }
-  const auto flag = [&](const char* keyword, option_word word) {
-    if (o[word] != 0) out_ += std::string(keyword) + " (yes)\n";
+  const auto flag = [&](std::string_view keyword, option_word word) {
+    if (o[word] != 0) out_ += clause(keyword, flag_word(true)) + "\n";
   };
-  flag("enablebeep", enable_beep);
-  flag("enablekbdint", enable_kbd_int);
-  flag("novicemode", novice_mode);
-  flag("expertmode", expert_mode);
+  flag(statement_words::enablebeep, enable_beep);
+  flag(statement_words::enablekbdint, enable_kbd_int);
+  flag(statement_words::novicemode, novice_mode);
+  flag(statement_words::expertmode, expert_mode);
   expert_mode_ = o[expert_mode] != 0;
 }
 
@@ -381,21 +385,23 @@ void decompiler::write_comments() {
       throw inexpressible{"the comment block at " + hex_word(image_.comment_offset) +
                           " has a line that no quoted text can hold"};
     }
-    out_ += "comment (" + quoted(line) + ")\n";
+    out_ += clause(statement_words::comment, quoted(line)) + "\n";
   }
 }
 
 void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std::uint16_t>& order) {
   std::vector<std::string> clauses;
   struct direction {
-    const char* name;
+    std::string_view keyword;
     std::uint16_t value;
     std::uint16_t written = 0;
   };
-  direction directions[] = {
-      {"up", cursor.up}, {"down", cursor.down}, {"left", cursor.left}, {"right", cursor.right}};
-  const auto clause = [&](direction& d, std::uint16_t key) {
-    clauses.push_back(std::string(d.name) + " " + keystrokes(*keystrokes_.at(key)));
+  direction directions[] = {{cursor_clause_words::up, cursor.up},
+                            {cursor_clause_words::down, cursor.down},
+                            {cursor_clause_words::left, cursor.left},
+                            {cursor_clause_words::right, cursor.right}};
+  const auto write = [&](direction& d, std::uint16_t key) {
+    clauses.push_back(std::string(d.keyword) + " " + keystrokes(*keystrokes_.at(key)));
     d.written = key;
   };
   // Orphans go to a direction that gets its own sequence after them.
@@ -403,13 +409,13 @@ void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std:
                                     [](const direction& d) { return d.value != 0; });
   // Sequences that appear here first go in the image's order.
   for (const std::uint16_t key : order) {
-    if (!referenced_keys_.count(key)) clause(*carrier, key);
+    if (!referenced_keys_.count(key)) write(*carrier, key);
     for (direction& d : directions) {
-      if (d.value == key && d.written != key) clause(d, key);
+      if (d.value == key && d.written != key) write(d, key);
     }
   }
   for (direction& d : directions) {
-    if (d.value != 0 && d.written != d.value) clause(d, d.value);
+    if (d.value != 0 && d.written != d.value) write(d, d.value);
   }
   const auto& o = image_.options;
   const auto usual = [&](option_word word, std::int16_t fallback) {
@@ -418,8 +424,8 @@ void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std:
   };
   if (cursor.x_sensitivity != usual(x_sensitivity, 10) ||
       cursor.y_sensitivity != usual(y_sensitivity, 10)) {
-    clauses.push_back("sensitivity (" + number(cursor.x_sensitivity) + ", " +
-                      number(cursor.y_sensitivity) + ")");
+    clauses.push_back(clause(cursor_clause_words::sensitivity,
+                             number(cursor.x_sensitivity) + ", " + number(cursor.y_sensitivity)));
   }
   if (cursor.x_hysteresis < 1 || cursor.y_hysteresis < 1) {
     throw inexpressible{"the cursor block at " + hex_word(cursor.offset) +
@@ -427,20 +433,22 @@ void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std:
   }
   if (cursor.x_hysteresis != usual(x_hysteresis, 2) ||
       cursor.y_hysteresis != usual(y_hysteresis, 2)) {
-    clauses.push_back("hysteresis (" + number(cursor.x_hysteresis) + ", " +
-                      number(cursor.y_hysteresis) + ")");
+    clauses.push_back(clause(cursor_clause_words::hysteresis,
+                             number(cursor.x_hysteresis) + ", " + number(cursor.y_hysteresis)));
   }
-  out_ += "\n" + joined(label_prefix(cursor.offset) + "cursor (", clauses, "    ") + ")\n";
+  out_ += "\n" +
+          joined(label_prefix(cursor.offset) + opening(statement_words::cursor), clauses, "    ") +
+          ")\n";
 }
 
 void decompiler::write_button(const action_block& button) {
-  out_ +=
-      "\n" + joined(label_prefix(button.offset) + "button (", action_texts(button), "    ") + ")\n";
+  const std::string head = label_prefix(button.offset) + opening(statement_words::button);
+  out_ += "\n" + joined(head, action_texts(button), "    ") + ")\n";
 }
 
 void decompiler::set_expert_mode(bool on) {
   if (expert_mode_ == on) return;
-  out_ += on ? "\nexpertmode (yes)\n" : "\nexpertmode (no)\n";
+  out_ += "\n" + clause(statement_words::expertmode, flag_word(on)) + "\n";
   expert_mode_ = on;
 }
 
@@ -451,8 +459,8 @@ std::string decompiler::position_clause(const menu_block& menu) const {
       static_cast<std::int16_t>(o[menu_position]), static_cast<std::int16_t>(o[menu_column]),
       static_cast<std::int16_t>(o[menu_row]), lines - 2, menu.width);
   if (usual.column == menu.column && usual.row == menu.row) return {};
-  return "position (upperleft (" + std::to_string(menu.column) + ", " + std::to_string(menu.row) +
-         "))";
+  const std::string corner = std::to_string(menu.column) + ", " + std::to_string(menu.row);
+  return clause(menu_clause_words::position, clause(anchor_word(anchor_upper_left), corner));
 }
 
 void decompiler::write_menu(const menu_block& menu) {
@@ -482,7 +490,7 @@ void decompiler::write_menu(const menu_block& menu) {
                               frame_line(exit_text_, width, frame_style::item) == line;
     if (!current_fits) {
       exit_text_ = texts.items.back();
-      out_ += "\nexitmenu (" + text_argument(exit_text_) + ")\n";
+      out_ += "\n" + clause(statement_words::exitmenu, text_argument(exit_text_)) + "\n";
     }
     texts.items.back() = exit_text_;
   }
@@ -490,19 +498,21 @@ void decompiler::write_menu(const menu_block& menu) {
   for (const auto& text : texts.items) natural = std::max(natural, length_of(text));
 
   std::vector<std::string> clauses;
-  if (texts.title) clauses.push_back("title (" + quoted(*texts.title) + ")");
+  if (texts.title) clauses.push_back(clause(menu_clause_words::title, quoted(*texts.title)));
   for (std::size_t i = 0; i < items - (exit_item ? 1 : 0); ++i) {
     std::vector<std::string> parts;
     if (texts.items[i]) parts.push_back(quoted(*texts.items[i]));
     for (std::string& action : action_texts(menu.items[i])) parts.push_back(std::move(action));
-    clauses.push_back(joined("item (", parts, "        ") + ")");
+    clauses.push_back(joined(opening(menu_clause_words::item), parts, "        ") + ")");
   }
-  if (texts.footer) clauses.push_back("footer (" + quoted(*texts.footer) + ")");
-  if (natural + 4 < menu.width) clauses.push_back("width (" + std::to_string(menu.width) + ")");
+  if (texts.footer) clauses.push_back(clause(menu_clause_words::footer, quoted(*texts.footer)));
+  if (natural + 4 < menu.width) {
+    clauses.push_back(clause(menu_clause_words::width, std::to_string(menu.width)));
+  }
   if (std::string position = position_clause(menu); !position.empty()) clauses.push_back(position);
 
-  out_ += "\n" + label_prefix(menu.offset) + "menu (\n";
-  for (const std::string& clause : clauses) out_ += "    " + clause + "\n";
+  out_ += "\n" + label_prefix(menu.offset) + opening(statement_words::menu) + "\n";
+  for (const std::string& line : clauses) out_ += "    " + line + "\n";
   out_ += ")\n";
 }
 
@@ -510,17 +520,17 @@ void decompiler::write_mouse() {
   if (!image_.has_mouse()) return;
   std::vector<std::string> entries;
   if (image_.mouse_table[0] != 0)
-    entries.push_back("cursor (" + labels_.at(image_.mouse_table[0]) + ")");
+    entries.push_back(clause(mouse_cursor_keyword, labels_.at(image_.mouse_table[0])));
   for (const combination_keyword& c : combination_keywords) {
     const std::uint16_t target = image_.mouse_table[c.mask];
-    if (target != 0) entries.push_back(std::string(c.keyword) + " (" + labels_.at(target) + ")");
+    if (target != 0) entries.push_back(clause(c.keyword, labels_.at(target)));
   }
   if (entries.empty()) {
     throw inexpressible{
         "the header says there is a mouse definition (image_end) but its table at " +
         hex_word(format::mouse_table_offset) + " is empty"};
   }
-  out_ += "\n" + joined("mouse (", entries, "    ") + ")\n";
+  out_ += "\n" + joined(opening(statement_words::mouse), entries, "    ") + ")\n";
 }
 
 // Keystroke blocks stand in the order in which their sequences first appear
@@ -568,7 +578,7 @@ std::string decompiler::run(std::string_view origin) {
   set_expert_mode(image_.options[expert_mode] != 0);
   write_mouse();
   // A source needs one statement; this one changes nothing.
-  if (out_ == remark) out_ += "comment ()\n";
+  if (out_ == remark) out_ += clause(statement_words::comment, "") + "\n";
   return out_;
 }
 

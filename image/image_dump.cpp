@@ -6,6 +6,7 @@
 #include "language/clause_tables.h"
 #include "language/key_tables.h"
 #include "language/keystrokes.h"
+#include "language/keywords.h"
 
 namespace kvr {
 
@@ -40,6 +41,22 @@ std::string keystroke_text(std::uint16_t code) {
     return c == '\'' ? "\"'\"" : "'" + std::string(1, static_cast<char>(c)) + "'";
   }
   return hex_word(code);
+}
+
+// The action clause that gives an action entry of `kind`.
+std::string_view action_keyword(std::uint8_t kind) {
+  switch (kind) {
+    case format::kind_button:
+      return action_clause_words::button;
+    case format::kind_cursor:
+      return action_clause_words::cursor;
+    case format::kind_menu:
+      return action_clause_words::menu;
+    case format::kind_keys:
+      return action_clause_words::keys;
+    default:
+      return "?";
+  }
 }
 
 class image_dump {
@@ -113,8 +130,9 @@ void image_dump::header() {
                 reference(image_.comment_offset));
   out_ +=
       field(hex_word(format::image_end_offset) + " image_end", std::to_string(image_.image_end));
-  out_ += field(hex_word(format::mouse_table_offset) + " mouse cursor",
-                reference(image_.mouse_table[0]));
+  out_ +=
+      field(hex_word(format::mouse_table_offset) + " mouse " + std::string(mouse_cursor_keyword),
+            reference(image_.mouse_table[0]));
   for (const combination_keyword& c : combination_keywords) {
     out_ += field(
         hex_word(format::mouse_table_offset + 2 * c.mask) + " mouse " + std::string(c.keyword),
@@ -123,9 +141,9 @@ void image_dump::header() {
 }
 
 void image_dump::actions(const action_block& block, std::string_view indent) {
-  static constexpr std::string_view kinds[] = {"?", "button", "cursor", "menu", "keys"};
   for (const action_entry& entry : block.actions) {
-    out_ += std::string(indent) + std::string(kinds[entry.kind]) + " " + reference(entry.target);
+    out_ += std::string(indent) + std::string(action_keyword(entry.kind)) + " " +
+            reference(entry.target);
     if (entry.kind == format::kind_button && entry.combination != 0) {
       out_ += " as " + std::string(combination_keywords[entry.combination / 2 - 1].keyword);
     }
@@ -159,12 +177,14 @@ std::string image_dump::run() {
   for (std::size_t i = 0; i < image_.cursors.size(); ++i) {
     const cursor_block& c = image_.cursors[i];
     out_ += "\n" + hex_word(c.offset) + " cursor" + std::to_string(i + 1) + ": cursor block\n";
-    out_ += field("up", reference(c.up)) + field("down", reference(c.down)) +
-            field("left", reference(c.left)) + field("right", reference(c.right));
-    out_ += field("sensitivity",
+    out_ += field(cursor_clause_words::up, reference(c.up)) +
+            field(cursor_clause_words::down, reference(c.down)) +
+            field(cursor_clause_words::left, reference(c.left)) +
+            field(cursor_clause_words::right, reference(c.right));
+    out_ += field(cursor_clause_words::sensitivity,
                   std::to_string(c.x_sensitivity) + ", " + std::to_string(c.y_sensitivity));
-    out_ +=
-        field("hysteresis", std::to_string(c.x_hysteresis) + ", " + std::to_string(c.y_hysteresis));
+    out_ += field(cursor_clause_words::hysteresis,
+                  std::to_string(c.x_hysteresis) + ", " + std::to_string(c.y_hysteresis));
   }
   for (std::size_t i = 0; i < image_.buttons.size(); ++i) {
     const action_block& b = image_.buttons[i];

@@ -18,14 +18,14 @@ bool is_framework(const application_entry& entry) {
 }
 
 menu_word read_menu_word(platform& system, std::string_view file_name, std::uint32_t offset) {
-  const auto file = system.open_file(file_name);
+  auto file = system.open_file(file_name);
   if (!file) {
     system.print("can't open " + std::string(file_name) + "\n");
     return {std::nullopt, false};
   }
   std::array<char, 2> bytes{};
-  const bool complete = system.seek_file(*file, offset) && system.read_file(*file, bytes) == 2u;
-  system.close_file(*file);
+  const bool complete = file->seek(offset) && file->read(bytes) == 2u;
+  file->close();
   if (!complete) {
     system.print("\nInvalid file " + std::string(file_name) + " on Corvane Disk\n");
     return {std::nullopt, true};
@@ -35,10 +35,10 @@ menu_word read_menu_word(platform& system, std::string_view file_name, std::uint
           true};
 }
 
-std::uint32_t menu_memory_figure(const application_entry& entry,
+std::uint32_t menu_memory_figure(const menu_figures& menu,
                                  const std::optional<graphics_driver_record>& graphics) {
-  if (!graphics) return entry.menu_bytes;
-  return (graphics->cell_bytes - 2u) * entry.menu_cells + entry.menu_bytes;
+  if (!graphics) return menu.bytes;
+  return (graphics->cell_bytes - 2u) * menu.cells + menu.bytes;
 }
 
 }  // namespace install

@@ -14,15 +14,13 @@ namespace install {
 namespace file_flags {
 inline constexpr std::uint16_t menu_program = 1;
 inline constexpr std::uint16_t driver = 2;
-inline constexpr std::uint16_t backup = 4;     // rename an existing destination file first
-inline constexpr std::uint16_t backed_up = 8;  // that rename worked in this run
+inline constexpr std::uint16_t backup = 4;  // rename an existing destination file first
 }  // namespace file_flags
 
+// A file of an application's set, installed under its own name.
 struct file_record {
-  std::string_view source_name;       // on the release disk
-  std::string_view destination_name;  // empty in the tables; the run sets it before copying
+  std::string_view source_name;  // on the release disk
   std::string_view backup_name;
-  std::int32_t size = 0;  // filled in by the run
   std::uint16_t flags = 0;
 };
 
@@ -30,26 +28,21 @@ struct application_entry {
   std::string_view name;
   std::string_view command_alias;  // empty: no MOUSE.BAT; AUTOEXEC.BAT starts the driver itself
   std::span<const file_record> file_set;
-  // Read from the menu program during the run.
-  std::uint16_t menu_bytes = 0;
-  std::uint16_t menu_cells = 0;
 };
 
 enum class graphics_kind { ibm, hercules };
 
 struct graphics_driver_record {
   graphics_kind kind;
-  std::string_view source_name;
-  std::string_view destination_name;  // the run sets it to the source name
-  std::int32_t size = 0;
+  std::string_view source_name;  // installed under the same name
   std::uint16_t cell_bytes = 0;  // bytes one character cell takes in that graphics mode
 };
 
 namespace file_sets {
 constexpr file_record menu_program_file(std::string_view name) {
-  return {name, {}, {}, 0, file_flags::menu_program};
+  return {name, {}, file_flags::menu_program};
 }
-inline constexpr file_record resident_driver{"TALVORIN.COM", {}, {}, 0, file_flags::driver};
+inline constexpr file_record resident_driver{"TALVORIN.COM", {}, file_flags::driver};
 
 inline constexpr std::array<file_record, 2> lotus{
     {menu_program_file("M_LOTUS.COM"), resident_driver}};
@@ -58,8 +51,8 @@ inline constexpr std::array<file_record, 2> mp80{
 inline constexpr std::array<file_record, 4> pe{{
     menu_program_file("M_PE.COM"),
     resident_driver,
-    {"PE.PRO", {}, "OLDPE.PRO", 0, file_flags::backup},
-    {"PE.HLP", {}, "OLDPE.HLP", 0, file_flags::backup},
+    {"PE.PRO", "OLDPE.PRO", file_flags::backup},
+    {"PE.HLP", "OLDPE.HLP", file_flags::backup},
 }};
 inline constexpr std::array<file_record, 2> vc80{
     {menu_program_file("M_VC80.COM"), resident_driver}};
@@ -69,8 +62,7 @@ inline constexpr std::array<file_record, 2> write{
 inline constexpr std::array<file_record, 2> vw{{menu_program_file("M_VW.COM"), resident_driver}};
 inline constexpr std::array<file_record, 2> ws{{menu_program_file("M_WS.COM"), resident_driver}};
 inline constexpr std::array<file_record, 2> wp{{menu_program_file("M_WP.COM"), resident_driver}};
-inline constexpr std::array<file_record, 1> dozezor{
-    {{"DOZEZOR.COM", {}, {}, 0, file_flags::driver}}};
+inline constexpr std::array<file_record, 1> dozezor{{{"DOZEZOR.COM", {}, file_flags::driver}}};
 inline constexpr std::array<file_record, 2> fc{{menu_program_file("M_FC.COM"), resident_driver}};
 inline constexpr std::array<file_record, 2> dbase{
     {menu_program_file("M_DBASE.COM"), resident_driver}};
@@ -81,7 +73,7 @@ inline constexpr std::array<file_record, 2> fw{{menu_program_file("M_FW.COM"), r
 inline constexpr std::array<file_record, 3> plain{{
     menu_program_file("M_PLAIN.COM"),
     resident_driver,
-    {"PLAIN.COM", {}, "OLDPLAIN.COM", 0, file_flags::backup},
+    {"PLAIN.COM", "OLDPLAIN.COM", file_flags::backup},
 }};
 }  // namespace file_sets
 
@@ -113,9 +105,9 @@ inline constexpr std::array<application_entry, 23> application_table{{
     {"PLAIN", "PLAIN", file_sets::plain},
 }};
 
-inline constexpr graphics_driver_record ibm_graphics{graphics_kind::ibm, "V_KVRIBM.BIN", {}, 0, 16};
-inline constexpr graphics_driver_record hercules_graphics{
-    graphics_kind::hercules, "V_KVRHGC.BIN", {}, 0, 8};
+inline constexpr graphics_driver_record ibm_graphics{graphics_kind::ibm, "V_KVRIBM.BIN", 16};
+inline constexpr graphics_driver_record hercules_graphics{graphics_kind::hercules, "V_KVRHGC.BIN",
+                                                          8};
 
 // Shown before the first application question; the long names are accepted but not listed.
 inline constexpr std::array<std::string_view, 15> application_list_lines{{
@@ -157,9 +149,15 @@ struct menu_word {
 // why: "can't open", or the file ends before the word.
 menu_word read_menu_word(platform& system, std::string_view file_name, std::uint32_t offset);
 
+// The two words of an installed menu program that size the resident driver's menu memory.
+struct menu_figures {
+  std::uint16_t bytes = 0;  // the image's total_size
+  std::uint16_t cells = 0;  // the image's max_menu_cells
+};
+
 // The menu memory in bytes that MOUSE.BAT asks of the resident driver: room for the image and,
 // with graphics, cell_bytes for each saved cell of the largest menu instead of two.
-std::uint32_t menu_memory_figure(const application_entry& entry,
+std::uint32_t menu_memory_figure(const menu_figures& menu,
                                  const std::optional<graphics_driver_record>& graphics);
 
 }  // namespace install

@@ -35,7 +35,6 @@ TEST(application_table, every_entry_installs_its_own_menu_program_and_one_driver
     EXPECT_EQ(entry.file_set[0].flags, file_flags::menu_program);
     EXPECT_EQ(count_flags(entry, file_flags::driver), "TALVORIN.COM ");
     for (const file_record& record : entry.file_set) {
-      EXPECT_TRUE(record.destination_name.empty());
       EXPECT_EQ((record.flags & file_flags::backup) != 0, !record.backup_name.empty());
     }
   }
@@ -116,18 +115,13 @@ TEST(read_menu_word, says_why_there_is_no_word) {
 }
 
 TEST(menu_memory_figure, adds_the_graphics_cells_to_the_text_figure) {
-  application_entry entry = *find_application("FW");
-  entry.menu_bytes = 1200;
-  entry.menu_cells = 150;
-
-  EXPECT_EQ(menu_memory_figure(entry, std::nullopt), 1200u);
-  EXPECT_EQ(menu_memory_figure(entry, ibm_graphics), 3300u);
-  EXPECT_EQ(menu_memory_figure(entry, hercules_graphics), 2100u);
+  const menu_figures menu{.bytes = 1200, .cells = 150};
+  EXPECT_EQ(menu_memory_figure(menu, std::nullopt), 1200u);
+  EXPECT_EQ(menu_memory_figure(menu, ibm_graphics), 3300u);
+  EXPECT_EQ(menu_memory_figure(menu, hercules_graphics), 2100u);
 
   // Not wrapped to 16 bits.
-  entry.menu_bytes = 60000;
-  entry.menu_cells = 2000;
-  EXPECT_EQ(menu_memory_figure(entry, ibm_graphics), 88000u);
+  EXPECT_EQ(menu_memory_figure({.bytes = 60000, .cells = 2000}, ibm_graphics), 88000u);
 }
 
 }  // namespace

@@ -14,27 +14,20 @@ constexpr char end_of_file = '\x1A';
 
 char port_letter(const installation_state& state) { return port_table.at(state.port - 1).letter; }
 
-std::string_view destination_of(const file_record& record) {
-  return record.destination_name.empty() ? record.source_name : record.destination_name;
-}
-
 // The driver that AUTOEXEC.BAT starts itself when there is no MOUSE.BAT: its name without the
 // extension.
 std::string driver_command(const installation_state& state) {
-  const auto driver =
-      std::find_if(state.files.begin(), state.files.end(),
-                   [](const file_record& r) { return (r.flags & file_flags::driver) != 0; });
+  const auto driver = std::find_if(
+      state.files.begin(), state.files.end(),
+      [](const file_to_copy& file) { return (file.record.flags & file_flags::driver) != 0; });
   if (driver == state.files.end()) return {};
-  const std::string_view name = destination_of(*driver);
+  const std::string_view name = driver->record.source_name;
   return std::string(name.substr(0, name.find('.')));
 }
 
 std::string graphics_switches(const installation_state& state) {
   if (!state.graphics) return {};
-  const std::string_view name = state.graphics->destination_name.empty()
-                                    ? state.graphics->source_name
-                                    : state.graphics->destination_name;
-  const std::string line = " " + std::string(name);
+  const std::string line = " " + std::string(state.graphics->source_name);
   return state.graphics->kind == graphics_kind::hercules ? line + state.framework_switch : line;
 }
 
@@ -51,7 +44,7 @@ bool write_batch_file(destination_changes& changes, const installation_state& st
   auto file = changes.stage();
   if (!file) return unable_to_create(system, state, name);
   system.print_console(". ");
-  const auto stored = system.write_file(file->handle, contents);
+  const auto stored = file->file.write(contents);
   system.print_console(". ");
   if (stored != contents.size()) {
     changes.discard(std::move(*file));
@@ -99,14 +92,14 @@ bool resolve_autoexec_clash(destination_changes& changes, installation_state& st
 
 bool prepare_autoexec(destination_changes& changes, installation_state& state) {
   platform& system = changes.system();
-  const auto existing = system.open_file(state.destination + "AUTOEXEC.BAT");
+  auto existing = system.open_file(state.destination + "AUTOEXEC.BAT");
   // A file that fails to open may still be there, and must not be written over unsaved.
   if (!existing && !changes.exists("AUTOEXEC.BAT")) {
     state.autoexec = autoexec_backup::none_existed;
   } else {
     state.autoexec = changes.rename("AUTOEXEC.BAT", "AUTOEXEC.OLD") ? autoexec_backup::renamed
                                                                     : autoexec_backup::none;
-    if (existing) system.close_file(*existing);
+    existing.reset();
   }
   if (state.autoexec != autoexec_backup::none) return true;
   // Only an AUTOEXEC.OLD in the way is a question for the user; any other failed rename stops.
@@ -127,7 +120,7 @@ std::string autoexec_contents(const installation_state& state) {
 }
 
 std::string mouse_bat_contents(const installation_state& state) {
-  const std::uint32_t figure = menu_memory_figure(*state.application, state.graphics);
+  const std::uint32_t figure = menu_memory_figure(state.menu, state.graphics);
   return "TALVORIN /" + std::string(1, port_letter(state)) + " /m:" + std::to_string(figure) +
          graphics_switches(state) + "\r\nM_%1\r\n%1 %2" + end_of_file;
 }

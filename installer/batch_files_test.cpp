@@ -27,8 +27,7 @@ installation_state installed(const char* application, int port,
   state.destination = "B:";
   state.port = port;
   state.graphics = graphics;
-  state.application->menu_bytes = 1200;
-  state.application->menu_cells = 150;
+  state.menu = {.bytes = 1200, .cells = 150};
   return state;
 }
 

@@ -1,24 +1,20 @@
 #include "installer/command_line.h"
 
 #include "installer/dos_names.h"
+#include "installer/port_table.h"
 
 namespace install {
 
 namespace {
 
-void apply_option(platform& system, installation_state& state, char letter) {
-  switch (letter) {
-    case 'M':
-      state.no_autoexec = true;
-      return;
-    case '1':
-    case '2':
-    case 'D':
-      state.port = letter == '1' ? 1 : letter == '2' ? 2 : 3;
-      ++state.port_count;
-      return;
-    default:
-      system.print("Invalid option /" + std::string(1, letter) + "\n");
+void apply_option(console& system, installation_state& state, char letter) {
+  if (letter == 'M') {
+    state.no_autoexec = true;
+  } else if (const int port = port_of_option(letter); port != 0) {
+    state.port = port;
+    ++state.port_count;
+  } else {
+    system.print("Invalid option /" + std::string(1, letter) + "\n");
   }
 }
 
@@ -26,7 +22,7 @@ bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
 }  // namespace
 
-std::string normalize_answer(platform& system, installation_state& state, std::string_view text) {
+std::string normalize_answer(console& system, installation_state& state, std::string_view text) {
   const std::string upper = upper_case(text);
   std::string result;
   for (std::size_t i = 0; i < upper.size(); ++i) {
@@ -41,7 +37,7 @@ std::string normalize_answer(platform& system, installation_state& state, std::s
   return result;
 }
 
-void accept_application(platform& system, installation_state& state, std::string_view text) {
+void accept_application(console& system, installation_state& state, std::string_view text) {
   const std::string name = normalize_answer(system, state, text);
   const application_entry* entry = find_application(name);
   if (!entry) {
@@ -49,11 +45,12 @@ void accept_application(platform& system, installation_state& state, std::string
     return;
   }
   state.application = *entry;
-  state.files.assign(entry->file_set.begin(), entry->file_set.end());
+  state.files.clear();
+  for (const file_record& record : entry->file_set) state.files.push_back({record});
   if (is_framework(*entry)) state.framework_switch = " /v:0";
 }
 
-void accept_drive(platform& system, installation_state& state, std::string_view text) {
+void accept_drive(console& system, installation_state& state, std::string_view text) {
   std::string drive = normalize_answer(system, state, text);
   if (!drive.empty() && is_letter(drive[0])) {
     if (drive.size() == 1) drive += ':';
@@ -70,19 +67,16 @@ void accept_drive(platform& system, installation_state& state, std::string_view 
   system.print("Invalid Destination Drive Name " + drive + "\n");
 }
 
-void accept_port(platform& system, installation_state& state, std::string_view text) {
+void accept_port(console& system, installation_state& state, std::string_view text) {
   const std::string name = normalize_answer(system, state, text);
   if (state.port != 0) return;
-  if (name == "COM1" || name.empty()) {
-    state.port = 1;
-  } else if (name == "COM2") {
-    state.port = 2;
-  } else if (name == "COMD" || name == "DAVONG") {
-    state.port = 3;
-  } else {
+  // An empty answer takes the first port, the one the list shows as the default.
+  const int port = name.empty() ? 1 : port_named(name);
+  if (port == 0) {
     system.print("Invalid Communications Port " + name + "\n");
     return;
   }
+  state.port = port;
   ++state.port_count;
 }
 
@@ -99,7 +93,7 @@ std::vector<std::string> command_line_words(std::span<const std::string> argumen
   return words;
 }
 
-void take_command_line_words(platform& system, installation_state& state,
+void take_command_line_words(console& system, installation_state& state,
                              std::span<const std::string> words) {
   for (const std::string& word : words) {
     if (!state.application) {

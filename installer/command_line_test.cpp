@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         answer_case{drive, "1:", "Invalid Destination Drive Name 1:\n", "", "", 0, 0, false, false},
         answer_case{drive, "BX", "Invalid Destination Drive Name BX\n", "", "", 0, 0, false, false},
         answer_case{drive, ":", "Invalid Destination Drive Name :\n", "", "", 0, 0, false, false},
+        answer_case{port, "COM1", "", "", "", 1, 1, false, false},
         answer_case{port, "com2", "", "", "", 2, 1, false, false},
         answer_case{port, "davong", "", "", "", 3, 1, false, false},
         answer_case{port, "COMD", "", "", "", 3, 1, false, false},
@@ -130,7 +131,7 @@ TEST(accept_application, the_framework_entries_set_the_driver_switch_for_good) {
   accept_application(system, other, "SYMPHONY");
   EXPECT_EQ(other.application->command_alias, "ACCESS");
   ASSERT_EQ(other.files.size(), 2u);
-  EXPECT_EQ(other.files[0].source_name, "M_ACCESS.COM");
+  EXPECT_EQ(other.files[0].record.source_name, "M_ACCESS.COM");
 }
 
 struct command_line_case {

@@ -38,13 +38,13 @@ void destination_changes::release_if_unchanged() {
 std::optional<staged_file> destination_changes::stage() {
   system_.hold_interrupts();
   const std::string name = free_name("NEW");
-  const auto handle = name.empty() ? std::nullopt : system_.create_file(composed(name));
-  if (!handle) {
+  auto file = name.empty() ? std::nullopt : system_.create_file(composed(name));
+  if (!file) {
     release_if_unchanged();
     return std::nullopt;
   }
   ++staged_;
-  return staged_file{*handle, name};
+  return staged_file{std::move(*file), name};
 }
 
 std::optional<std::string> destination_changes::move_aside(std::string_view name) {
@@ -56,7 +56,7 @@ std::optional<std::string> destination_changes::move_aside(std::string_view name
 
 bool destination_changes::place(staged_file file, std::string_view name) {
   const std::string temporary = composed(file.temporary_name);
-  const bool closed = system_.close_file(file.handle);
+  const bool closed = file.file.close();
   const auto aside = closed ? move_aside(name) : std::nullopt;
   const bool renamed = aside && system_.rename_file(temporary, name);
   --staged_;
@@ -71,7 +71,7 @@ bool destination_changes::place(staged_file file, std::string_view name) {
 }
 
 void destination_changes::discard(staged_file file) {
-  system_.close_file(file.handle);
+  file.file.close();
   system_.delete_file(composed(file.temporary_name));
   --staged_;
   release_if_unchanged();

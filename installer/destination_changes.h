@@ -11,7 +11,7 @@ namespace install {
 
 // A destination file being written under a temporary name in its folder.
 struct staged_file {
-  file_handle handle = 0;
+  dos_file file;
   std::string temporary_name;  // without the destination prefix
 };
 

@@ -30,16 +30,16 @@ std::vector<std::string> names_used(const installation_state& state) {
   std::vector<std::string> names{state.destination + "AUTOEXEC.BAT",
                                  state.destination + "AUTOEXEC.OLD",
                                  state.destination + "MOUSE.BAT"};
-  for (const file_record& record : state.files) {
+  for (const auto& [record, size] : state.files) {
     names.push_back(std::string(record.source_name));
-    names.push_back(state.destination + std::string(record.destination_name));
+    names.push_back(state.destination + std::string(record.source_name));
     if (!record.backup_name.empty()) {
       names.push_back(state.destination + std::string(record.backup_name));
     }
   }
   if (state.graphics) {
     names.push_back(std::string(state.graphics->source_name));
-    names.push_back(state.destination + std::string(state.graphics->destination_name));
+    names.push_back(state.destination + std::string(state.graphics->source_name));
   }
   return names;
 }

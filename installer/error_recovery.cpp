@@ -2,7 +2,7 @@
 
 namespace install {
 
-void recover_from_error(platform& system, destination_changes& changes,
+void recover_from_error(console& system, destination_changes& changes,
                         const installation_state& state) {
   system.print("\n");
   changes.undo();

@@ -37,7 +37,7 @@ std::uint32_t free_clusters(const allocation_info& info) {
 
 // DOS 1 has no free-space function: count the free clusters in the drive's allocation table,
 // which it only gives for the current drive.
-std::int32_t free_space_from_allocation_table(platform& system, int drive) {
+std::int32_t free_space_from_allocation_table(dos_disks& system, int drive) {
   const int remembered = system.current_drive();
   if (!system.select_drive(drive - 1)) {
     system.select_drive(remembered);
@@ -48,27 +48,6 @@ std::int32_t free_space_from_allocation_table(platform& system, int drive) {
   if (!info) return -1;
   return product(info->sectors_per_cluster, free_clusters(*info), info->bytes_per_sector);
 }
-
-// Closes the file when the copy ends early.
-class scoped_file {
- public:
-  scoped_file(platform& system, file_handle file) : system_(system), file_(file) {}
-  ~scoped_file() {
-    if (open_) system_.close_file(file_);
-  }
-  scoped_file(const scoped_file&) = delete;
-  scoped_file& operator=(const scoped_file&) = delete;
-  file_handle get() const { return file_; }
-  bool close() {
-    open_ = false;
-    return system_.close_file(file_);
-  }
-
- private:
-  platform& system_;
-  file_handle file_;
-  bool open_ = true;
-};
 
 enum class transfer { complete, read_failed, write_failed, disk_full };
 
@@ -92,9 +71,9 @@ struct copy_job {
 };
 
 // The one read of whole-file mode; none after a failure has been reported.
-std::optional<std::size_t> read_whole_file(const copy_job& job, file_handle input,
+std::optional<std::size_t> read_whole_file(const copy_job& job, dos_file& input,
                                            std::vector<char>& buffer) {
-  const auto count = job.system.read_file(input, buffer);
+  const auto count = input.read(buffer);
   const std::string source(job.source_name);
   if (!count) {
     job.fail("\nError reading " + source + " from Corvane Disk\n");
@@ -109,19 +88,19 @@ std::optional<std::size_t> read_whole_file(const copy_job& job, file_handle inpu
   return count;
 }
 
-transfer write_all(platform& system, file_handle output, std::span<const char> bytes) {
-  const auto stored = system.write_file(output, bytes);
+transfer write_all(dos_file& output, std::span<const char> bytes) {
+  const auto stored = output.write(bytes);
   if (!stored) return transfer::write_failed;
   return *stored < bytes.size() ? transfer::disk_full : transfer::complete;
 }
 
-transfer copy_chunks(const copy_job& job, file_handle input, file_handle output,
+transfer copy_chunks(const copy_job& job, dos_file& input, dos_file& output,
                      std::vector<char>& buffer) {
   for (;;) {
-    const auto count = job.system.read_file(input, buffer);
+    const auto count = input.read(buffer);
     if (!count) return transfer::read_failed;
     if (*count == 0) return transfer::complete;
-    const transfer written = write_all(job.system, output, std::span(buffer).first(*count));
+    const transfer written = write_all(output, std::span(buffer).first(*count));
     if (written != transfer::complete) return written;
     job.mark();
   }
@@ -144,12 +123,11 @@ bool report(const copy_job& job, transfer outcome) {
 }
 
 // Everything after the destination is staged; the staged file is closed by its placing.
-bool fill_destination(const copy_job& job, scoped_file& input, file_handle output,
+bool fill_destination(const copy_job& job, dos_file& input, dos_file& output,
                       std::vector<char>& buffer, std::optional<std::size_t> whole_count) {
   job.mark();
-  const transfer outcome =
-      whole_count ? write_all(job.system, output, std::span(buffer).first(*whole_count))
-                  : copy_chunks(job, input.get(), output, buffer);
+  const transfer outcome = whole_count ? write_all(output, std::span(buffer).first(*whole_count))
+                                       : copy_chunks(job, input, output, buffer);
   job.mark();
   if (!report(job, outcome)) return false;
   if (!whole_count) input.close();
@@ -157,18 +135,18 @@ bool fill_destination(const copy_job& job, scoped_file& input, file_handle outpu
 }
 
 // Everything after the source is open and the buffer is had.
-bool copy_into_destination(const copy_job& job, scoped_file& input, std::vector<char>& buffer,
+bool copy_into_destination(const copy_job& job, dos_file& input, std::vector<char>& buffer,
                            bool chunked) {
   std::optional<std::size_t> whole_count;
   if (!chunked) {
-    whole_count = read_whole_file(job, input.get(), buffer);
+    whole_count = read_whole_file(job, input, buffer);
     if (!whole_count) return false;
     job.mark();
     input.close();
   }
   auto staged = job.changes.stage();
   if (!staged) return job.fail_to_create();
-  if (!fill_destination(job, input, staged->handle, buffer, whole_count)) {
+  if (!fill_destination(job, input, staged->file, buffer, whole_count)) {
     job.changes.discard(std::move(*staged));
     return false;
   }
@@ -179,7 +157,7 @@ bool copy_into_destination(const copy_job& job, scoped_file& input, std::vector<
 
 }  // namespace
 
-std::int32_t file_size(platform& system, std::string_view name) {
+std::int32_t file_size(dos_disks& system, std::string_view name) {
   const record_count found = system.count_records(name);
   switch (found.status) {
     case name_status::bad_name:
@@ -192,7 +170,7 @@ std::int32_t file_size(platform& system, std::string_view name) {
   return clamped(std::uint64_t{found.records} * 512);
 }
 
-std::int32_t free_space(platform& system, int drive) {
+std::int32_t free_space(dos_disks& system, int drive) {
   if (system.version().major == 0) return free_space_from_allocation_table(system, drive);
   const auto figures = system.disk_free(drive);
   if (!figures) return -1;
@@ -207,15 +185,14 @@ bool copy_file(destination_changes& changes, std::string_view source_name,
                      source_name, destination_name, std::max(expected_size, 0)};
   system.print_console("Copying " + std::string(destination_name) + " to drive " +
                        std::string(prefix) + " ");
-  const auto opened = system.open_file(source_name);
+  auto opened = system.open_file(source_name);
   job.mark();
   if (!opened) return job.fail("\nCorvane disk not in default drive\n");
-  scoped_file input(system, *opened);
   auto buffer = system.allocate(static_cast<std::size_t>(job.expected_size) + chunk_size);
   const bool chunked = !buffer;
   if (chunked) buffer = system.allocate(chunk_size);
   if (!buffer) return job.fail("\nInsufficient Memory for installation\n");
-  return copy_into_destination(job, input, *buffer, chunked);
+  return copy_into_destination(job, *opened, *buffer, chunked);
 }
 
 bool rename_on_destination(platform& system, std::string_view prefix, std::string_view old_name,

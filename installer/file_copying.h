@@ -15,10 +15,10 @@ namespace install {
 
 // The length rounded up to a multiple of 512; -1 for a name DOS would not take (wildcards, a
 // drive that does not exist), -2 for a file that is not there.
-std::int32_t file_size(platform& system, std::string_view name);
+std::int32_t file_size(dos_disks& system, std::string_view name);
 
 // Free bytes on the drive (1 for A:), -1 when the drive does not exist.
-std::int32_t free_space(platform& system, int drive);
+std::int32_t free_space(dos_disks& system, int drive);
 
 // Copies a release-disk file of the expected size (from file_size) with progress marks, through
 // the run's destination changes; after a failure its message is printed and the destination is

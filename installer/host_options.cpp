@@ -35,6 +35,16 @@ std::string add_drive(host_options& options, std::string_view mapping) {
   return {};
 }
 
+// "COM1, COM2 or COMD"
+std::string port_names() {
+  std::string names;
+  for (std::size_t row = 0; row < port_table.size(); ++row) {
+    if (row > 0) names += row + 1 == port_table.size() ? " or " : ", ";
+    names += port_table[row].name;
+  }
+  return names;
+}
+
 // Maps "NAME=DEVICE" ("none" for no device); gives the reason when it cannot.
 std::string add_port(host_options& options, std::vector<bool>& mapped, std::string_view mapping) {
   const std::size_t equals = mapping.find('=');
@@ -43,7 +53,7 @@ std::string add_port(host_options& options, std::vector<bool>& mapped, std::stri
   while (row < port_table.size() && port_table[row].name != name) ++row;
   if (equals == std::string_view::npos || equals + 1 == mapping.size() ||
       row == port_table.size()) {
-    return "--port needs COM1, COM2 or COMD and a device, as in --port COM2=/dev/ttyUSB0, not '" +
+    return "--port needs " + port_names() + " and a device, as in --port COM2=/dev/ttyUSB0, not '" +
            std::string(mapping) + "'";
   }
   if (mapped[row]) return "port " + name + " is mapped twice";

@@ -30,18 +30,15 @@ std::int32_t saturating_add(std::int32_t total, std::int64_t more) {
 // is a multiple of 1024; the graphics driver is only rounded up.
 bool size_release_files(platform& system, installation_state& state) {
   state.bytes_needed = base_bytes_needed;
-  for (file_record& record : state.files) {
-    record.size = file_size(system, record.source_name);
-    if (record.destination_name.empty()) record.destination_name = record.source_name;
-    if (record.size < 0) return false;
-    state.bytes_needed = saturating_add(state.bytes_needed, (record.size / 1024 + 1) * 1024LL);
+  for (file_to_copy& file : state.files) {
+    file.size = file_size(system, file.record.source_name);
+    if (file.size < 0) return false;
+    state.bytes_needed = saturating_add(state.bytes_needed, (file.size / 1024 + 1) * 1024LL);
   }
   if (!state.graphics) return true;
-  state.graphics->size = file_size(system, state.graphics->source_name);
-  state.graphics->destination_name = state.graphics->source_name;
-  if (state.graphics->size < 0) return false;
-  state.bytes_needed =
-      saturating_add(state.bytes_needed, (state.graphics->size + 1023LL) & ~1023LL);
+  state.graphics_size = file_size(system, state.graphics->source_name);
+  if (state.graphics_size < 0) return false;
+  state.bytes_needed = saturating_add(state.bytes_needed, (state.graphics_size + 1023LL) & ~1023LL);
   return true;
 }
 
@@ -83,20 +80,17 @@ bool back_up_file(destination_changes& changes, const file_record& record) {
     backup = free_backup_name(changes, record.backup_name);
     changes.system().print(earlier + " is an earlier back-up and stays as it is\n");
   }
-  if (!backup.empty() && changes.rename(record.destination_name, backup)) return true;
+  if (!backup.empty() && changes.rename(record.source_name, backup)) return true;
   changes.system().print("\nUnable to rename " + changes.prefix() +
-                         std::string(record.destination_name) + " to " +
+                         std::string(record.source_name) + " to " +
                          (backup.empty() ? std::string(record.backup_name) : backup) + "\n");
   return false;
 }
 
 bool back_up_files(destination_changes& changes, installation_state& state) {
-  for (file_record& record : state.files) {
-    if (!(record.flags & file_flags::backup) || !changes.exists(record.destination_name)) {
-      continue;
-    }
+  for (const auto& [record, size] : state.files) {
+    if (!(record.flags & file_flags::backup) || !changes.exists(record.source_name)) continue;
     if (!back_up_file(changes, record)) return false;
-    record.flags |= file_flags::backed_up;
   }
   return true;
 }
@@ -107,8 +101,7 @@ bool read_menu_words(platform& system, installation_state& state, std::string_vi
   if (!bytes.value) return false;
   const menu_word cells = read_menu_word(system, source, menu_cells_offset);
   if (!cells.value) return false;
-  state.application->menu_bytes = *bytes.value;
-  state.application->menu_cells = *cells.value;
+  state.menu = {*bytes.value, *cells.value};
   return true;
 }
 
@@ -121,9 +114,8 @@ bool went_on(platform& system) {
 
 bool copy_files(destination_changes& changes, installation_state& state) {
   platform& system = changes.system();
-  for (const file_record& record : state.files) {
-    if (!went_on(system) ||
-        !copy_file(changes, record.source_name, record.destination_name, record.size)) {
+  for (const auto& [record, size] : state.files) {
+    if (!went_on(system) || !copy_file(changes, record.source_name, record.source_name, size)) {
       return false;
     }
     if (record.flags == file_flags::menu_program &&
@@ -132,9 +124,8 @@ bool copy_files(destination_changes& changes, installation_state& state) {
     }
   }
   if (!state.graphics) return true;
-  const graphics_driver_record& driver = *state.graphics;
-  return went_on(system) &&
-         copy_file(changes, driver.source_name, driver.destination_name, driver.size);
+  const std::string_view driver = state.graphics->source_name;
+  return went_on(system) && copy_file(changes, driver, driver, state.graphics_size);
 }
 
 bool write_batch_files(destination_changes& changes, installation_state& state) {

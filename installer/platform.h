@@ -1,115 +1,18 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
+#include "installer/console.h"
+#include "installer/dos_disks.h"
+#include "installer/dos_memory.h"
+#include "installer/interrupts.h"
 
 namespace install {
 
-// A file opened through the platform; valid until it is closed.
-using file_handle = int;
-
-enum class name_status { found, not_found, bad_name };
-
-struct record_count {
-  name_status status = name_status::not_found;
-  std::uint32_t records = 0;  // 512-byte records, the last one counted even when partly used
-};
-
-// The free-space figures of a disk as DOS 2 and later report them.
-struct disk_free_figures {
-  std::uint16_t sectors_per_cluster = 0;
-  std::uint16_t free_clusters = 0;
-  std::uint16_t bytes_per_sector = 0;
-};
-
-// What DOS 1 offers instead: the geometry and the 12-bit allocation table of the current drive.
-struct allocation_info {
-  std::uint16_t sectors_per_cluster = 0;
-  std::uint16_t bytes_per_sector = 0;
-  std::uint16_t clusters = 0;
-  std::vector<std::uint8_t> table;
-};
-
-struct dos_version {
-  int major = 0;  // 0 for DOS 1, which has no version function
-  int minor = 0;
-};
-
-// Everything the installer asks of DOS and the machine. File names are DOS names: an optional
-// drive ("B:") and a file name, matched without regard to case; a name without a drive is on the
-// default drive, the release disk.
-class platform {
- public:
-  virtual ~platform() = default;
-
-  // The message stream, where whole lines of messages go.
-  virtual void print(std::string_view text) = 0;
-  // Straight to the screen: prompts, headings and progress marks.
-  virtual void print_console(std::string_view text) = 0;
-  // One typed line of at most 79 characters without its Enter; afterwards the screen is at the
-  // start of a new line.
-  virtual std::string read_answer() = 0;
-  // Whether a key is waiting; the key stays waiting.
-  virtual bool key_waiting() = 0;
-  // One key without echo, as a 7-bit character code (Ctrl-C gives 3).
-  virtual int read_key() = 0;
-  // True once the keyboard has given its last key and never gives another (a host's standard
-  // input at its end): every question then gets the empty answer and every key is Enter.
-  virtual bool input_ended() = 0;
-  // Takes every key already waiting, so that the next key read is one typed after this.
-  virtual void discard_typed_keys() {
-    while (key_waiting()) read_key();
-  }
-
-  virtual std::optional<file_handle> open_file(std::string_view name) = 0;
-  // Creates a new file for writing; fails when anything of that name is there already, so that
-  // no existing file, link or folder is ever truncated or written through.
-  virtual std::optional<file_handle> create_file(std::string_view name) = 0;
-  // Reads up to buffer.size() bytes, fewer only at the end of the file; none on a failed read.
-  virtual std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) = 0;
-  // Gives the count of bytes stored, fewer than handed over when the disk is full; none on a
-  // failed write.
-  virtual std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) = 0;
-  virtual bool seek_file(file_handle file, std::uint32_t offset) = 0;
-  // The handle is gone afterwards even when closing reports a failure. A written file is on the
-  // disk when closing succeeds.
-  virtual bool close_file(file_handle file) = 0;
-  // Renames a file (or a host's link, never what it points to) on the old name's drive and
-  // folder; new_name is a bare file name. Never replaces an existing entry. A rename that
-  // succeeded is on the disk.
-  virtual bool rename_file(std::string_view old_name, std::string_view new_name) = 0;
-  // True when a file (or a host's link, never what it points to) was deleted; never a folder.
-  virtual bool delete_file(std::string_view name) = 0;
-  virtual record_count count_records(std::string_view name) = 0;
-  // The names as stored of every entry (file, folder or link) that the name matches: none when
-  // there is none, more than one on a host whose names differ only in case.
-  virtual std::vector<std::string> entries_named(std::string_view name) = 0;
-  // Whether two folder names ("A:", "B:SUB\\") name the same folder, however it is reached.
-  virtual bool same_folder(std::string_view first, std::string_view second) = 0;
-
-  // From hold_interrupts() on, an interrupt (Ctrl-Break, or a host's termination signals) no
-  // longer ends the program: it is held, and interrupted() tells of it, so that the run can put
-  // the destination back before it ends. release_interrupts() ends the holding, and the program
-  // too when an interrupt was held meanwhile.
-  virtual void hold_interrupts() = 0;
-  virtual void release_interrupts() = 0;
-  virtual bool interrupted() = 0;
-
-  virtual dos_version version() = 0;
-  // Drive numbers count from 1 for A:; none when the drive does not exist.
-  virtual std::optional<disk_free_figures> disk_free(int drive) = 0;
-  // Drive indexes count from 0 for A:, as DOS 1 selects them.
-  virtual int current_drive() = 0;
-  virtual bool select_drive(int drive_index) = 0;
-  virtual std::optional<allocation_info> read_allocation_info() = 0;
-
-  // A buffer of the given size, or none when the memory cannot be had.
-  virtual std::optional<std::vector<char>> allocate(std::size_t bytes) = 0;
-};
+// Everything one run of the installer asks of DOS and the machine. Each need is an interface of
+// its own, so that a part of the installer takes only the one it uses; a platform is all of them
+// at once, and an implementation of one need is shared by every platform that offers it.
+class platform : public virtual console,
+                 public virtual dos_disks,
+                 public virtual interrupts,
+                 public virtual dos_memory {};
 
 }  // namespace install

@@ -19,21 +19,20 @@ class platform_contract : public ::testing::TestWithParam<platform_kind> {
   platform& system = disks.system();
 
   std::optional<std::string> read_all(std::string_view name) {
-    const auto file = system.open_file(name);
+    auto file = system.open_file(name);
     if (!file) return std::nullopt;
     std::string buffer(4096, '\0');
-    const auto count = system.read_file(*file, std::span(buffer));
-    system.close_file(*file);
+    const auto count = file->read(buffer);
     if (!count) return std::nullopt;
     buffer.resize(*count);
     return buffer;
   }
 
   bool write_new(std::string_view name, const std::string& contents) {
-    const auto file = system.create_file(name);
+    auto file = system.create_file(name);
     if (!file) return false;
-    const auto stored = system.write_file(*file, contents);
-    return system.close_file(*file) && stored == contents.size();
+    const auto stored = file->write(contents);
+    return file->close() && stored == contents.size();
   }
 };
 
@@ -126,15 +125,17 @@ TEST_P(platform_contract, tells_a_missing_file_from_a_name_dos_would_not_take) {
 
 TEST_P(platform_contract, reads_from_an_offset_and_stops_at_the_end) {
   disks.put('A', "M_LOTUS.COM", "0123456789");
-  const auto file = system.open_file("M_LOTUS.COM");
+  auto file = system.open_file("M_LOTUS.COM");
   ASSERT_TRUE(file);
   std::string buffer(4, '\0');
 
-  ASSERT_TRUE(system.seek_file(*file, 8));
-  EXPECT_EQ(system.read_file(*file, std::span(buffer)), 2u);
+  ASSERT_TRUE(file->seek(8));
+  EXPECT_EQ(file->read(buffer), 2u);
   EXPECT_EQ(buffer.substr(0, 2), "89");
-  EXPECT_EQ(system.read_file(*file, std::span(buffer)), 0u);
-  EXPECT_TRUE(system.close_file(*file));
+  EXPECT_EQ(file->read(buffer), 0u);
+  EXPECT_TRUE(file->close());
+  EXPECT_FALSE(file->close()) << "closed once only";
+  EXPECT_EQ(file->read(buffer), std::nullopt) << "nothing read through a closed file";
 }
 
 TEST_P(platform_contract, only_existing_drives_report_free_space_and_can_be_selected) {

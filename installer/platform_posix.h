@@ -3,11 +3,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
-#include <string>
-#include <string_view>
-#include <utility>
+#include <vector>
 
+#include "installer/console_posix.h"
+#include "installer/dos_disks_posix.h"
 #include "installer/platform.h"
 #include "installer/saved_terminals_posix.h"
 #include "installer/signal_guard_posix.h"
@@ -29,62 +28,20 @@ struct posix_settings {
   signal_guard* signals = nullptr;
 };
 
-// DOS over a POSIX host: drives are folders, file names match without regard to case.
-class posix_platform final : public platform {
+// DOS and the PC over a POSIX host: the console on file descriptors, the disks in folders,
+// interrupts as termination signals and memory from the heap.
+class posix_platform final : public platform, public posix_console, public posix_disks {
  public:
-  explicit posix_platform(posix_settings settings);
+  explicit posix_platform(const posix_settings& settings);
 
-  void print(std::string_view text) override;
-  void print_console(std::string_view text) override;
-  std::string read_answer() override;
-  bool key_waiting() override;
-  int read_key() override;
-  bool input_ended() override { return input_ended_; }
-  void discard_typed_keys() override;
-
-  std::optional<file_handle> open_file(std::string_view name) override;
-  std::optional<file_handle> create_file(std::string_view name) override;
-  std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) override;
-  std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) override;
-  bool seek_file(file_handle file, std::uint32_t offset) override;
-  bool close_file(file_handle file) override;
-  bool rename_file(std::string_view old_name, std::string_view new_name) override;
-  bool delete_file(std::string_view name) override;
-  record_count count_records(std::string_view name) override;
-  std::vector<std::string> entries_named(std::string_view name) override;
-  bool same_folder(std::string_view first, std::string_view second) override;
   void hold_interrupts() override;
   void release_interrupts() override;
   bool interrupted() override;
 
-  dos_version version() override { return {3, 30}; }
-  std::optional<disk_free_figures> disk_free(int drive) override;
-  int current_drive() override { return current_drive_; }
-  bool select_drive(int drive_index) override;
-  // Host folders have no 12-bit allocation table to read.
-  std::optional<allocation_info> read_allocation_info() override { return std::nullopt; }
-
   std::optional<std::vector<char>> allocate(std::size_t bytes) override;
 
  private:
-  struct resolved {
-    name_status status;
-    std::filesystem::path path;  // the existing file, or where a new one goes
-  };
-
-  std::optional<std::filesystem::path> folder_of(char letter) const;
-  // The host folder that holds a DOS name's last component, and that component; none for a name
-  // that is not valid, an empty folder when a folder on the way is not there.
-  std::optional<std::pair<std::filesystem::path, std::string>> parent_of(
-      std::string_view name) const;
-  resolved resolve(std::string_view name) const;
-  std::optional<int> read_byte();
-
-  posix_settings settings_;
-  int current_drive_ = 0;
-  bool input_is_terminal_ = false;
-  bool input_ended_ = false;
-  std::set<file_handle> written_;  // files created here, synced when closed
+  signal_guard* signals_;
 };
 
 }  // namespace install

@@ -15,11 +15,9 @@ using ::testing::ElementsAre;
 std::optional<std::size_t> write_new(simulated_platform& system, std::string_view name,
                                      const std::string& bytes) {
   system.delete_file(name);
-  const auto file = system.create_file(name);
+  auto file = system.create_file(name);
   if (!file) return std::nullopt;
-  const auto stored = system.write_file(*file, bytes);
-  system.close_file(*file);
-  return stored;
+  return file->write(bytes);
 }
 
 TEST(simulated_platform, fails_the_nth_call_that_concerns_the_named_file) {
@@ -46,15 +44,31 @@ TEST(simulated_platform, a_short_read_or_write_delivers_half_at_its_nth_call) {
   system.fail(operation::short_read, 2, "X.COM");
   system.fail(operation::short_write, 1, "B:Y.COM");
 
-  const auto input = system.open_file("X.COM");
+  auto input = system.open_file("X.COM");
   ASSERT_TRUE(input);
   std::array<char, 2> pair{};
-  EXPECT_EQ(system.read_file(*input, pair), 2u);
-  EXPECT_EQ(system.read_file(*input, pair), 1u);
-  EXPECT_EQ(system.read_file(*input, pair), 2u) << "reading on after the short read";
+  EXPECT_EQ(input->read(pair), 2u);
+  EXPECT_EQ(input->read(pair), 1u);
+  EXPECT_EQ(input->read(pair), 2u) << "reading on after the short read";
   EXPECT_EQ(write_new(system, "B:Y.COM", "12345"), 2u);
   EXPECT_EQ(system.file("B:Y.COM"), "12");
   EXPECT_EQ(write_new(system, "B:Y.COM", "12345"), 5u);
+}
+
+TEST(simulated_platform, a_file_is_closed_once_by_whoever_holds_it_last) {
+  simulated_platform system;
+  system.put_file("X.COM", "ab");
+  {
+    auto first = system.open_file("X.COM");
+    ASSERT_TRUE(first);
+    dos_file moved = std::move(*first);
+    auto second = system.open_file("X.COM");
+    ASSERT_TRUE(second);
+    *second = std::move(moved);  // closes what second held
+    EXPECT_FALSE(first->close()) << "a moved-from file holds nothing";
+  }
+  EXPECT_EQ(system.journal(), (std::vector<std::string>{"open A:X.COM", "open A:X.COM",
+                                                        "close A:X.COM", "close A:X.COM"}));
 }
 
 TEST(simulated_platform, a_full_disk_stores_what_fits_and_reports_what_is_left) {

@@ -16,7 +16,7 @@ bool listen(serial_ports& ports) {
 }
 
 // One pass over the rows; false when no port could be opened at all.
-bool probe_each_port(platform& system, serial_ports& ports, installation_state& state) {
+bool probe_each_port(console& system, serial_ports& ports, installation_state& state) {
   bool opened_any = false;
   for (std::size_t row = 0; row < port_table.size() && state.port == 0; ++row) {
     if (!ports.open_port(static_cast<int>(row))) continue;
@@ -32,7 +32,7 @@ bool probe_each_port(platform& system, serial_ports& ports, installation_state& 
 
 }  // namespace
 
-void detect_port(platform& system, serial_ports& ports, installation_state& state) {
+void detect_port(console& system, serial_ports& ports, installation_state& state) {
   while (!system.key_waiting() && state.port == 0 && !system.input_ended()) {
     // A machine without any port waits as long as a window between looks at the keyboard,
     // rather than spinning on it; on a PC a pause takes no time at all.

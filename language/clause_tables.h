@@ -26,7 +26,17 @@ inline constexpr std::array<anchor_keyword, 10> anchor_keywords{{
     {"lowercenter", 14},
     {"lowerright", 15},
 }};
+inline constexpr std::int16_t anchor_upper_left = 5;
 inline constexpr std::int16_t anchor_center = 10;
+
+// The first keyword that gives `code`; empty when none does.
+constexpr std::string_view anchor_word(std::int16_t code) {
+  for (const anchor_keyword& anchor : anchor_keywords) {
+    if (anchor.code == code) return anchor.keyword;
+  }
+  return {};
+}
+static_assert(!anchor_word(anchor_upper_left).empty() && !anchor_word(anchor_center).empty());
 
 // Button masks: left 4, middle 2, right 1. The mask indexes the mouse
 // definition's entries; a button action records twice the mask.
@@ -56,5 +66,14 @@ struct flag_keyword {
 };
 
 inline constexpr std::array<flag_keyword, 2> flag_keywords{{{"yes", true}, {"no", false}}};
+
+// The answer that sets a flag option to `value`.
+constexpr std::string_view flag_word(bool value) {
+  for (const flag_keyword& flag : flag_keywords) {
+    if (flag.value == value) return flag.keyword;
+  }
+  return {};
+}
+static_assert(!flag_word(true).empty() && !flag_word(false).empty());
 
 }  // namespace kvr
