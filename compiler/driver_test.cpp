@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "image/program_limits.h"
+#include "tests/support/files.h"
 #include "tests/support/sized_menu_source.h"
 #include "tests/support/temporary_folder.h"
 
@@ -19,16 +19,15 @@ namespace fs = std::filesystem;
 constexpr const char* clean_source = "c: cursor (up([up])) mouse (cursor(c)) comment ('hi')\n";
 constexpr const char* faulty_source = "c: cursor (up([nokey])) mouse (cursor(c))\n";
 
-class Driver : public testing::Test {
+class driver : public testing::Test {
  protected:
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
   void write(const std::string& name, const std::string& text) const {
     fs::create_directories((folder_ / name).parent_path());
-    std::ofstream(folder_ / name, std::ios::binary) << text;
+    test_support::write_file(folder_ / name, text);
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test_support::read_file(folder_ / name);
   }
   bool exists(const std::string& name) const { return fs::exists(folder_ / name); }
   std::size_t file_count() const {
@@ -48,7 +47,7 @@ class Driver : public testing::Test {
   std::string output;
 };
 
-TEST_F(Driver, CompilesSourceIntoMenuProgram) {
+TEST_F(driver, compiles_source_into_menu_program) {
   write("lotus.KVR", clean_source);
   EXPECT_EQ(run({"-L", path("lotus")}), exit_generated);
   EXPECT_NE(output.find("   1.\tc: cursor"), std::string::npos);  // the listing is on
@@ -61,7 +60,7 @@ TEST_F(Driver, CompilesSourceIntoMenuProgram) {
 
 // The editor format names the source as the command line gave it; a format it does
 // not know is an unknown option, and the compilation goes on in the usual format.
-TEST_F(Driver, DiagnosticsFormatIsChosenByOption) {
+TEST_F(driver, diagnostics_format_is_chosen_by_option) {
   write("bad.KVR", faulty_source);
   EXPECT_EQ(run({"--diagnostics=gnu", path("bad")}), exit_not_generated);
   EXPECT_NE(output.find("\n" + path("bad.KVR") + ":1:21: error: Invalid keyname nokey\n"),
@@ -78,7 +77,7 @@ TEST_F(Driver, DiagnosticsFormatIsChosenByOption) {
   }
 }
 
-TEST_F(Driver, OptionsAndNames) {
+TEST_F(driver, options_and_names) {
   write("a.KVR", clean_source);
   write("lotus.txt", clean_source);
   write("MENU-FOR-LOTUS.KVR", clean_source);
@@ -106,7 +105,7 @@ TEST_F(Driver, OptionsAndNames) {
   }
 }
 
-TEST_F(Driver, MissingSource) {
+TEST_F(driver, missing_source) {
   EXPECT_EQ(run({path("absent")}), exit_not_generated);
   EXPECT_NE(output.find("Input file " + path("absent.KVR") + " cannot be opened.\n"),
             std::string::npos);
@@ -120,7 +119,7 @@ TEST_F(Driver, MissingSource) {
   EXPECT_EQ(file_count(), 0u);
 }
 
-TEST_F(Driver, FailedCompileKeepsTheEarlierProgram) {
+TEST_F(driver, failed_compile_keeps_the_earlier_program) {
   write("menu.KVR", clean_source);
   ASSERT_EQ(run({path("menu")}), exit_generated);
   const std::string earlier = read("menu.COM");
@@ -133,14 +132,14 @@ TEST_F(Driver, FailedCompileKeepsTheEarlierProgram) {
   EXPECT_EQ(file_count(), 2u);  // no temporary file is left behind
 }
 
-TEST_F(Driver, FailedCompileLeavesNoProgram) {
+TEST_F(driver, failed_compile_leaves_no_program) {
   write("menu.KVR", faulty_source);
   EXPECT_EQ(run({path("menu")}), exit_not_generated);
   EXPECT_FALSE(exists("menu.COM"));
   EXPECT_EQ(file_count(), 1u);
 }
 
-TEST_F(Driver, UnwritableOutputIsAnError) {
+TEST_F(driver, unwritable_output_is_an_error) {
   write("menu.KVR", clean_source);
   fs::create_directories(folder_ / "menu.COM");  // a folder cannot be replaced by a file
   EXPECT_EQ(run({path("menu")}), exit_not_generated);
@@ -154,7 +153,7 @@ TEST_F(Driver, UnwritableOutputIsAnError) {
   EXPECT_NE(output.find("Input file"), std::string::npos);
 }
 
-TEST_F(Driver, OutputThatIsTheSourceIsRefused) {
+TEST_F(driver, output_that_is_the_source_is_refused) {
   write("menu.COM", clean_source);
   write("linked.KVR", clean_source);
   fs::create_hard_link(folder_ / "linked.KVR", folder_ / "linked.COM");
@@ -173,7 +172,7 @@ TEST_F(Driver, OutputThatIsTheSourceIsRefused) {
   EXPECT_EQ(file_count(), 5u);
 }
 
-TEST_F(Driver, ProgramLargerThanDosCanRunIsRefused) {
+TEST_F(driver, program_larger_than_dos_can_run_is_refused) {
   using program_limits::max_image_length;
   write("largest.KVR", test_support::menu_source_of_image_length(max_image_length).source);
   EXPECT_EQ(run({path("largest")}), exit_generated) << output;
@@ -191,7 +190,7 @@ TEST_F(Driver, ProgramLargerThanDosCanRunIsRefused) {
 
 // An earlier program keeps its permissions; a new one, or one that replaces
 // a link, gets the usual ones, and the link's target is left alone.
-TEST_F(Driver, ReplacedProgramKeepsItsPermissions) {
+TEST_F(driver, replaced_program_keeps_its_permissions) {
   const fs::perms usual = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                           fs::perms::others_read;
   const mode_t earlier_mask = ::umask(022);
@@ -224,7 +223,7 @@ TEST_F(Driver, ReplacedProgramKeepsItsPermissions) {
 
 // The temporary file lies beside the program under a short name, so any name
 // that the file system takes for the program works.
-TEST_F(Driver, LongestFileName) {
+TEST_F(driver, longest_file_name) {
   const std::string stem(251, 'm');
   write(stem + ".KVR", clean_source);
   EXPECT_EQ(run({path(stem)}), exit_generated) << output;
@@ -233,7 +232,7 @@ TEST_F(Driver, LongestFileName) {
 }
 
 // With no one to read the report, the run fails and changes nothing.
-TEST_F(Driver, UnwritableReportLeavesEverythingAsItWas) {
+TEST_F(driver, unwritable_report_leaves_everything_as_it_was) {
   write("menu.KVR", clean_source);
   write("menu.COM", "earlier");
   std::istringstream in;
@@ -244,7 +243,7 @@ TEST_F(Driver, UnwritableReportLeavesEverythingAsItWas) {
   EXPECT_EQ(file_count(), 2u);
 }
 
-TEST_F(Driver, WarningsCountedInSummary) {
+TEST_F(driver, warnings_counted_in_summary) {
   write("w.KVR", "cursor () cursor () comment ('x')");
   EXPECT_EQ(run({path("w")}), exit_generated);
   EXPECT_NE(output.find("End Compilation:  No Errors.  2 Warnings.\nGenerated Menu Data:  "),
@@ -252,14 +251,14 @@ TEST_F(Driver, WarningsCountedInSummary) {
       << output;
 }
 
-TEST_F(Driver, ReadsDosTextFiles) {
+TEST_F(driver, reads_dos_text_files) {
   write("dos.KVR", "comment ('a')\r\ncomment ('b')\r\n\x1Agarbage that is never read (");
   EXPECT_EQ(run({path("dos")}), exit_generated) << output;
   const std::string program = read("dos.COM");
   EXPECT_EQ(program.substr(program.size() - 7), "a\r\nb\r\n$");
 }
 
-TEST_F(Driver, HelpAndVersion) {
+TEST_F(driver, help_and_version) {
   EXPECT_EQ(run({"--version"}), exit_generated);
   EXPECT_EQ(output, "KVR menu compiler " PROGRAM_VERSION "\n");
   EXPECT_EQ(run({"--help"}), exit_generated);

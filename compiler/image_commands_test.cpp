@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "compiler/driver.h"
+#include "tests/support/files.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr {
@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImageCommands : public testing::Test {
+class image_commands : public testing::Test {
  protected:
   void SetUp() override {
     write("MENU.KVR", "b: button (keys ('x')) mouse (left (b)) comment ('hi')\n");
@@ -24,11 +24,10 @@ class ImageCommands : public testing::Test {
   }
   std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
   void write(const std::string& name, const std::string& text) const {
-    std::ofstream(folder_.path() / name, std::ios::binary) << text;
+    test_support::write_file(folder_.path() / name, text);
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(folder_.path() / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test_support::read_file(folder_.path() / name);
   }
   int run(int (*command)(std::span<const std::string>, std::ostream&, std::ostream&),
           std::vector<std::string> args) {
@@ -47,7 +46,7 @@ class ImageCommands : public testing::Test {
   std::string errors;
 };
 
-TEST_F(ImageCommands, DecompilesIntoAFileThatCompilesBack) {
+TEST_F(image_commands, decompiles_into_a_file_that_compiles_back) {
   ASSERT_EQ(decompile({path("MENU.COM"), "-o", path("BACK.KVR")}), exit_generated) << errors;
   EXPECT_EQ(output, "");
   EXPECT_EQ(read("BACK.KVR"),
@@ -66,7 +65,7 @@ TEST_F(ImageCommands, DecompilesIntoAFileThatCompilesBack) {
   EXPECT_EQ(output, read("BACK.KVR"));
 }
 
-TEST_F(ImageCommands, FailuresLeaveEveryFileAsItWas) {
+TEST_F(image_commands, failures_leave_every_file_as_it_was) {
   const std::string program = read("MENU.COM");
   write("OLD.KVR", "older");
   struct failure {
@@ -99,11 +98,11 @@ TEST_F(ImageCommands, FailuresLeaveEveryFileAsItWas) {
   EXPECT_EQ(read("MENU.COM"), program);
   EXPECT_EQ(read("OLD.KVR"), "older");
   // MENU.KVR, MENU.COM, OLD.KVR, TEXT.COM, HAND.COM: no temporary file is left.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), {}), 5);
+  EXPECT_EQ(test_support::file_names(folder_.path()).size(), 5u);
 }
 
 // The compiler's command line hands both options on, with no banner.
-TEST_F(ImageCommands, CommandLineReachesBoth) {
+TEST_F(image_commands, command_line_reaches_both) {
   std::istringstream in;
   std::ostringstream out;
   EXPECT_EQ(run_kvr(std::vector<std::string>{"--dump", path("MENU.COM")}, in, out), exit_generated);
@@ -115,7 +114,7 @@ TEST_F(ImageCommands, CommandLineReachesBoth) {
   EXPECT_EQ(source.str(), output);
 }
 
-TEST_F(ImageCommands, DumpsMenuProgramsOnly) {
+TEST_F(image_commands, dumps_menu_programs_only) {
   ASSERT_EQ(dump({path("MENU.COM")}), exit_generated);
   EXPECT_NE(output.find("0x003E button1: action block, 1 action\n  keys 0x0042 keys1\n"),
             std::string::npos)

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "compiler/compilation.h"
+#include "tests/support/files.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr {
@@ -22,15 +22,14 @@ constexpr const char* two_menus_source =
     "m: menu (title('T') item('A') item('BB'))\n"
     "corner: menu (position(lowerright(79, 24)) item('Z', menu(m)))\n";
 
-class Preview : public testing::Test {
+class preview_commands : public testing::Test {
  protected:
   std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
   void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(folder_.path() / name, std::ios::binary) << bytes;
+    test_support::write_file(folder_.path() / name, bytes);
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(folder_.path() / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test_support::read_file(folder_.path() / name);
   }
   // The menu program of a source, as kvr would write it.
   std::string program_of(const std::string& source_text) const {
@@ -65,7 +64,7 @@ std::string screen_line(const std::string& output, std::size_t line) {
   return text;
 }
 
-TEST_F(Preview, SourceAndItsMenuProgramShowTheSameScreens) {
+TEST_F(preview_commands, source_and_its_menu_program_show_the_same_screens) {
   write("TWO.KVR", two_menus_source);
   write("TWO.COM", program_of(two_menus_source));
   ASSERT_EQ(preview({path("TWO.KVR")}), 0) << output << errors;
@@ -84,13 +83,13 @@ TEST_F(Preview, SourceAndItsMenuProgramShowTheSameScreens) {
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2 * 26);
 }
 
-TEST_F(Preview, SourceNamedWithoutItsExtensionIsFound) {
+TEST_F(preview_commands, source_named_without_its_extension_is_found) {
   write("TWO.KVR", two_menus_source);
   EXPECT_EQ(preview({path("TWO")}), 0) << output;
   EXPECT_EQ(output.rfind("menu1 ", 0), 0u) << output;
 }
 
-TEST_F(Preview, SourceWithoutMenusSaysSo) {
+TEST_F(preview_commands, source_without_menus_says_so) {
   write("NONE.KVR", "c: cursor (up([up])) mouse (cursor(c))\n");
   EXPECT_EQ(preview({path("NONE.KVR")}), 0);
   EXPECT_EQ(output, path("NONE.KVR") + " has no menus.\n");
@@ -98,7 +97,7 @@ TEST_F(Preview, SourceWithoutMenusSaysSo) {
   EXPECT_TRUE(fs::is_empty(path("pictures")));
 }
 
-TEST_F(Preview, SourceWithErrorsShowsItsReportsAndNoScreen) {
+TEST_F(preview_commands, source_with_errors_shows_its_reports_and_no_screen) {
   write("BAD.KVR", "c: cursor (up([nokey])) mouse (cursor(c))\nm: menu (title('T'))\n");
   EXPECT_EQ(preview({path("BAD.KVR")}), 1);
   EXPECT_NE(output.find("****** Error: "), std::string::npos) << output;
@@ -107,7 +106,7 @@ TEST_F(Preview, SourceWithErrorsShowsItsReportsAndNoScreen) {
   EXPECT_FALSE(fs::exists(path("BAD.COM"))) << "a preview writes no menu program";
 }
 
-TEST_F(Preview, DamagedOrMissingMenuProgramGetsTheReadersMessage) {
+TEST_F(preview_commands, damaged_or_missing_menu_program_gets_the_readers_message) {
   std::string damaged = program_of(two_menus_source);
   damaged[1392] = 0;  // the image marker
   write("DAMAGED.COM", damaged);
@@ -119,7 +118,7 @@ TEST_F(Preview, DamagedOrMissingMenuProgramGetsTheReadersMessage) {
   EXPECT_NE(errors.find("cannot be opened"), std::string::npos) << errors;
 }
 
-TEST_F(Preview, ColorOption) {
+TEST_F(preview_commands, color_option) {
   write("TWO.KVR", two_menus_source);
   struct color_case {
     const char* option;
@@ -139,7 +138,7 @@ TEST_F(Preview, ColorOption) {
   }
 }
 
-TEST_F(Preview, PicturesGoIntoTheFolderMadeForThem) {
+TEST_F(preview_commands, pictures_go_into_the_folder_made_for_them) {
   write("TWO.KVR", two_menus_source);
   const std::string pictures = path("a/b");
   ASSERT_EQ(preview_png({pictures, path("TWO.KVR")}), 0) << output << errors;
@@ -149,7 +148,7 @@ TEST_F(Preview, PicturesGoIntoTheFolderMadeForThem) {
   EXPECT_NE(output.find("a/b/menu-2.png: menu2 (menu 2 of 2)"), std::string::npos) << output;
 }
 
-TEST_F(Preview, PicturesReplaceOnlyTheFilesTheyName) {
+TEST_F(preview_commands, pictures_replace_only_the_files_they_name) {
   write("TWO.KVR", two_menus_source);
   fs::create_directory(path("out"));
   write("out/menu-1.png", "older picture");
@@ -162,10 +161,10 @@ TEST_F(Preview, PicturesReplaceOnlyTheFilesTheyName) {
   EXPECT_FALSE(fs::is_symlink(path("out/menu-2.png")))
       << "the link is replaced, not written through";
   EXPECT_EQ(read("elsewhere.png"), "not in the folder");
-  EXPECT_EQ(std::distance(fs::directory_iterator(path("out")), {}), 3) << "no temporary file left";
+  EXPECT_EQ(test_support::file_names(path("out")).size(), 3u) << "no temporary file left";
 }
 
-TEST_F(Preview, FailedPreviewWritesNothing) {
+TEST_F(preview_commands, failed_preview_writes_nothing) {
   write("BAD.KVR", "m: menu (title('T'))\n");
   EXPECT_EQ(preview_png({path("new"), path("BAD.KVR")}), 1);
   EXPECT_FALSE(fs::exists(path("new"))) << "no folder for pictures that were never drawn";

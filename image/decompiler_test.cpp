@@ -26,7 +26,7 @@ decompiled_source decompiled(const bytes& program) {
   return read.image ? decompile(*read.image, "TEST.COM") : decompiled_source{};
 }
 
-TEST(Decompiler, WritesTheSourceAPersonWould) {
+TEST(decompiler, writes_the_source_a_person_would) {
   const bytes program = compiled(
       "sensitivity (4 4)\n"
       "comment ('Say \"hi\"')\n"
@@ -62,7 +62,7 @@ TEST(Decompiler, WritesTheSourceAPersonWould) {
 
 // Sources whose images are easy to get back wrong: each must compile, and
 // its image must decompile to a source that compiles to the same bytes.
-TEST(Decompiler, RoundTripsTrickyImages) {
+TEST(decompiler, round_trips_tricky_images) {
   const char* const sources[] = {
       // keystroke blocks in an order only interleaved statements give
       "m: menu (item ('x', keys ('1')))\n"
@@ -107,7 +107,7 @@ TEST(Decompiler, RoundTripsTrickyImages) {
   }
 }
 
-TEST(Decompiler, LoaderBytesDoNotMatter) {
+TEST(decompiler, loader_bytes_do_not_matter) {
   bytes program = compiled("b: button (keys ('x')) mouse (left (b))");
   const std::string source = *decompiled(program).source;
   std::fill(program.begin(), program.begin() + format::loader_length, 0);
@@ -122,7 +122,7 @@ void put_word(bytes& program, std::size_t image_offset, std::uint16_t value) {
 
 // Images that read well but that no source gives: the refusal names the
 // block and the reason.
-TEST(Decompiler, RefusesImagesNoSourceGives) {
+TEST(decompiler, refuses_images_no_source_gives) {
   // Offsets by hand: the header ends at 0x3E, where the first block starts.
   struct refusal {
     const char* what;

@@ -37,7 +37,7 @@ void put_word(bytes& image, std::size_t at, std::uint16_t value) {
   image[at + 1] = value >> 8;
 }
 
-TEST(ImageReader, ReadsEveryBlockOfACompiledProgram) {
+TEST(image_reader, reads_every_block_of_a_compiled_program) {
   test_compilation run{std::string(small_source)};
   const image_model::read_result read = read_menu_program(run.program());
   ASSERT_TRUE(read.image) << read.error->message;
@@ -82,7 +82,7 @@ TEST(ImageReader, ReadsEveryBlockOfACompiledProgram) {
 }
 
 // The loader's bytes are not looked at, and a bare image reads the same.
-TEST(ImageReader, IgnoresTheLoaderAndReadsBareImages) {
+TEST(image_reader, ignores_the_loader_and_reads_bare_images) {
   const bytes image = small_image();
   bytes zero_loader(format::loader_length, 0);
   ASSERT_GT(image.size(), 0u);
@@ -96,7 +96,7 @@ TEST(ImageReader, IgnoresTheLoaderAndReadsBareImages) {
 
 // A bare image longer than a loader is still read as one, and its faults
 // are reported as a bare image's.
-TEST(ImageReader, LongBareImageIsNoProgram) {
+TEST(image_reader, long_bare_image_is_no_program) {
   std::string source;
   for (int i = 0; i < 30; ++i) source += "comment ('" + std::string(60, 'c') + "')\n";
   bytes image = compiled_image(source);
@@ -110,7 +110,7 @@ TEST(ImageReader, LongBareImageIsNoProgram) {
 
 // Cursor blocks, every button combination, comment lines with "$" inside,
 // and runs of blocks that a reader could mistake for one another.
-TEST(ImageReader, TellsNeighbouringBlocksApart) {
+TEST(image_reader, tells_neighbouring_blocks_apart) {
   test_compilation run(
       "comment ('one $') comment ('two')\n"
       "c: cursor (up ([up]) left ()) cursor (right ([&h0100]))\n"
@@ -134,7 +134,7 @@ TEST(ImageReader, TellsNeighbouringBlocksApart) {
   EXPECT_EQ(image.comments, (std::vector<std::string>{"one $", "two"}));
 }
 
-TEST(ImageReader, NamesTheOffsetAndWhatWasExpected) {
+TEST(image_reader, names_the_offset_and_what_was_expected) {
   struct damage {
     const char* what;
     std::function<void(bytes&)> apply;

@@ -70,11 +70,8 @@ add_library(kvr_loader_file INTERFACE)
 target_compile_definitions(kvr_loader_file INTERFACE KVR_LOADER_BIN="${kvr_loader_bin}")
 add_dependencies(kvr_loader_file kvr_loader_bin)
 
-add_library(kvr_loader_test_support STATIC loader_test_support.cpp)
-target_include_directories(kvr_loader_test_support PUBLIC ${CMAKE_SOURCE_DIR})
-
-add_executable(loader_tests loader_test.cpp emulated_dos.cpp)
-target_include_directories(loader_tests PRIVATE ${KVR_UNICORN_INCLUDE})
-target_link_libraries(loader_tests PRIVATE kvr_core kvr_loader_test_support GTest::gtest_main
-                      ${KVR_UNICORN_LIBRARY})
+# The loader's expectations and the emulated DOS come from tests/support.
+add_executable(loader_tests loader_test.cpp)
+target_link_libraries(loader_tests PRIVATE kvr_core kvr_loader_test_support kvr_emulated_dos
+                      GTest::gtest_main)
 gtest_discover_tests(loader_tests DISCOVERY_TIMEOUT 60)

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "image/emulated_dos.h"
-#include "image/loader_test_support.h"
 #include "image/program_limits.h"
+#include "tests/support/emulated_dos.h"
+#include "tests/support/loader_test_support.h"
 
 namespace kvr {
 namespace {
@@ -141,7 +141,7 @@ class loader_run : public ::testing::Test {
 
 class loader_on_port : public loader_run, public ::testing::WithParamInterface<std::uint16_t> {};
 
-TEST_P(loader_on_port, InstallsTheImageWithThePortQuiet) {
+TEST_P(loader_on_port, installs_the_image_with_the_port_quiet) {
   const std::uint16_t port_number = GetParam();
   const serial_port& port = ports[port_number - 1];
   install_driver({.port_number = port_number});
@@ -175,9 +175,9 @@ TEST_P(loader_on_port, InstallsTheImageWithThePortQuiet) {
   EXPECT_EQ(int33_calls, std::vector<std::uint16_t>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(PortsOneToThree, loader_on_port, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(ports_one_to_three, loader_on_port, ::testing::Values(1, 2, 3));
 
-TEST_F(loader_run, OptionalVideoRaisesTheRequirementAndTheSaveAreaIsCopied) {
+TEST_F(loader_run, optional_video_raises_the_requirement_and_the_save_area_is_copied) {
   install_driver({.optional_cell = 4});
   const auto image = make_test_image({.max_menu_cells = 75, .total_size = 480});
   ASSERT_EQ(image.size(), 330u);
@@ -218,7 +218,7 @@ const space_case space_cases[] = {
 
 class loader_space : public loader_run, public ::testing::WithParamInterface<space_case> {};
 
-TEST_P(loader_space, PrintsTheFiguresAndLoadsOnlyWhatFits) {
+TEST_P(loader_space, prints_the_figures_and_loads_only_what_fits) {
   const space_case& c = GetParam();
   install_driver({.menu_space = c.menu_space, .optional_cell = c.optional_cell});
   const auto image = make_test_image(
@@ -239,7 +239,7 @@ TEST_P(loader_space, PrintsTheFiguresAndLoadsOnlyWhatFits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, loader_space, ::testing::ValuesIn(space_cases),
+INSTANTIATE_TEST_SUITE_P(cases, loader_space, ::testing::ValuesIn(space_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // DOS starts a program's stack at FFFEh, above the loader's memory; the
@@ -261,7 +261,7 @@ const stack_case stack_cases[] = {
 
 class loader_stack : public loader_run, public ::testing::WithParamInterface<stack_case> {};
 
-TEST_P(loader_stack, StaysWithinTheDepthThatProgramSizesAllowFor) {
+TEST_P(loader_stack, stays_within_the_depth_that_program_sizes_allow_for) {
   install_driver(GetParam().driver);
   run(make_test_image(GetParam().words));
   const std::uint16_t top = 0xFFFE;
@@ -273,10 +273,10 @@ TEST_P(loader_stack, StaysWithinTheDepthThatProgramSizesAllowFor) {
   EXPECT_LE(stack.end() - used, program_limits::loader_stack_depth);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, loader_stack, ::testing::ValuesIn(stack_cases),
+INSTANTIATE_TEST_SUITE_P(cases, loader_stack, ::testing::ValuesIn(stack_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(loader_run, RefusesAnImageOfAnotherVersion) {
+TEST_F(loader_run, refuses_an_image_of_another_version) {
   install_driver({.version = 0x0204});
 
   run(make_test_image({.version = 0x0203}));
@@ -302,7 +302,7 @@ const missing_driver_case missing_driver_cases[] = {
 class loader_without_driver : public loader_run,
                               public ::testing::WithParamInterface<missing_driver_case> {};
 
-TEST_P(loader_without_driver, SaysSoAndChangesNothing) {
+TEST_P(loader_without_driver, says_so_and_changes_nothing) {
   install_driver({.hooked = false, .int33_signed = false});
   GetParam().spoil(dos);
 
@@ -313,12 +313,12 @@ TEST_P(loader_without_driver, SaysSoAndChangesNothing) {
   expect_nothing_installed();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, loader_without_driver, ::testing::ValuesIn(missing_driver_cases),
+INSTANTIATE_TEST_SUITE_P(cases, loader_without_driver, ::testing::ValuesIn(missing_driver_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Another program has taken the port's vector over, but interrupt 33h still
 // leads to the driver: the loader asks it once to reattach and looks again.
-TEST_F(loader_run, AsksTheDriverOnceToReattachItsPort) {
+TEST_F(loader_run, asks_the_driver_once_to_reattach_its_port) {
   install_driver({.hooked = false, .reattaches = true});
 
   run(make_test_image({}));
@@ -330,7 +330,7 @@ TEST_F(loader_run, AsksTheDriverOnceToReattachItsPort) {
   EXPECT_EQ(dos.vector(0x0C), serial_handler);
 }
 
-TEST_F(loader_run, GivesUpWhenReattachingDidNotHelp) {
+TEST_F(loader_run, gives_up_when_reattaching_did_not_help) {
   install_driver({.hooked = false, .reattaches = false});
 
   run(make_test_image({}));

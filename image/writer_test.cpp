@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "image/image_check.h"
 #include "image/image_format.h"
 #include "image/loader.h"
+#include "tests/support/image_check.h"
 #include "tests/support/test_compilation.h"
 
 namespace kvr {
@@ -33,7 +33,7 @@ struct compiled_image {
   bytes image;
 };
 
-TEST(Writer, SmallestButtonImage) {
+TEST(writer, smallest_button_image) {
   compiled_image c("b: button (keys('x')) mouse (left(b))");
   ASSERT_EQ(c.image.size(), 72u);
   EXPECT_EQ(c.run.program().size(), 1464u);
@@ -65,7 +65,7 @@ TEST(Writer, SmallestButtonImage) {
   EXPECT_EQ(c.run.generated_size(), 72u);
 }
 
-TEST(Writer, MenuBlock) {
+TEST(writer, menu_block) {
   compiled_image c("m: menu (title('T') item('A') item('BB')) b: button (menu(m)) mouse (left(b))");
   const std::size_t menu = 0x3E + 4;  // behind the button's action block
   const std::vector<std::string> lines = {
@@ -93,7 +93,7 @@ TEST(Writer, MenuBlock) {
   EXPECT_EQ(c.run.generated_size(), c.image.size() + 150);
 }
 
-TEST(Writer, AnchorsBecomeCorners) {
+TEST(writer, anchors_become_corners) {
   struct row {
     const char* clauses;  // placement of a menu with three items and width 15
     std::uint8_t column, row;
@@ -112,14 +112,14 @@ TEST(Writer, AnchorsBecomeCorners) {
   }
 }
 
-TEST(Writer, GlobalPositionGivenAfterTheMenus) {
+TEST(writer, global_position_given_after_the_menus) {
   compiled_image c(
       "m: menu (item('A') item('BB')) b: button (menu(m)) mouse (left(b)) "
       "position (lowerright (79 24))");
   EXPECT_EQ(c.slice(0x42 + 10, 2), (bytes{65, 20}));
 }
 
-TEST(Writer, SourceWithoutMouse) {
+TEST(writer, source_without_mouse) {
   compiled_image c("c: cursor (up([up])) comment ('hello')");
   EXPECT_EQ(c.run.warnings(), 1);  // c is never referenced
   EXPECT_EQ(c.word(0x2C), 0);
@@ -127,7 +127,7 @@ TEST(Writer, SourceWithoutMouse) {
   EXPECT_EQ(c.slice(c.image.size() - 8, 8), (bytes{'h', 'e', 'l', 'l', 'o', 0x0D, 0x0A, '$'}));
 }
 
-TEST(Writer, EqualKeystrokesShareOneBlock) {
+TEST(writer, equal_keystrokes_share_one_block) {
   compiled_image c(
       "c: cursor (up([up]) down([up]) left('x') right([&h2d78]))"
       " b: button (keys([up])) mouse (cursor(c) left(b))");
@@ -138,7 +138,7 @@ TEST(Writer, EqualKeystrokesShareOneBlock) {
   EXPECT_EQ(c.word(0x2E), 0x3E);                   // the mouse's cursor
 }
 
-TEST(Writer, CursorBlockAndItsKeystrokes) {
+TEST(writer, cursor_block_and_its_keystrokes) {
   compiled_image c(
       "c: cursor (left([left]) right([right]) up([up]) down([down])"
       " sensitivity(3 4) hysteresis(5 6)) mouse (cursor(c))");
@@ -162,7 +162,7 @@ TEST(Writer, CursorBlockAndItsKeystrokes) {
 }
 
 // An even width puts a text one place further right than (width - 1) / 2 would.
-TEST(Writer, MenuOfEvenWidth) {
+TEST(writer, menu_of_even_width) {
   compiled_image c(
       "expertmode (yes) m: menu (title('Ab') item('x') width(10))"
       " b: button (menu(m)) mouse (left(b))");
@@ -188,7 +188,7 @@ TEST(Writer, MenuOfEvenWidth) {
   EXPECT_EQ(c.slice(menu, expected.size()), expected);
 }
 
-TEST(Writer, DollarInCommentStaysInTheImage) {
+TEST(writer, dollar_in_comment_stays_in_the_image) {
   compiled_image c("comment ('cost: $5') comment ('after')");
   const std::string tail = "cost: $5\r\nafter\r\n$";
   EXPECT_EQ(c.slice(c.image.size() - tail.size(), tail.size()), bytes(tail.begin(), tail.end()));
@@ -201,7 +201,7 @@ void read_definitions(test_parser& t) {
   ensure_comment(t.defs());
 }
 
-TEST(Writer, BothPassesAgree) {
+TEST(writer, both_passes_agree) {
   const std::string source =
       "c: cursor (up(a)) m: menu (title('x') item('y' keys('q') button(left = k)))"
       " k: button (menu(m) cursor(c)) mouse (cursor(c) left(k))";
@@ -220,7 +220,7 @@ TEST(Writer, BothPassesAgree) {
 
 // Placing the menus leaves their definitions as the source gave them, so a
 // second run of the writer gives the same program.
-TEST(Writer, WritingChangesNoPlacement) {
+TEST(writer, writing_changes_no_placement) {
   const std::string source =
       "position (lowerright (79 24)) m: menu (item('A') position (centercenter (40 12)))"
       " menu (item('B'))";
@@ -239,7 +239,7 @@ TEST(Writer, WritingChangesNoPlacement) {
   EXPECT_EQ(writer.program(), first);
 }
 
-TEST(Writer, ImageOverTheWordLimitIsRefused) {
+TEST(writer, image_over_the_word_limit_is_refused) {
   std::string source;
   for (int menu = 0; menu < 40; ++menu) {
     source += "m" + std::to_string(menu) + ": menu (\n";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "installer/platform_simulated.h"
+#include "tests/support/menu_program_words.h"
 
 namespace install {
 namespace {
@@ -76,14 +77,9 @@ TEST(application_table, back_ups_keep_what_the_user_had) {
   EXPECT_EQ(plain.backup_name, "OLDPLAIN.COM");
 }
 
-// A menu program whose image header holds 150 cells and 1200 bytes, behind the loader.
+// A menu program whose image header holds `cells` and `bytes`, behind the loader.
 std::string menu_program(std::uint16_t cells, std::uint16_t bytes) {
-  std::string file(1500, '\x90');
-  file[menu_cells_offset] = static_cast<char>(cells & 0xFF);
-  file[menu_cells_offset + 1] = static_cast<char>(cells >> 8);
-  file[menu_bytes_offset] = static_cast<char>(bytes & 0xFF);
-  file[menu_bytes_offset + 1] = static_cast<char>(bytes >> 8);
-  return file;
+  return test_support::menu_program_with_words(std::string(1500, '\x90'), cells, bytes);
 }
 
 TEST(read_menu_word, reads_little_endian_words_from_the_release_disk_and_closes_the_file) {

@@ -15,8 +15,8 @@ namespace {
 
 using files = std::map<std::string, std::string>;
 
-using testing::platform_kind;
-using testing::test_disks;
+using test_support::platform_kind;
+using test_support::test_disks;
 
 // The state after the questions and the copies, with the menu program's words 1200 and 150.
 installation_state installed(const char* application, int port,

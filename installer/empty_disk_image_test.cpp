@@ -13,12 +13,12 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::check_file_system;
+using test_support::check_file_system;
+using test_support::file_bytes;
+using test_support::file_names;
+using test_support::temporary_folder;
 using ::testing::ElementsAre;
-using testing::file_bytes;
 using ::testing::HasSubstr;
-using testing::names_in;
-using testing::temporary_folder;
 
 // Each standard floppy: the image's size, and the free space the installer will find on it,
 // which must be every data cluster that fsck.fat counts.
@@ -37,7 +37,7 @@ TEST_P(empty_disk_image_test, is_a_clean_empty_disk_of_that_size_with_every_clus
   ASSERT_TRUE(make_empty_disk_image(path, GetParam().kilobytes, problem)) << problem;
 
   EXPECT_EQ(fs::file_size(path), GetParam().kilobytes * 1024u);
-  const testing::check_report check = check_file_system(path);
+  const test_support::check_report check = check_file_system(path);
   EXPECT_TRUE(check.clean) << check.text;
   std::optional<fat_image> image = fat_image::open(path, fat_image::access::read_only, problem);
   ASSERT_TRUE(image) << problem;
@@ -47,7 +47,7 @@ TEST_P(empty_disk_image_test, is_a_clean_empty_disk_of_that_size_with_every_clus
   EXPECT_EQ(free->bytes_per_sector, 512u);
   EXPECT_EQ(free->sectors_per_cluster, GetParam().sectors_per_cluster);
   EXPECT_EQ(free->free_clusters, check.clusters);
-  EXPECT_THAT(names_in(folder.path()), ElementsAre("B.IMG"));
+  EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG"));
   RecordProperty("free_bytes", std::to_string(free->bytes()));
 }
 
@@ -73,7 +73,7 @@ TEST(empty_disk_image, never_replaces_a_file_and_leaves_nothing_behind_when_it_f
   EXPECT_THAT(problem, HasSubstr("Cannot make"));
 
   EXPECT_EQ(file_bytes(existing), "a disk I keep");
-  EXPECT_THAT(names_in(folder.path()), ElementsAre("B.IMG", "LINK.IMG"));
+  EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG", "LINK.IMG"));
 }
 
 }  // namespace

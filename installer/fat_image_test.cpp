@@ -17,14 +17,14 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::check_file_system;
+using test_support::check_file_system;
+using test_support::file_bytes;
+using test_support::format_image;
+using test_support::mcopy_in;
+using test_support::mtype;
+using test_support::temporary_folder;
 using ::testing::ElementsAre;
-using testing::file_bytes;
-using testing::format_image;
 using ::testing::HasSubstr;
-using testing::mcopy_in;
-using testing::mtype;
-using testing::temporary_folder;
 
 class fat_image_test : public ::testing::Test {
  protected:
@@ -149,7 +149,7 @@ TEST_F(fat_image_test, free_space_is_whole_free_clusters_of_the_image_itself) {
   fat_image image = open(720);
   const auto empty = image.free_space();
   ASSERT_TRUE(empty) << image.problem();
-  const testing::check_report fresh = check_file_system(path);
+  const test_support::check_report fresh = check_file_system(path);
 
   EXPECT_EQ(empty->bytes_per_sector, 512u);
   EXPECT_EQ(empty->sectors_per_cluster, 2u);

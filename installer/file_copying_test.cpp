@@ -12,9 +12,9 @@
 namespace install {
 namespace {
 
+using test_support::platform_kind;
+using test_support::test_disks;
 using ::testing::ElementsAre;
-using testing::platform_kind;
-using testing::test_disks;
 
 // Distinct bytes, so that a copy from the wrong place shows.
 std::string release_file(std::size_t size) {
@@ -103,7 +103,7 @@ TEST_P(whole_copies, copy_every_byte_with_four_marks_over_an_existing_file) {
 INSTANTIATE_TEST_SUITE_P(every, whole_copies,
                          ::testing::Values(platform_kind::simulated, platform_kind::host,
                                            platform_kind::image),
-                         testing::kind_name);
+                         test_support::kind_name);
 
 TEST(copy_file, whole_file_reads_accept_up_to_511_bytes_short_of_the_expected_size) {
   const struct {

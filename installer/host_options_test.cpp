@@ -18,8 +18,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 TEST(host_options, map_drives_before_the_dos_words) {
-  testing::temporary_folder b;
-  testing::temporary_folder c;
+  test_support::temporary_folder b;
+  test_support::temporary_folder c;
   const std::vector<std::string> arguments{
       "--drive", "b=" + b.path().string(), "--drive=C=" + c.path().string(), "lotus", "-m", "C:"};
 
@@ -32,7 +32,7 @@ TEST(host_options, map_drives_before_the_dos_words) {
 }
 
 TEST(host_options, map_disk_images_also_to_drive_a_and_take_the_new_disk_size) {
-  testing::temporary_folder root;
+  test_support::temporary_folder root;
   const fs::path release = root.path() / "RELEASE.IMG";
   const fs::path b = root.path() / "B.IMG";
   std::string problem;
@@ -61,7 +61,7 @@ TEST(host_options, map_disk_images_also_to_drive_a_and_take_the_new_disk_size) {
 }
 
 TEST(host_options, say_what_is_wrong) {
-  testing::temporary_folder b;
+  test_support::temporary_folder b;
   const std::string folder = b.path().string();
   std::ofstream(b.path() / "NOTFAT.IMG") << std::string(2048, 'x');
   std::string problem;

@@ -14,15 +14,15 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::check_file_system;
+using test_support::check_file_system;
+using test_support::file_bytes;
+using test_support::file_names;
+using test_support::format_image;
+using test_support::mcopy_in;
+using test_support::mtype;
+using test_support::temporary_folder;
 using ::testing::ElementsAre;
-using testing::file_bytes;
-using testing::format_image;
 using ::testing::HasSubstr;
-using testing::mcopy_in;
-using testing::mtype;
-using testing::names_in;
-using testing::temporary_folder;
 
 class image_transaction_test : public ::testing::Test {
  protected:
@@ -65,7 +65,7 @@ TEST_F(image_transaction_test, a_commit_puts_every_change_in_place_with_the_imag
   EXPECT_EQ(mtype(path, "AUTOEXEC.BAT"), "MOUSE\r\n");
   EXPECT_EQ(mtype(path, "M_LOTUS.COM"), std::string(3000, 'm'));
   EXPECT_TRUE(check_file_system(path).clean) << check_file_system(path).text;
-  EXPECT_THAT(names_in(folder.path()), ElementsAre("B.IMG"));
+  EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG"));
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_FALSE(transaction->commit(problem));
@@ -87,7 +87,7 @@ TEST_F(image_transaction_test, changes_not_committed_leave_the_image_byte_for_by
     EXPECT_TRUE(fs::exists(transaction->working_copy()));
   }
   EXPECT_EQ(file_bytes(path), before);
-  EXPECT_THAT(names_in(folder.path()), ElementsAre("B.IMG"));
+  EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG"));
 }
 
 TEST_F(image_transaction_test, refuses_a_read_only_or_foreign_image_without_leaving_a_copy) {
@@ -102,7 +102,7 @@ TEST_F(image_transaction_test, refuses_a_read_only_or_foreign_image_without_leav
   EXPECT_THAT(problem, HasSubstr("not a FAT disk image"));
 
   EXPECT_EQ(file_bytes(path), before);
-  EXPECT_THAT(names_in(folder.path()), ElementsAre("B.IMG", "NOTES.TXT"));
+  EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG", "NOTES.TXT"));
 }
 
 TEST_F(image_transaction_test, a_commit_that_cannot_replace_the_image_drops_the_copy) {
@@ -116,7 +116,7 @@ TEST_F(image_transaction_test, a_commit_that_cannot_replace_the_image_drops_the_
   std::string problem;
   EXPECT_FALSE(transaction->commit(problem));
   EXPECT_THAT(problem, HasSubstr("Cannot replace"));
-  EXPECT_THAT(names_in(folder.path()), ElementsAre("B.IMG", "SAVED.IMG"));
+  EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG", "SAVED.IMG"));
   EXPECT_EQ(file_bytes(folder.path() / "SAVED.IMG"), before);
 }
 

@@ -8,9 +8,9 @@
 namespace install {
 namespace {
 
+using test_support::platform_kind;
+using test_support::test_disks;
 using ::testing::ElementsAre;
-using testing::platform_kind;
-using testing::test_disks;
 
 // What the installer relies on from every platform, run over the simulated one, the host with
 // folders as drives and the host with disk images as drives.
@@ -153,7 +153,7 @@ TEST_P(platform_contract, only_existing_drives_report_free_space_and_can_be_sele
 INSTANTIATE_TEST_SUITE_P(every, platform_contract,
                          ::testing::Values(platform_kind::simulated, platform_kind::host,
                                            platform_kind::image),
-                         testing::kind_name);
+                         test_support::kind_name);
 
 }  // namespace
 }  // namespace install

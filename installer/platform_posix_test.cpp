@@ -16,9 +16,9 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::file_names;
+using test_support::temporary_folder;
 using ::testing::ElementsAre;
-using testing::names_in;
-using testing::temporary_folder;
 
 TEST(posix_platform, free_space_is_that_of_the_mapped_folder) {
   temporary_folder folder;
@@ -46,7 +46,7 @@ TEST(posix_platform, keeps_the_name_a_file_already_has_and_stays_inside_the_driv
   EXPECT_FALSE(system.create_file("B:MOUSE.BAT"));
   ASSERT_TRUE(system.rename_file("B:mouse.BAT", "MOUSE.OLD"));
 
-  EXPECT_THAT(names_in(folder.path() / "Sub"), ElementsAre("MOUSE.OLD"));
+  EXPECT_THAT(file_names(folder.path() / "Sub"), ElementsAre("MOUSE.OLD"));
   EXPECT_EQ(system.count_records("B:..\\OUTSIDE.TXT").status, name_status::bad_name);
   EXPECT_FALSE(system.rename_file("B:MOUSE.OLD", "..\\MOUSE.BAT"));
 }
@@ -80,7 +80,7 @@ TEST(posix_platform, moves_and_deletes_links_as_themselves_and_never_writes_thro
   EXPECT_TRUE(system.rename_file("B:AUTOEXEC.BAT", "AUTOEXEC.OLD"));
   EXPECT_TRUE(system.delete_file("B:INST0001.OLD"));
 
-  EXPECT_THAT(names_in(folder.path() / "disk"), ElementsAre("AUTOEXEC.OLD"));
+  EXPECT_THAT(file_names(folder.path() / "disk"), ElementsAre("AUTOEXEC.OLD"));
   EXPECT_TRUE(fs::is_symlink(folder.path() / "disk" / "AUTOEXEC.OLD"));
   std::string outside;
   std::getline(std::ifstream(folder.path() / "outside.txt"), outside);

@@ -14,7 +14,7 @@ namespace install {
 namespace {
 
 TEST(posix_serial_ports, a_row_without_a_serial_device_is_a_port_where_no_uart_answers) {
-  testing::temporary_folder folder;
+  test_support::temporary_folder folder;
   const std::string plain_file = (folder.path() / "ttyS9").string();
   std::ofstream(plain_file) << "not a device";
   posix_serial_ports ports({"", "/dev/null", plain_file});

@@ -11,18 +11,9 @@
 
 #include "installer/empty_disk_image.h"
 
-namespace install::testing {
+namespace test_support {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string kind_name(const ::testing::TestParamInfo<platform_kind>& info) {
   return info.param == platform_kind::simulated ? "simulated"
@@ -36,7 +27,7 @@ void PrintTo(platform_kind kind, std::ostream* out) {
 
 test_disks::test_disks(platform_kind kind) {
   if (kind == platform_kind::simulated) {
-    simulated_ = std::make_unique<simulated_platform>();
+    simulated_ = std::make_unique<install::simulated_platform>();
     simulated_->add_drive('B');
     return;
   }
@@ -48,22 +39,22 @@ test_disks::test_disks(platform_kind kind) {
     for (const char drive : {'A', 'B'}) {
       const fs::path file = root_->path() / (std::string(1, drive) + ".IMG");
       std::string problem;
-      std::optional<fat_image> disk;
-      if (make_empty_disk_image(file, 1440, problem)) {
-        disk = fat_image::open(file, fat_image::access::read_write, problem);
+      std::optional<install::fat_image> disk;
+      if (install::make_empty_disk_image(file, 1440, problem)) {
+        disk = install::fat_image::open(file, install::fat_image::access::read_write, problem);
       }
       if (!disk) ADD_FAILURE() << problem;
       if (!disk) return;
       image_drives_.add(drive, images_.emplace_back(std::move(*disk)), file);
     }
-    host_ = std::make_unique<posix_platform>(
-        posix_settings{root_->path(), {}, input_, output_, nullptr, nullptr, &image_drives_});
+    host_ = std::make_unique<install::posix_platform>(install::posix_settings{
+        root_->path(), {}, input_, output_, nullptr, nullptr, &image_drives_});
     return;
   }
   fs::create_directory(folder('A'));
   fs::create_directory(folder('B'));
-  host_ = std::make_unique<posix_platform>(
-      posix_settings{folder('A'), {{'B', folder('B')}}, input_, output_});
+  host_ = std::make_unique<install::posix_platform>(
+      install::posix_settings{folder('A'), {{'B', folder('B')}}, input_, output_});
 }
 
 test_disks::~test_disks() {
@@ -71,18 +62,18 @@ test_disks::~test_disks() {
   if (input_ >= 0) ::close(input_);
 }
 
-platform& test_disks::system() {
+install::platform& test_disks::system() {
   if (simulated_) return *simulated_;
   return *host_;
 }
 
 fs::path test_disks::folder(char drive) const { return root_->path() / std::string(1, drive); }
 
-fat_image* test_disks::image(char drive) {
+install::fat_image* test_disks::image(char drive) {
   return images_.size() == 2 ? &images_[drive == 'A' ? 0 : 1] : nullptr;
 }
 
-const fat_image* test_disks::image(char drive) const {
+const install::fat_image* test_disks::image(char drive) const {
   return images_.size() == 2 ? &images_[drive == 'A' ? 0 : 1] : nullptr;
 }
 
@@ -91,7 +82,7 @@ void test_disks::put(char drive, std::string_view name, const std::string& conte
     simulated_->put_file(std::string(1, drive) + ":" + std::string(name), contents);
     return;
   }
-  if (fat_image* disk = image(drive)) {
+  if (install::fat_image* disk = image(drive)) {
     if (!disk->write(name, contents)) ADD_FAILURE() << disk->problem();
     return;
   }
@@ -101,7 +92,7 @@ void test_disks::put(char drive, std::string_view name, const std::string& conte
 std::optional<std::string> test_disks::contents(char drive, std::string_view name) const {
   if (simulated_) return simulated_->file(std::string(1, drive) + ":" + std::string(name));
   if (image(drive)) {
-    fat_image copy = *image(drive);
+    install::fat_image copy = *image(drive);
     return copy.find(name) ? copy.read(name) : std::nullopt;
   }
   std::ifstream file(folder(drive) / name, std::ios::binary);
@@ -116,8 +107,9 @@ std::vector<std::string> test_disks::names(char drive) const {
     return result;
   }
   if (image(drive)) {
-    fat_image copy = *image(drive);
-    for (const dos_entry& entry : copy.list().value_or(std::vector<dos_entry>{})) {
+    install::fat_image copy = *image(drive);
+    for (const install::dos_entry& entry :
+         copy.list().value_or(std::vector<install::dos_entry>{})) {
       result.push_back(entry.name);
     }
     std::sort(result.begin(), result.end());
@@ -136,4 +128,4 @@ std::string test_disks::screen() const {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-}  // namespace install::testing
+}  // namespace test_support

@@ -15,14 +15,10 @@
 #include "installer/platform.h"
 #include "installer/platform_posix.h"
 #include "installer/platform_simulated.h"
+#include "tests/support/files.h"
 #include "tests/support/temporary_folder.h"
 
-namespace install::testing {
-
-using test_support::temporary_folder;
-
-// The names in `folder`, sorted.
-std::vector<std::string> names_in(const std::filesystem::path& folder);
+namespace test_support {
 
 // The host with folders as drives, and the host with FAT disk images as drives.
 enum class platform_kind { simulated, host, image };
@@ -38,9 +34,9 @@ class test_disks {
   explicit test_disks(platform_kind kind);
   ~test_disks();
 
-  platform& system();
+  install::platform& system();
   // Null on the host.
-  simulated_platform* simulated() { return simulated_.get(); }
+  install::simulated_platform* simulated() { return simulated_.get(); }
 
   void put(char drive, std::string_view name, const std::string& contents);
   std::optional<std::string> contents(char drive, std::string_view name) const;
@@ -51,16 +47,16 @@ class test_disks {
 
  private:
   std::filesystem::path folder(char drive) const;
-  fat_image* image(char drive);
-  const fat_image* image(char drive) const;
+  install::fat_image* image(char drive);
+  const install::fat_image* image(char drive) const;
 
-  std::unique_ptr<simulated_platform> simulated_;
+  std::unique_ptr<install::simulated_platform> simulated_;
   std::unique_ptr<temporary_folder> root_;
   int output_ = -1;
   int input_ = -1;
-  std::vector<fat_image> images_;
-  image_drives image_drives_;
-  std::unique_ptr<posix_platform> host_;
+  std::vector<install::fat_image> images_;
+  install::image_drives image_drives_;
+  std::unique_ptr<install::posix_platform> host_;
 };
 
-}  // namespace install::testing
+}  // namespace test_support

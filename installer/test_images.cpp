@@ -8,12 +8,12 @@
 
 #include "installer/fat_image.h"
 
-namespace install::testing {
+namespace test_support {
 
 void format_image(const std::filesystem::path& image, std::uint32_t kilobytes) {
-  const child_run run =
-      run_child("mformat", {"-C", "-i", image.string(), "-f", std::to_string(kilobytes), "::"},
-                mtools_environment());
+  const install::child_run run = install::run_child(
+      "mformat", {"-C", "-i", image.string(), "-f", std::to_string(kilobytes), "::"},
+      install::mtools_environment());
   ASSERT_TRUE(run.succeeded()) << run.errors;
 }
 
@@ -21,7 +21,8 @@ check_report check_file_system(const std::filesystem::path& image) {
   // dosfstools lives in /usr/sbin, which a user's PATH may lack.
   const std::string fsck =
       std::filesystem::exists("/usr/sbin/fsck.fat") ? "/usr/sbin/fsck.fat" : "fsck.fat";
-  const child_run run = run_child(fsck, {"-n", image.string()}, mtools_environment());
+  const install::child_run run =
+      install::run_child(fsck, {"-n", image.string()}, install::mtools_environment());
   check_report report;
   report.text = run.output + run.errors;
   report.clean = run.succeeded();
@@ -34,16 +35,17 @@ check_report check_file_system(const std::filesystem::path& image) {
 }
 
 std::string mtype(const std::filesystem::path& image, const std::string& name) {
-  const child_run run =
-      run_child("mtype", {"-i", image.string(), "::" + name}, mtools_environment());
+  const install::child_run run = install::run_child("mtype", {"-i", image.string(), "::" + name},
+                                                    install::mtools_environment());
   EXPECT_TRUE(run.succeeded()) << run.errors;
   return run.output;
 }
 
 void mcopy_in(const std::filesystem::path& image, const std::string& name,
               const std::string& bytes) {
-  const child_run run = run_child("mcopy", {"-i", image.string(), "-o", "-", "::" + name},
-                                  mtools_environment(), bytes);
+  const install::child_run run =
+      install::run_child("mcopy", {"-i", image.string(), "-o", "-", "::" + name},
+                         install::mtools_environment(), bytes);
   ASSERT_TRUE(run.succeeded() && run.errors.empty()) << run.errors;
 }
 
@@ -52,4 +54,4 @@ std::string file_bytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace install::testing
+}  // namespace test_support

@@ -6,7 +6,7 @@
 
 #include "installer/child_process_posix.h"
 
-namespace install::testing {
+namespace test_support {
 
 // Formats a new floppy image of `kilobytes` with mformat, as a user would make one.
 void format_image(const std::filesystem::path& image, std::uint32_t kilobytes);
@@ -28,4 +28,4 @@ void mcopy_in(const std::filesystem::path& image, const std::string& name,
 
 std::string file_bytes(const std::filesystem::path& path);
 
-}  // namespace install::testing
+}  // namespace test_support

@@ -6,7 +6,7 @@
 namespace kvr {
 namespace {
 
-TEST(Cursor, ValuesFallBackToOptionsThenDefaults) {
+TEST(cursor, values_fall_back_to_options_then_defaults) {
   test_compilation t(
       "sensitivity (4 4) a: cursor (sensitivity (0 5)) "
       "sensitivity (0 0) b: cursor () "
@@ -28,7 +28,7 @@ TEST(Cursor, ValuesFallBackToOptionsThenDefaults) {
   EXPECT_EQ(c.down, &t.defs().keystroke_sequences[1]);
 }
 
-TEST(Bindings, Faults) {
+TEST(bindings, faults) {
   struct row {
     const char* source;
     const char* report;
@@ -99,7 +99,7 @@ TEST(Bindings, Faults) {
   }
 }
 
-TEST(Buttons, ActionsInSourceOrder) {
+TEST(buttons, actions_in_source_order) {
   test_compilation t(
       "c: cursor () m: menu (item('x')) "
       "b: button (keys('a') menu(m), cursor(c) button(b) button(leftmiddle = b)) "
@@ -118,7 +118,7 @@ TEST(Buttons, ActionsInSourceOrder) {
   EXPECT_EQ(mouse.entries[1], nullptr);
 }
 
-TEST(Buttons, ActionWithoutLabelStaysInTheList) {
+TEST(buttons, action_without_label_stays_in_the_list) {
   test_compilation t("b: button (menu()) mouse(left(b))");
   ASSERT_EQ(t.defs().buttons[0].actions.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(t.defs().buttons[0].actions[0].target));
@@ -128,7 +128,7 @@ TEST(Buttons, ActionWithoutLabelStaysInTheList) {
             "****** Error: Required label not found  ******\n");
 }
 
-TEST(Mouse, SecondDefinitionReplacesTheFirstButReferencesCount) {
+TEST(mouse, second_definition_replaces_the_first_but_references_count) {
   test_compilation t("c: cursor () d: cursor () mouse (cursor(c)) mouse (cursor(d))");
   EXPECT_EQ(t.errors(), 0) << t.output();
   EXPECT_EQ(t.warnings(), 1);
@@ -137,7 +137,7 @@ TEST(Mouse, SecondDefinitionReplacesTheFirstButReferencesCount) {
 }
 
 // A second label prefix replaces the first; the mouse drops its prefix.
-TEST(Mouse, LabelPrefixIsDropped) {
+TEST(mouse, label_prefix_is_dropped) {
   test_compilation t("x: c: cursor () y: mouse (cursor(c))");
   EXPECT_EQ(t.output(),
             "\n"

@@ -10,7 +10,7 @@ namespace {
 
 using codes = std::vector<std::uint16_t>;
 
-TEST(ReadText, QuotedTexts) {
+TEST(read_text, quoted_texts) {
   struct row {
     const char* source;
     std::optional<std::string> text;
@@ -37,7 +37,7 @@ TEST(ReadText, QuotedTexts) {
   }
 }
 
-TEST(ReadText, EightyCharactersAtMost) {
+TEST(read_text, eighty_characters_at_most) {
   test_parser fits("'" + std::string(80, 'a') + "')");
   EXPECT_EQ(read_text(fits.get())->size(), 80u);
   EXPECT_EQ(fits.report().error_count(), 0);
@@ -52,7 +52,7 @@ TEST(ReadText, EightyCharactersAtMost) {
   EXPECT_EQ(too_long.scan().current_char(), '\'');  // the closing quote is left
 }
 
-TEST(ReadKeystrokes, Sequences) {
+TEST(read_keystrokes, sequences) {
   struct row {
     const char* source;
     codes expected;
@@ -77,7 +77,7 @@ TEST(ReadKeystrokes, Sequences) {
   }
 }
 
-TEST(ReadKeystrokes, Faults) {
+TEST(read_keystrokes, faults) {
   struct row {
     const char* source;
     codes expected;
@@ -126,7 +126,7 @@ TEST(ReadKeystrokes, Faults) {
   }
 }
 
-TEST(ReadKeystrokes, LongInvalidKeyNameIsShortened) {
+TEST(read_keystrokes, long_invalid_key_name_is_shortened) {
   const std::string source = "([" + std::string(200, 'q') + "])";
   test_parser t(source);
   read_keystrokes(t.get());
@@ -135,7 +135,7 @@ TEST(ReadKeystrokes, LongInvalidKeyNameIsShortened) {
                             "  ******\n");
 }
 
-TEST(ReadKeystrokes, IdenticalSequencesShareOneRecordInFirstOrder) {
+TEST(read_keystrokes, identical_sequences_share_one_record_in_first_order) {
   test_parser t("(x y) ('z') ('xy') () ()");
   keystroke_sequence* first = read_keystrokes(t.get());
   keystroke_sequence* second = read_keystrokes(t.get());
@@ -148,7 +148,7 @@ TEST(ReadKeystrokes, IdenticalSequencesShareOneRecordInFirstOrder) {
   EXPECT_EQ(&t.defs().keystroke_sequences[2], empty);
 }
 
-TEST(KeyTables, EveryNameIsReadBackToItsCode) {
+TEST(key_tables, every_name_is_read_back_to_its_code) {
   for (const key_name& key : key_name_table) {
     test_parser t("([" + std::string(key.name) + "])");
     EXPECT_EQ(read_keystrokes(t.get())->codes, codes{key.code}) << key.name;

@@ -7,7 +7,7 @@
 namespace kvr {
 namespace {
 
-TEST(Labels, ReferenceBeforeDefinitionIsOneLabelKeptAsFirstWritten) {
+TEST(labels, reference_before_definition_is_one_label_kept_as_first_written) {
   test_compilation t(
       "b: button (menu(MainMenu_Long1))\n"
       "mainmenu_long2: menu (item('x'))\n"
@@ -27,16 +27,16 @@ struct label_case {
   const char* report;  // the whole report
 };
 
-class LabelConflicts : public testing::TestWithParam<label_case> {};
+class label_conflicts : public testing::TestWithParam<label_case> {};
 
-TEST_P(LabelConflicts, AreReported) {
+TEST_P(label_conflicts, are_reported) {
   test_compilation t(GetParam().source);
   EXPECT_EQ(t.output(), GetParam().report);
   EXPECT_FALSE(t.generated());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , LabelConflicts,
+    , label_conflicts,
     testing::Values(label_case{"DefinedTwice", "c: cursor () c: cursor () mouse (cursor(c))",
                                "   1.\tc: cursor () c: cursor () mouse (cursor(c))\n"
                                "    \t                      ^\n"
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "****** Error: Label aa is not defined  ******\n"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Labels, ChecksReportEvenAfterAnError) {
+TEST(labels, checks_report_even_after_an_error) {
   test_compilation t("b: button (menu(m)) mouse (left(b)) expertmode (maybe)");
   EXPECT_EQ(t.errors(), 2);
   EXPECT_EQ(t.output(),
@@ -86,7 +86,7 @@ TEST(Labels, ChecksReportEvenAfterAnError) {
             "****** Error: Label m is not defined  ******\n");
 }
 
-TEST(Labels, ReferenceCountSaturates) {
+TEST(labels, reference_count_saturates) {
   std::string source = "c: cursor () mouse (";
   for (int i = 0; i < 300; ++i) source += "cursor(c)\n";
   source += ")";
@@ -95,7 +95,7 @@ TEST(Labels, ReferenceCountSaturates) {
   EXPECT_EQ(t.warnings(), 0) << t.output();
 }
 
-TEST(Labels, ManyLabelsAreFoundByName) {
+TEST(labels, many_labels_are_found_by_name) {
   std::string source;
   for (int i = 0; i < 2000; ++i) source += "c" + std::to_string(i) + ": cursor ()\n";
   source += "mouse (";

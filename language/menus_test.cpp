@@ -11,7 +11,7 @@ std::string menu_source(const std::string& clauses, const std::string& before = 
   return before + "m: menu (" + clauses + ") b: button (menu(m)) mouse (left(b))";
 }
 
-TEST(FrameLine, CentresTextBetweenBlanks) {
+TEST(frame_line, centres_text_between_blanks) {
   EXPECT_EQ(frame_line("T", 15, frame_style::top),
             "\xDA\xC4\xC4\xC4\xC4\xC4 T \xC4\xC4\xC4\xC4\xC4\xBF");
   EXPECT_EQ(frame_line("T", 16, frame_style::top).substr(7, 3), " T ");  // odd text, even width
@@ -21,7 +21,7 @@ TEST(FrameLine, CentresTextBetweenBlanks) {
   EXPECT_EQ(frame_line(std::nullopt, 1, frame_style::top), "\xDA");
 }
 
-TEST(Menus, TitleAndItemsWithExitItem) {
+TEST(menus, title_and_items_with_exit_item) {
   test_compilation t(menu_source("title('Menu') item('Open') item('Save as')"));
   ASSERT_EQ(t.errors(), 0) << t.output();
   const menu_definition& menu = t.defs().menus[0];
@@ -35,7 +35,7 @@ TEST(Menus, TitleAndItemsWithExitItem) {
   EXPECT_TRUE(menu.items[2].actions.empty());
 }
 
-TEST(Menus, ExpertModeAndExitTextApplyToLaterMenus) {
+TEST(menus, expert_mode_and_exit_text_apply_to_later_menus) {
   test_compilation t(
       "a: menu (item('one')) expertmode (yes) b: menu (item('Save as')) expertmode (no) "
       "exitmenu () c: menu (item('x')) "
@@ -47,14 +47,14 @@ TEST(Menus, ExpertModeAndExitTextApplyToLaterMenus) {
   EXPECT_EQ(t.defs().menus[2].items[1].text, "\xB3   \xB3");  // the exit item's blank line
 }
 
-TEST(Menus, WidthClause) {
+TEST(menus, width_clause) {
   test_compilation wide(menu_source("width(30) item('a')"));
   EXPECT_EQ(wide.defs().menus[0].width, 30);
   test_compilation narrow(menu_source("width(5) item('abcdef')"));
   EXPECT_EQ(narrow.defs().menus[0].width, 15);  // the exit text is wider still
 }
 
-TEST(Menus, OwnPositionClause) {
+TEST(menus, own_position_clause) {
   test_compilation t(menu_source("position(centercenter (40 12)) item('a')"));
   EXPECT_EQ(t.defs().menus[0].position, 10);
   test_compilation center(menu_source("position(center (40 12)) item('a')"));
@@ -65,7 +65,7 @@ TEST(Menus, OwnPositionClause) {
             "****** Error: Invalid position keyword  ******\n");
 }
 
-TEST(Menus, Faults) {
+TEST(menus, faults) {
   struct row {
     std::string source;
     const char* report;
@@ -114,21 +114,21 @@ TEST(Menus, Faults) {
   EXPECT_EQ(fits.errors(), 0) << fits.output();
 }
 
-TEST(Menus, BoxWiderThanTheScreenIsNotFramed) {
+TEST(menus, box_wider_than_the_screen_is_not_framed) {
   test_compilation t(menu_source("width(32767) item('x')"));
   EXPECT_EQ(t.output(), "\n****** Error: Menu width exceeds screen size  ******\n");
   EXPECT_EQ(t.defs().menus[0].width, 32767);
   EXPECT_EQ(t.defs().menus[0].items[0].text, "x");
 }
 
-TEST(Menus, RepeatedTitleStillCountsForWidth) {
+TEST(menus, repeated_title_still_counts_for_width) {
   test_compilation t(menu_source("title('a long first title') title('b') item('c')"));
   EXPECT_EQ(t.defs().menus[0].width, 22);
   EXPECT_EQ(t.defs().menus[0].title,
             "\xDA" + std::string(9, '\xC4') + " b " + std::string(8, '\xC4') + "\xBF");
 }
 
-TEST(Menus, ItemsAreStatementsForSuppression) {
+TEST(menus, items_are_statements_for_suppression) {
   test_compilation t(menu_source("item('a' keys(x) bogus) item('b' keys([nokey]))"));
   const std::string line =
       "   1.\tm: menu (item('a' keys(x) bogus) item('b' keys([nokey]))) b: button (menu(m)) "
@@ -141,7 +141,7 @@ TEST(Menus, ItemsAreStatementsForSuppression) {
                             "****** Error: Invalid keyname nokey  ******\n");
 }
 
-TEST(Menus, LargestMenuSetsMaxCells) {
+TEST(menus, largest_menu_sets_max_cells) {
   test_compilation t(
       "a: menu (item('x') item('y') item('z')) b: menu (item('a')) "
       "k: button (menu(a) menu(b)) mouse (left(k))");

@@ -7,7 +7,7 @@
 namespace kvr {
 namespace {
 
-TEST(Scanner, KeywordsMatchWholeWordsWithoutCase) {
+TEST(scanner, keywords_match_whole_words_without_case) {
   struct row {
     const char* text;
     bool matches;
@@ -25,7 +25,7 @@ TEST(Scanner, KeywordsMatchWholeWordsWithoutCase) {
   }
 }
 
-TEST(Scanner, LiteralsMatchAsPrefixes) {
+TEST(scanner, literals_match_as_prefixes) {
   test_parser t(",x &D1");
   EXPECT_TRUE(t.scan().accept_literal(","));
   EXPECT_FALSE(t.scan().accept_literal(","));
@@ -35,7 +35,7 @@ TEST(Scanner, LiteralsMatchAsPrefixes) {
   EXPECT_EQ(t.scan().current_char(), '1');
 }
 
-TEST(Scanner, NamesKeepTwelveCharacters) {
+TEST(scanner, names_keep_twelve_characters) {
   test_parser t("abcdefghijklmno: _x9 9");
   const auto peeked = t.scan().peek_name();
   ASSERT_TRUE(peeked);
@@ -49,12 +49,12 @@ TEST(Scanner, NamesKeepTwelveCharacters) {
   EXPECT_EQ(t.scan().current_char(), '9');
 }
 
-TEST(Scanner, LabelColonMustFollowDirectly) {
+TEST(scanner, label_colon_must_follow_directly) {
   test_parser t("name : x");
   EXPECT_EQ(t.scan().peek_name()->second, ' ');
 }
 
-TEST(Scanner, ReadsSignedSixteenBitNumbers) {
+TEST(scanner, reads_signed_sixteen_bit_numbers) {
   struct row {
     const char* text;
     std::optional<std::int16_t> value;
@@ -72,7 +72,7 @@ TEST(Scanner, ReadsSignedSixteenBitNumbers) {
   EXPECT_EQ(consumed.scan().current_char(), 'w');  // the sign stays consumed
 }
 
-TEST(Scanner, SkipItemSkipsOneItem) {
+TEST(scanner, skip_item_skips_one_item) {
   struct row {
     const char* text;
     char after;
@@ -90,7 +90,7 @@ TEST(Scanner, SkipItemSkipsOneItem) {
   }
 }
 
-TEST(Scanner, OpenGroupAtEndOfSourceIsReported) {
+TEST(scanner, open_group_at_end_of_source_is_reported) {
   test_parser t("x\n(a\nb\nc\n");
   t.scan().skip_blanks();
   t.get().error_at_cursor("first");
@@ -107,14 +107,14 @@ TEST(Scanner, OpenGroupAtEndOfSourceIsReported) {
   EXPECT_TRUE(t.report().reports_suppressed());
 }
 
-TEST(Scanner, DeepNestingNeedsNoStack) {
+TEST(scanner, deep_nesting_needs_no_stack) {
   const std::string deep = std::string(200000, '(') + std::string(200000, ')') + " x";
   test_parser t(deep);
   t.scan().skip_item();
   EXPECT_EQ(t.scan().current_char(), 'x');
 }
 
-TEST(Scanner, ExpectLiteralReportsAndSkips) {
+TEST(scanner, expect_literal_reports_and_skips) {
   test_parser t("menu word )");
   t.scan().accept_keyword("menu");
   t.scan().expect_literal("(");
@@ -125,7 +125,7 @@ TEST(Scanner, ExpectLiteralReportsAndSkips) {
   EXPECT_EQ(t.scan().current_char(), ')');
 }
 
-TEST(Scanner, EverythingFailsAtEndOfSource) {
+TEST(scanner, everything_fails_at_end_of_source) {
   test_parser t("  \n");
   EXPECT_FALSE(t.scan().accept_literal("("));
   EXPECT_FALSE(t.scan().accept_keyword("menu"));

@@ -14,7 +14,7 @@ struct option_case {
   const char* report;  // the whole report: "" when the source is clean
 };
 
-TEST(OptionStatements, SetTheirWords) {
+TEST(option_statements, set_their_words) {
   const option_case rows[] = {
       {"sensitivity ()", x_sensitivity, 10, ""},
       {"sensitivity (5)", y_sensitivity, 10, ""},
@@ -81,7 +81,7 @@ TEST(OptionStatements, SetTheirWords) {
   }
 }
 
-TEST(OptionStatements, DefaultsAndFixedWords) {
+TEST(option_statements, defaults_and_fixed_words) {
   test_compilation t("comment ()");
   const option_block& o = t.defs().options;
   EXPECT_EQ(o[image_marker], 0xF1F1);
@@ -92,20 +92,20 @@ TEST(OptionStatements, DefaultsAndFixedWords) {
   EXPECT_TRUE(t.generated()) << t.output();
 }
 
-TEST(OptionStatements, ExitTextAndComments) {
+TEST(option_statements, exit_text_and_comments) {
   test_compilation t("exitmenu () comment ('one') comment () comment (\"two\")");
   EXPECT_FALSE(t.defs().exit_text);
   ASSERT_EQ(t.defs().comments.size(), 2u);
   EXPECT_EQ(t.defs().comments[1].text, "two");
 }
 
-TEST(OptionStatements, CommentLineIsEnsured) {
+TEST(option_statements, comment_line_is_ensured) {
   test_compilation t("sensitivity ()");
   ASSERT_EQ(t.defs().comments.size(), 1u);
   EXPECT_FALSE(t.defs().comments[0].text);
 }
 
-TEST(OptionStatements, PositionKeepsAPendingLabel) {
+TEST(option_statements, position_keeps_a_pending_label) {
   test_compilation kept(
       "m: position (center (40 12)) menu (item('a')) b: button(menu(m)) "
       "mouse(left(b))");
@@ -123,7 +123,7 @@ TEST(OptionStatements, PositionKeepsAPendingLabel) {
 
 // A label prefix belongs to the statement it stands before: only a position
 // statement leaves it for the next definition.
-TEST(Dispatch, OnlyAPositionPassesALabelOn) {
+TEST(dispatch, only_a_position_passes_a_label_on) {
   const char* const passing = "position (center (40 12))";
   const char* const statements[] = {
       passing,           "sensitivity (1 1)",  "hysteresis (2 2)",  "reversevideo (yes)",
@@ -137,13 +137,13 @@ TEST(Dispatch, OnlyAPositionPassesALabelOn) {
   }
 }
 
-TEST(OptionStatements, EndOfSourceChecksObeyTheLastStatementsSuppression) {
+TEST(option_statements, end_of_source_checks_obey_the_last_statements_suppression) {
   test_compilation t("expertmode (yes) novicemode (yes) sensitivity (1 1");
   EXPECT_EQ(t.errors(), 1);
   EXPECT_EQ(t.output(), "****** Error: Missing required )  ******\n");
 }
 
-TEST(Dispatch, UnknownStatementsAndStrayLabels) {
+TEST(dispatch, unknown_statements_and_stray_labels) {
   test_compilation empty("");
   EXPECT_EQ(empty.output(), "****** Error: Invalid statement  ******\n");
   test_compilation only_comments("; nothing\n   \n");
@@ -167,7 +167,7 @@ TEST(Dispatch, UnknownStatementsAndStrayLabels) {
             "****** Error: Missing required (  ******\n");
 }
 
-TEST(Dispatch, ErrorsAreReportedOncePerStatementAndCompilationContinues) {
+TEST(dispatch, errors_are_reported_once_per_statement_and_compilation_continues) {
   test_compilation t(
       "sensitivity x y z\n"
       "\n"

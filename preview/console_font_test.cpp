@@ -11,7 +11,7 @@ namespace {
 
 constexpr glyph blank{};
 
-TEST(ConsoleFont, BlankIsEmptyAndTheFrameBytesDrawLines) {
+TEST(console_font, blank_is_empty_and_the_frame_bytes_draw_lines) {
   EXPECT_EQ(glyph_of(' '), blank);
   const glyph& horizontal = glyph_of(0xC4);
   EXPECT_TRUE(std::count(horizontal.begin(), horizontal.end(), 0xFF) >= 1)
@@ -25,7 +25,7 @@ TEST(ConsoleFont, BlankIsEmptyAndTheFrameBytesDrawLines) {
 
 // Each printable ASCII character and each frame character has a glyph of
 // its own: a table looked up by byte instead of by character would fail.
-TEST(ConsoleFont, MenuCharactersHaveDistinctGlyphs) {
+TEST(console_font, menu_characters_have_distinct_glyphs) {
   std::vector<std::uint8_t> bytes = {0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9};
   for (int byte = 0x21; byte < 0x7F; ++byte) bytes.push_back(static_cast<std::uint8_t>(byte));
   std::map<glyph, std::uint8_t> seen;
@@ -37,7 +37,7 @@ TEST(ConsoleFont, MenuCharactersHaveDistinctGlyphs) {
   }
 }
 
-TEST(ConsoleFont, ReplacementGlyphIsVisible) { EXPECT_NE(replacement_glyph(), blank); }
+TEST(console_font, replacement_glyph_is_visible) { EXPECT_NE(replacement_glyph(), blank); }
 
 }  // namespace
 }  // namespace kvr

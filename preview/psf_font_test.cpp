@@ -48,7 +48,7 @@ bytes psf2_font(std::uint32_t width = 8, std::uint32_t height = 16) {
   return font;
 }
 
-TEST(PsfFont, Psf1TableMapsSingleCharactersAndSkipsSequences) {
+TEST(psf_font, psf1_table_maps_single_characters_and_skips_sequences) {
   const auto font = parse_psf_font(psf1_font());
   ASSERT_TRUE(font);
   ASSERT_EQ(font->glyphs.size(), 256u);
@@ -60,7 +60,7 @@ TEST(PsfFont, Psf1TableMapsSingleCharactersAndSkipsSequences) {
   EXPECT_EQ(replacement_glyph_index(*font), 2u);
 }
 
-TEST(PsfFont, Psf2TableIsUtf8AndFallsBackToTheQuestionMark) {
+TEST(psf_font, psf2_table_is_utf8_and_falls_back_to_the_question_mark) {
   const auto font = parse_psf_font(psf2_font());
   ASSERT_TRUE(font);
   ASSERT_EQ(font->glyphs.size(), 4u);
@@ -70,7 +70,7 @@ TEST(PsfFont, Psf2TableIsUtf8AndFallsBackToTheQuestionMark) {
   EXPECT_EQ(replacement_glyph_index(*font), 0u) << "no U+FFFD in the font";
 }
 
-TEST(PsfFont, RefusesOtherSizesAndDamagedFiles) {
+TEST(psf_font, refuses_other_sizes_and_damaged_files) {
   bytes short_psf1 = psf1_font();
   short_psf1.resize(4 + 255 * 16);
   bytes huge_header = psf2_font();
@@ -91,7 +91,7 @@ TEST(PsfFont, RefusesOtherSizesAndDamagedFiles) {
   for (const auto& [name, font] : cases) EXPECT_FALSE(parse_psf_font(font)) << name;
 }
 
-TEST(PsfFont, FirstUtf8Character) {
+TEST(psf_font, first_utf8_character) {
   EXPECT_EQ(first_utf8_character("A"), U'A');
   EXPECT_EQ(first_utf8_character("é"), U'\u00E9');
   EXPECT_EQ(first_utf8_character("─x"), U'\u2500');

@@ -43,9 +43,9 @@ void expect_cell_shows(const grey_picture& picture, const screen& shown, int col
   }
 }
 
-class PicturePerVideo : public testing::TestWithParam<std::uint16_t> {};
+class picture_per_video : public testing::TestWithParam<std::uint16_t> {};
 
-TEST_P(PicturePerVideo, EveryCellShowsItsGlyph) {
+TEST_P(picture_per_video, every_cell_shows_its_glyph) {
   const screen shown = every_byte(GetParam());
   const std::optional<std::vector<std::uint8_t>> file = screen_png(shown);
   ASSERT_TRUE(file);
@@ -60,7 +60,7 @@ TEST_P(PicturePerVideo, EveryCellShowsItsGlyph) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, PicturePerVideo, testing::Values(0, 1), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(, picture_per_video, testing::Values(0, 1), [](const auto& info) {
   return std::string(info.param == 1 ? "Reverse" : "Normal");
 });
 

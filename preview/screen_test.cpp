@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "preview/screen_text.h"
+#include "tests/support/files.h"
 
 namespace kvr {
 namespace {
@@ -26,7 +26,7 @@ menu_box small_menu(std::uint8_t column, std::uint8_t row, std::uint16_t reverse
   return menu_box_from_image(small_menu_lines(), column, row, reverse);
 }
 
-TEST(MenuBox, PlaceBytesAreSignedAndFFLeavesTheAxisToTheDriver) {
+TEST(menu_box, place_bytes_are_signed_and_ff_leaves_the_axis_to_the_driver) {
   struct place_case {
     std::uint8_t byte;
     int value;
@@ -47,13 +47,13 @@ TEST(MenuBox, PlaceBytesAreSignedAndFFLeavesTheAxisToTheDriver) {
   }
 }
 
-TEST(MenuBox, OnlyTheWordOneMeansReverseVideo) {
+TEST(menu_box, only_the_word_one_means_reverse_video) {
   EXPECT_TRUE(menu_box_from_image({}, 0, 0, 1).reverse_video);
   EXPECT_FALSE(menu_box_from_image({}, 0, 0, 0).reverse_video);
   EXPECT_FALSE(menu_box_from_image({}, 0, 0, 0x0101).reverse_video);
 }
 
-TEST(MenuBox, DriverCentresEachAxisItIsLeft) {
+TEST(menu_box, driver_centres_each_axis_it_is_left) {
   const screen_place both = place_of(small_menu(0xFF, 0xFF));
   EXPECT_EQ(both.column, (80 - 15) / 2);
   EXPECT_EQ(both.row, (25 - 5) / 2);
@@ -65,16 +65,11 @@ TEST(MenuBox, DriverCentresEachAxisItIsLeft) {
 // Whole screens against tests/preview/screens/NAME.txt (plain) or NAME.ansi (with
 // the terminal's attributes). KVR_UPDATE_GOLDEN=1 rewrites them, to be
 // reviewed by eye.
-struct golden_screen {
+struct golden_screen_case {
   const char* name;
   menu_box box;
   text_color color;
 };
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Counts characters, not bytes, so that every line has 80 of them.
 int utf8_length(const std::string& line) {
@@ -83,19 +78,19 @@ int utf8_length(const std::string& line) {
   return length;
 }
 
-class GoldenScreen : public testing::TestWithParam<golden_screen> {};
+class golden_screen : public testing::TestWithParam<golden_screen_case> {};
 
-TEST_P(GoldenScreen, MatchesTheExpectedScreen) {
-  const golden_screen& c = GetParam();
+TEST_P(golden_screen, matches_the_expected_screen) {
+  const golden_screen_case& c = GetParam();
   const std::string shown = screen_text(draw_menu(c.box), c.color);
   const fs::path expected =
       fs::path(KVR_PREVIEW_GOLDEN_DIR) /
       (std::string(c.name) + (c.color == text_color::plain ? ".txt" : ".ansi"));
-  if (std::getenv("KVR_UPDATE_GOLDEN")) std::ofstream(expected, std::ios::binary) << shown;
-  EXPECT_EQ(shown, read_file(expected)) << expected;
+  if (std::getenv("KVR_UPDATE_GOLDEN")) test_support::write_file(expected, shown);
+  EXPECT_EQ(shown, test_support::read_file(expected)) << expected;
 }
 
-TEST_P(GoldenScreen, PlainTextIs25LinesOf80Characters) {
+TEST_P(golden_screen, plain_text_is_25_lines_of_80_characters) {
   const std::string shown = screen_text(draw_menu(GetParam().box), text_color::plain);
   int lines = 0;
   for (std::size_t start = 0; start < shown.size(); ++lines) {
@@ -107,7 +102,7 @@ TEST_P(GoldenScreen, PlainTextIs25LinesOf80Characters) {
   EXPECT_EQ(lines, 25);
 }
 
-const golden_screen golden_screens[] = {
+const golden_screen_case golden_screens[] = {
     {"upper_left_corner", small_menu(0, 0), text_color::plain},
     {"lower_right_corner", small_menu(65, 20), text_color::plain},
     {"placed_by_the_driver", small_menu(0xFF, 0xFF), text_color::plain},
@@ -121,7 +116,7 @@ const golden_screen golden_screens[] = {
     {"normal_video_clipped", small_menu(0xFC, 22, 0), text_color::terminal},
 };
 
-INSTANTIATE_TEST_SUITE_P(, GoldenScreen, testing::ValuesIn(golden_screens),
+INSTANTIATE_TEST_SUITE_P(, golden_screen, testing::ValuesIn(golden_screens),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

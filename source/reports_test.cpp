@@ -14,7 +14,7 @@ source_cursor cursor_at(test_parser& t, char c) {
   return t.source().cursor_at(t.source().scan_line().find(c));
 }
 
-TEST(Reports, ErrorAtCursorShowsLineAndCaret) {
+TEST(reports, error_at_cursor_shows_line_and_caret) {
   test_parser t("ab\tcd X\n");
   t.source().read_source_line(t.report());
   t.report().report_error_at_cursor(cursor_at(t, 'X'), "Bad %s at %c, %d", {"thing", 'X', 12});
@@ -26,7 +26,7 @@ TEST(Reports, ErrorAtCursorShowsLineAndCaret) {
   EXPECT_TRUE(t.report().reports_suppressed());
 }
 
-TEST(Reports, WithListingOnlyTheCaretFollows) {
+TEST(reports, with_listing_only_the_caret_follows) {
   test_parser t("abc\n", true);
   t.source().read_source_line(t.report());
   t.report().report_warning_at_cursor(cursor_at(t, 'c'), "W");
@@ -35,7 +35,7 @@ TEST(Reports, WithListingOnlyTheCaretFollows) {
   EXPECT_FALSE(t.report().reports_suppressed());
 }
 
-TEST(Reports, SuppressionDropsEverythingUntilNextStatement) {
+TEST(reports, suppression_drops_everything_until_next_statement) {
   test_parser t("");
   t.report().report_error_plain("first");
   t.report().report_error_plain("second");
@@ -49,7 +49,7 @@ TEST(Reports, SuppressionDropsEverythingUntilNextStatement) {
   EXPECT_EQ(t.report().warning_count(), 1);
 }
 
-TEST(Reports, ContinuationWarningCountsSkippedLines) {
+TEST(reports, continuation_warning_counts_skipped_lines) {
   // Error on line 1; the next statement begins on line 1 + skipped.
   for (int skipped : {1, 3}) {
     std::string source = "x\n";
@@ -74,7 +74,7 @@ TEST(Reports, ContinuationWarningCountsSkippedLines) {
   }
 }
 
-TEST(Reports, AfterEndOfSourceNoLineIsShown) {
+TEST(reports, after_end_of_source_no_line_is_shown) {
   test_parser t("a\n");
   t.source().read_source_line(t.report());
   t.source().read_source_line(t.report());
@@ -85,7 +85,7 @@ TEST(Reports, AfterEndOfSourceNoLineIsShown) {
 
 // The editor format takes its place from the cursor alone: the line as the file
 // counts it and the byte column within it, whatever piece of the line was read.
-TEST(Reports, EditorFormatNamesFileLineAndByteColumn) {
+TEST(reports, editor_format_names_file_line_and_byte_column) {
   struct row {
     source_cursor at;
     std::string expected;

@@ -16,7 +16,7 @@ std::vector<std::string> read_all_lines(test_parser& t) {
   }
 }
 
-TEST(SourceListing, ReadsTextAsDos) {
+TEST(source_listing, reads_text_as_dos) {
   struct row {
     std::string raw;
     std::vector<std::string> lines;
@@ -36,7 +36,7 @@ TEST(SourceListing, ReadsTextAsDos) {
   }
 }
 
-TEST(SourceListing, LongLinesAreReadInPiecesOf254) {
+TEST(source_listing, long_lines_are_read_in_pieces_of_254) {
   test_parser t(std::string(300, 'x') + "\n", true);
   const auto lines = read_all_lines(t);
   ASSERT_EQ(lines.size(), 2u);
@@ -47,7 +47,7 @@ TEST(SourceListing, LongLinesAreReadInPiecesOf254) {
             "   1.\t" + std::string(254, 'x') + "\n   2.\t" + std::string(46, 'x') + "\n");
 }
 
-TEST(SourceListing, PiecesKeepTheirPlaceInTheFile) {
+TEST(source_listing, pieces_keep_their_place_in_the_file) {
   struct place {
     std::int64_t file_line;
     std::size_t column_offset;
@@ -79,7 +79,7 @@ TEST(SourceListing, PiecesKeepTheirPlaceInTheFile) {
   }
 }
 
-TEST(SourceListing, CleansLineForScanner) {
+TEST(source_listing, cleans_line_for_scanner) {
   struct row {
     std::string raw;
     std::string scan;  // what the scanner sees, '|' standing for 0
@@ -106,7 +106,7 @@ TEST(SourceListing, CleansLineForScanner) {
   }
 }
 
-TEST(SourceListing, ListingMarksLinesReadWhileSuppressed) {
+TEST(source_listing, listing_marks_lines_read_while_suppressed) {
   test_parser t("one\ntwo\n", true);
   t.source().read_source_line(t.report());
   t.report().report_error_plain("x");

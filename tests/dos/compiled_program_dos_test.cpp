@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "image/image_format.h"
 #include "image/loader.h"
-#include "image/loader_test_support.h"
 #include "image/program_limits.h"
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/files.h"
+#include "tests/support/loader_test_support.h"
 #include "tests/support/sized_menu_source.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_compilation.h"
@@ -44,8 +44,7 @@ class compiled_program_under_dos : public testing::Test {
     program = compiled.program();
     image.assign(program.begin() + loader_length, program.end());
     total_size = compiled.generated_size();
-    std::ofstream(drive_c / "MENU.COM", std::ios::binary)
-        .write(reinterpret_cast<const char*>(program.data()), static_cast<long>(program.size()));
+    test_support::write_file(drive_c / "MENU.COM", std::string(program.begin(), program.end()));
   }
 
   void run(const std::string& driver_command) {
@@ -55,8 +54,8 @@ class compiled_program_under_dos : public testing::Test {
     const dosbox_outcome outcome = run_in_dosbox(drive_c, commands);
     ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
   }
-  std::string printed() const { return read_dos_file(drive_c / "OUT.TXT"); }
-  std::string menu_segment() const { return read_dos_file(drive_c / "MENUSEG.BIN"); }
+  std::string printed() const { return test_support::read_file(drive_c / "OUT.TXT"); }
+  std::string menu_segment() const { return test_support::read_file(drive_c / "MENUSEG.BIN"); }
 
   test_support::temporary_folder folder{"kvr_program_dos"};
   const fs::path& drive_c = folder.path();
@@ -65,7 +64,7 @@ class compiled_program_under_dos : public testing::Test {
   std::uint32_t total_size = 0;
 };
 
-TEST_F(compiled_program_under_dos, InstallsItsImageIntoTheDriver) {
+TEST_F(compiled_program_under_dos, installs_its_image_into_the_driver) {
   run("STANDIN.COM /m:4096");
   EXPECT_EQ(printed(), banner + empty_line + figure(total_size, standard_line) +
                            figure(4096, menu_space_line) +
@@ -76,7 +75,7 @@ TEST_F(compiled_program_under_dos, InstallsItsImageIntoTheDriver) {
   EXPECT_EQ(segment.substr(0, image.size()), std::string(image.begin(), image.end()));
 }
 
-TEST_F(compiled_program_under_dos, LeavesADriverOfAnotherVersionAlone) {
+TEST_F(compiled_program_under_dos, leaves_a_driver_of_another_version_alone) {
   run("STANDIN.COM /v:516");
   EXPECT_EQ(printed(), banner + version_mismatch);
   EXPECT_EQ(read_errorlevel(drive_c / "LEVEL.TXT"), 1);
@@ -88,7 +87,7 @@ TEST_F(compiled_program_under_dos, LeavesADriverOfAnotherVersionAlone) {
 
 // The stack that DOS gives a .COM program grows down from the top of its
 // segment, towards the image's tail, where the comment block lies.
-TEST_F(compiled_program_under_dos, TheLargestProgramRuns) {
+TEST_F(compiled_program_under_dos, the_largest_program_runs) {
   const auto largest = test_support::menu_source_of_image_length(program_limits::max_image_length);
   compile(largest.source);
   ASSERT_EQ(program.size(), program_limits::max_program_size);

@@ -4,21 +4,19 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "tests/support/files.h"
+#include "tests/support/shell_quoting.h"
+#include "tests/support/temporary_folder.h"
+
 namespace kvr {
+
+using test_support::shell_quoted;
 
 namespace {
 
 constexpr int timeout_status = 124;  // what timeout(1) returns when it had to stop DOSBox
-
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::string configuration(const std::filesystem::path& drive_c,
                           const std::vector<std::string>& commands) {
@@ -33,12 +31,6 @@ std::string configuration(const std::filesystem::path& drive_c,
   for (const std::string& command : commands) conf << command << "\n";
   conf << "exit\n";
   return conf.str();
-}
-
-std::filesystem::path make_temporary_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kvr_dosbox_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
 }
 
 std::string describe(int status, std::chrono::seconds time_limit) {
@@ -60,23 +52,18 @@ dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
         "dosbox is not installed (Debian package dosbox; see scripts/install-deps.sh)";
     return outcome;
   }
-  const std::filesystem::path home = make_temporary_folder();
-  if (home.empty()) {
-    outcome.problem = "cannot make a temporary folder for DOSBox";
-    return outcome;
-  }
+  const test_support::temporary_folder temporary_home{"kvr_dosbox"};
+  const std::filesystem::path& home = temporary_home.path();
   const std::filesystem::path conf = home / "dosbox.conf";
   const std::filesystem::path log = home / "dosbox.log";
-  std::ofstream(conf) << configuration(std::filesystem::absolute(drive_c), commands);
+  test_support::write_file(conf, configuration(std::filesystem::absolute(drive_c), commands));
   const std::string command =
       "cd " + shell_quoted(home.string()) + " && HOME=" + shell_quoted(home.string()) +
       " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
       std::to_string(time_limit.count()) + " dosbox -conf " + shell_quoted(conf.string()) +
       " -exit > " + shell_quoted(log.string()) + " 2>&1";
   const int status = std::system(command.c_str());
-  outcome.log = read_dos_file(log);
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
+  outcome.log = test_support::read_file(log);
   outcome.finished = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!outcome.finished) outcome.problem = describe(status, time_limit);
   return outcome;
@@ -95,13 +82,8 @@ std::vector<std::string> errorlevel_commands(const std::string& file, int highes
   return commands;
 }
 
-std::string read_dos_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 int read_errorlevel(const std::filesystem::path& path) {
-  std::istringstream lines(read_dos_file(path));
+  std::istringstream lines(test_support::read_file(path));
   int level = -1;
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {

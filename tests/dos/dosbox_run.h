@@ -25,9 +25,6 @@ dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
 // which stands for itself and every level above it.
 std::vector<std::string> errorlevel_commands(const std::string& file, int highest = 1);
 
-// A file that DOS wrote, as bytes; empty when there is none.
-std::string read_dos_file(const std::filesystem::path& path);
-
 // The errorlevel that errorlevel_commands recorded, or -1 when there is none.
 int read_errorlevel(const std::filesystem::path& path);
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "image/loader_test_support.h"
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/files.h"
+#include "tests/support/loader_test_support.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr {
@@ -29,10 +29,9 @@ class loader_under_dos : public ::testing::Test {
   // whatever follows the image in memory: here, `behind` bytes of 0xAA that
   // the file carries after the image.
   void write_menu_program(const std::vector<std::uint8_t>& image, std::size_t behind = 0) {
-    std::ofstream out(drive_c / "MENU.COM", std::ios::binary);
-    out << std::ifstream(KVR_LOADER_BIN, std::ios::binary).rdbuf();
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
-    out << std::string(behind, '\xAA');
+    test_support::write_file(drive_c / "MENU.COM", test_support::read_file(KVR_LOADER_BIN) +
+                                                       std::string(image.begin(), image.end()) +
+                                                       std::string(behind, '\xAA'));
   }
 
   // `driver_command` installs the stand-in, or is empty for a DOS without it.
@@ -48,9 +47,9 @@ class loader_under_dos : public ::testing::Test {
     ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
   }
 
-  std::string printed() const { return read_dos_file(drive_c / "OUT.TXT"); }
+  std::string printed() const { return test_support::read_file(drive_c / "OUT.TXT"); }
   int errorlevel() const { return read_errorlevel(drive_c / "LEVEL.TXT"); }
-  std::string menu_segment() const { return read_dos_file(drive_c / "MENUSEG.BIN"); }
+  std::string menu_segment() const { return test_support::read_file(drive_c / "MENUSEG.BIN"); }
 
   // The stand-in's initial image is all zeros but its marker and version.
   void expect_initial_menu_segment(std::size_t space, std::uint16_t version) const {
@@ -70,7 +69,7 @@ bool starts_with_image(const std::string& bytes, const std::vector<std::uint8_t>
                     [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
 }
 
-TEST_F(loader_under_dos, InstallsTheImageWhenTheSpaceIsExactlyEnough) {
+TEST_F(loader_under_dos, installs_the_image_when_the_space_is_exactly_enough) {
   const auto image = make_test_image(
       {.max_menu_cells = 75, .total_size = 480, .comment_lines = {"Menus under DOS", "ready"}});
   ASSERT_EQ(image.size(), 330u);
@@ -89,7 +88,7 @@ TEST_F(loader_under_dos, InstallsTheImageWhenTheSpaceIsExactlyEnough) {
   EXPECT_EQ(menu.substr(480), std::string(150, '\0')) << "bytes beyond total_size were written";
 }
 
-TEST_F(loader_under_dos, AsksTheDriverToReattachWhenItsVectorIsNotHooked) {
+TEST_F(loader_under_dos, asks_the_driver_to_reattach_when_its_vector_is_not_hooked) {
   const auto image = make_test_image({});
   write_menu_program(image);
 
@@ -101,7 +100,7 @@ TEST_F(loader_under_dos, AsksTheDriverToReattachWhenItsVectorIsNotHooked) {
   EXPECT_TRUE(starts_with_image(menu_segment(), image));
 }
 
-TEST_F(loader_under_dos, RefusesAnImageOfAnotherVersion) {
+TEST_F(loader_under_dos, refuses_an_image_of_another_version) {
   write_menu_program(make_test_image({.version = 0x0203}));
 
   run("STANDIN.COM /v:516");
@@ -111,7 +110,7 @@ TEST_F(loader_under_dos, RefusesAnImageOfAnotherVersion) {
   expect_initial_menu_segment(4096, 0x0204);
 }
 
-TEST_F(loader_under_dos, RefusesWhenTheMenuSpaceIsOneByteShort) {
+TEST_F(loader_under_dos, refuses_when_the_menu_space_is_one_byte_short) {
   write_menu_program(make_test_image({.total_size = 480}));
 
   run("STANDIN.COM /m:479");
@@ -123,7 +122,7 @@ TEST_F(loader_under_dos, RefusesWhenTheMenuSpaceIsOneByteShort) {
   expect_initial_menu_segment(479, 0x0203);
 }
 
-TEST_F(loader_under_dos, SaysSoWhenNoDriverIsResident) {
+TEST_F(loader_under_dos, says_so_when_no_driver_is_resident) {
   write_menu_program(make_test_image({}));
 
   run("");

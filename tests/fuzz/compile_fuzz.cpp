@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "compiler/compilation.h"
-#include "image/image_check.h"
 #include "image/image_format.h"
 #include "image/loader.h"
+#include "tests/support/image_check.h"
 #include "tests/support/round_trip.h"
 
 namespace {

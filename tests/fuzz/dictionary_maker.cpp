@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include "language/clause_tables.h"
 #include "language/key_tables.h"
 #include "language/keyword_tables.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -45,11 +45,6 @@ void add_quoted_literals(std::string_view text, std::set<std::string>& words) {
 template <typename Table>
 void add_keywords(const Table& table, std::set<std::string>& words) {
   for (const auto& row : table) words.emplace(row.keyword);
-}
-
-std::string read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // libFuzzer's dictionary syntax: a quoted token with C-like escapes.
@@ -89,7 +84,7 @@ int main(int argc, char** argv) {
   add_keywords(kvr::flag_keywords, words);
   words.emplace(kvr::mouse_cursor_keyword);
   for (int i = 2; i < argc; ++i) {
-    const std::string text = read_file(argv[i]);
+    const std::string text = test_support::read_file(argv[i]);
     if (text.find(quoted_keyword_opener) != std::string::npos) {
       std::cerr << argv[i]
                 << ": a keyword outside the keyword tables would escape the dictionary\n";

@@ -6,12 +6,12 @@
 // Usage: seed_extractor OUTPUT_FOLDER TEST_SOURCE...
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "tests/support/files.h"
 
 namespace {
 
@@ -175,19 +175,14 @@ std::optional<std::string> literal_reader::next_group() {
   return std::nullopt;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 int extract(const std::filesystem::path& folder, const std::filesystem::path& source) {
-  const std::string text = read_file(source);
+  const std::string text = test_support::read_file(source);
   literal_reader reader(text);
   int written = 0;
   while (const std::optional<std::string> group = reader.next_group()) {
     if (group->size() < shortest_seed) continue;
     const auto name = source.stem().string() + "-" + std::to_string(written++) + ".kvr";
-    std::ofstream(folder / name, std::ios::binary) << *group;
+    test_support::write_file(folder / name, *group);
   }
   return written;
 }

@@ -11,16 +11,12 @@
 #include <sstream>
 
 #include "compiler/compilation.h"
+#include "tests/support/files.h"
 
 namespace kvr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string compile_output(const fs::path& source_path) {
   std::ifstream source(source_path, std::ios::binary);
@@ -37,27 +33,26 @@ std::string compile_output(const fs::path& source_path) {
   return out.str();
 }
 
-class Golden : public testing::TestWithParam<fs::path> {};
+class golden : public testing::TestWithParam<fs::path> {};
 
-TEST_P(Golden, OutputMatches) {
+TEST_P(golden, output_matches) {
   const fs::path source = GetParam();
   fs::path expected = source;
   expected.replace_extension(".out");
   const std::string output = compile_output(source);
-  if (std::getenv("KVR_UPDATE_GOLDEN")) std::ofstream(expected, std::ios::binary) << output;
-  EXPECT_EQ(output, read_file(expected)) << source;
+  if (std::getenv("KVR_UPDATE_GOLDEN")) test_support::write_file(expected, output);
+  EXPECT_EQ(output, test_support::read_file(expected)) << source;
 }
 
 std::vector<fs::path> golden_sources() {
   std::vector<fs::path> sources;
-  for (const auto& entry : fs::directory_iterator(KVR_GOLDEN_DIR)) {
-    if (entry.path().extension() == ".kvr") sources.push_back(entry.path());
+  for (const std::string& name : test_support::file_names(KVR_GOLDEN_DIR)) {
+    if (fs::path(name).extension() == ".kvr") sources.push_back(fs::path(KVR_GOLDEN_DIR) / name);
   }
-  std::sort(sources.begin(), sources.end());
   return sources;
 }
 
-INSTANTIATE_TEST_SUITE_P(, Golden, testing::ValuesIn(golden_sources()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(, golden, testing::ValuesIn(golden_sources()), [](const auto& info) {
   std::string name = info.param.stem().string();
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';

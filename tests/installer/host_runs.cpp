@@ -8,22 +8,16 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
-#include "image/image_format.h"
+#include "tests/installer/release_fixture.h"
+#include "tests/support/files.h"
 
-namespace install::testing {
+namespace test_support {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string padded(std::string text, std::size_t size) {
-  text.resize(size, '.');
-  return text;
-}
 
 void write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -37,16 +31,9 @@ void write_all(int fd, std::string_view text) {
 }  // namespace
 
 void put_release_files(const fs::path& folder) {
-  std::string menus = padded("M_LOTUS.COM", 1500);
-  menus.replace(kvr::image_format::program_max_menu_cells, 4, std::string("\x96\x00\xB0\x04", 4));
-  std::ofstream(folder / "M_LOTUS.COM", std::ios::binary) << menus;
-  std::ofstream(folder / "TALVORIN.COM", std::ios::binary) << padded("TALVORIN.COM", 1024);
-  std::ofstream(folder / "V_KVRHGC.BIN", std::ios::binary) << padded("V_KVRHGC.BIN", 900);
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  for (const char* name : {"M_LOTUS.COM", "TALVORIN.COM", "V_KVRHGC.BIN"}) {
+    test_support::write_file(folder / name, install::release_disk.at(name));
+  }
 }
 
 tree snapshot(const fs::path& folder) {
@@ -144,4 +131,4 @@ bool read_until(int fd, std::string& text, std::string_view wanted, std::chrono:
   return true;
 }
 
-}  // namespace install::testing
+}  // namespace test_support

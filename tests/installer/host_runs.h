@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-namespace install::testing {
+#include "tests/support/files.h"
+
+namespace test_support {
 
 // A release disk in a folder: the menu program and driver of LOTUS (words 150 cells and 1200
 // bytes) and the Hercules graphics driver.
 void put_release_files(const std::filesystem::path& folder);
-
-std::string read_file(const std::filesystem::path& path);
 
 // Everything under a folder, by path relative to it: a file as "file " and its bytes, a link as
 // "link " and its target (never followed), a folder as "folder".
@@ -57,4 +57,4 @@ finished_run run_install(const std::filesystem::path& folder,
 bool read_until(int fd, std::string& text, std::string_view wanted,
                 std::chrono::seconds limit = std::chrono::seconds(30));
 
-}  // namespace install::testing
+}  // namespace test_support

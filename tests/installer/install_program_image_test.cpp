@@ -26,12 +26,12 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::child_program;
+using test_support::finished_run;
+using test_support::read_file;
+using test_support::run_install;
 using test_support::temporary_folder;
-using testing::child_program;
-using testing::finished_run;
 using ::testing::HasSubstr;
-using testing::read_file;
-using testing::run_install;
 
 // PATH for the programs that install starts, for as long as it lives.
 class search_path {
@@ -52,7 +52,7 @@ class install_into_image : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(release());
     fs::create_directories(images());
-    testing::put_release_files(release());
+    test_support::put_release_files(release());
   }
 
   fs::path release() const { return root.path() / "release"; }
@@ -154,14 +154,14 @@ TEST_F(install_into_image, a_run_that_fails_or_is_refused_leaves_the_image_as_it
 TEST_F(install_into_image, refuses_an_image_in_the_release_folder) {
   make_image(360);
   fs::rename(image(), release() / "B.IMG");
-  const testing::tree before = testing::snapshot(release());
+  const test_support::tree before = test_support::snapshot(release());
 
   const finished_run run =
       run_install(release(), {"--drive", "B=B.IMG", "--port", "COM1=none", "LOTUS"}, "");
 
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("B.IMG is in the release folder, which is never changed"));
-  EXPECT_TRUE(testing::snapshot(release()) == before);
+  EXPECT_TRUE(test_support::snapshot(release()) == before);
 }
 
 TEST_F(install_into_image, a_signal_during_the_changes_puts_nothing_on_the_image) {
@@ -188,7 +188,7 @@ TEST_F(install_into_image, a_signal_at_a_question_ends_the_program_and_removes_t
   ::close(input[0]);
   ::close(output[1]);
   std::string screen;
-  const bool asked = testing::read_until(output[0], screen, "[Y or N, default = N]");
+  const bool asked = test_support::read_until(output[0], screen, "[Y or N, default = N]");
   ::kill(program.pid(), SIGTERM);
   const int status = program.wait();
   ::close(input[1]);

@@ -23,14 +23,14 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::child_program;
+using test_support::child_program;
+using test_support::finished_run;
+using test_support::read_file;
+using test_support::run_install;
+using test_support::snapshot;
+using test_support::temporary_folder;
 using ::testing::EndsWith;
-using testing::finished_run;
 using ::testing::HasSubstr;
-using testing::read_file;
-using testing::run_install;
-using testing::snapshot;
-using testing::temporary_folder;
 
 void put(const fs::path& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
@@ -43,7 +43,7 @@ class install_safety : public ::testing::Test {
     fs::create_directories(release());
     fs::create_directories(destination());
     fs::create_directories(outside());
-    testing::put_release_files(release());
+    test_support::put_release_files(release());
   }
 
   fs::path release() const { return root.path() / "release"; }
@@ -74,7 +74,7 @@ TEST_F(install_safety, refuses_the_release_folder_as_destination_however_it_is_n
       {"B: mapped to a link to it", arguments({"LOTUS"}, root.path() / "link"), "B:"},
       {"a folder of B:", arguments({"LOTUS", "B:RELEASE\\"}, root.path()), "B:RELEASE\\"},
   };
-  const testing::tree release_before = snapshot(release());
+  const test_support::tree release_before = snapshot(release());
   for (const auto& row : cases) {
     SCOPED_TRACE(row.what);
 
@@ -95,11 +95,11 @@ TEST_F(install_safety, replaces_links_and_never_writes_through_them) {
     put(outside() / name, std::string("outside ") + name);
     fs::create_symlink(outside() / name, destination() / name);
   }
-  const testing::tree outside_before = snapshot(outside());
+  const test_support::tree outside_before = snapshot(outside());
   {
     SCOPED_TRACE("a failed run");
     fs::create_directories(destination() / "MOUSE.BAT");
-    const testing::tree destination_before = snapshot(destination());
+    const test_support::tree destination_before = snapshot(destination());
 
     const finished_run run = run_install(release(), arguments({"LOTUS"}), "");
 
@@ -116,7 +116,7 @@ TEST_F(install_safety, replaces_links_and_never_writes_through_them) {
 
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(snapshot(outside()), outside_before);
-    const testing::tree installed = snapshot(destination());
+    const test_support::tree installed = snapshot(destination());
     EXPECT_EQ(installed.at("M_LOTUS.COM"), "file " + read_file(release() / "M_LOTUS.COM"));
     EXPECT_EQ(installed.at("TALVORIN.COM"), "file " + read_file(release() / "TALVORIN.COM"));
     EXPECT_EQ(installed.at("MOUSE.BAT"), "file TALVORIN /1 /m:1200\r\nM_%1\r\n%1 %2\x1A");
@@ -143,7 +143,7 @@ TEST_F(install_safety, stops_before_any_change_at_names_that_differ_only_in_case
     fs::create_directories(destination());
     if (!row.on_release) put(folder / row.first, "the first");
     put(folder / row.second, "the second");
-    const testing::tree before = snapshot(root.path());
+    const test_support::tree before = snapshot(root.path());
 
     const finished_run run = run_install(release(), arguments({"LOTUS"}), "");
 
@@ -170,7 +170,7 @@ TEST_F(install_safety, puts_the_destination_back_when_a_signal_comes_during_the_
     ASSERT_EQ(run.status, 0) << run.out;
     held_after = run.out.find(renamed) + renamed.size();
   }
-  const testing::tree before = snapshot(destination());
+  const test_support::tree before = snapshot(destination());
   for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(number));
     int input[2], output[2];
@@ -194,7 +194,7 @@ TEST_F(install_safety, puts_the_destination_back_when_a_signal_comes_during_the_
       usleep(1000);
     }
     ::kill(program.pid(), number);
-    testing::read_until(output[0], screen, "repeat installation\n");
+    test_support::read_until(output[0], screen, "repeat installation\n");
     ::close(output[0]);
     const int status = program.wait();
 
@@ -214,7 +214,7 @@ TEST_F(install_safety, puts_the_destination_back_when_a_signal_comes_during_the_
 TEST_F(install_safety, a_signal_at_a_question_ends_the_program_with_nothing_changed) {
   put(destination() / "AUTOEXEC.BAT", "mine");
   put(destination() / "AUTOEXEC.OLD", "stale");
-  const testing::tree before = snapshot(destination());
+  const test_support::tree before = snapshot(destination());
   int input[2], output[2];
   ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
@@ -223,7 +223,7 @@ TEST_F(install_safety, a_signal_at_a_question_ends_the_program_with_nothing_chan
   ::close(output[1]);
   ASSERT_EQ(::write(input[1], "\n\n\n", 3), 3);  // the graphics questions and the continue key
   std::string screen;
-  const bool asked = testing::read_until(output[0], screen, "Enter a 1, 2, or 3: ");
+  const bool asked = test_support::read_until(output[0], screen, "Enter a 1, 2, or 3: ");
   ::kill(program.pid(), SIGINT);
   const int status = program.wait();
   ::close(input[1]);

@@ -24,21 +24,21 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::child_program;
+using test_support::child_program;
+using test_support::file_names;
+using test_support::finished_run;
+using test_support::read_file;
+using test_support::run_install;
+using test_support::temporary_folder;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
-using testing::finished_run;
 using ::testing::HasSubstr;
-using testing::names_in;
-using testing::read_file;
-using testing::run_install;
 using ::testing::StartsWith;
-using testing::temporary_folder;
 
 // A release folder and a destination folder mapped as B:, with no serial device to probe.
 class install_program : public ::testing::Test {
  protected:
-  void SetUp() override { testing::put_release_files(release.path()); }
+  void SetUp() override { test_support::put_release_files(release.path()); }
 
   std::vector<std::string> arguments(std::vector<std::string> words) const {
     std::vector<std::string> all{"--drive", "B=" + destination.path().string(),
@@ -80,7 +80,7 @@ TEST_F(install_program, installs_unattended_when_the_input_is_empty) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, read_file(fs::path(INSTALL_TRANSCRIPTS) / "lotus_alone.txt"));
-  EXPECT_THAT(names_in(destination.path()),
+  EXPECT_THAT(file_names(destination.path()),
               ElementsAre("AUTOEXEC.BAT", "MOUSE.BAT", "M_LOTUS.COM", "TALVORIN.COM"));
   EXPECT_EQ(on_destination("AUTOEXEC.BAT"), "DATE\r\nTIME\r\nMOUSE LOTUS\x1A");
   EXPECT_EQ(on_destination("MOUSE.BAT"), "TALVORIN /1 /m:1200\r\nM_%1\r\n%1 %2\x1A");
@@ -141,7 +141,7 @@ TEST_F(install_program, stops_with_its_exit_code_and_the_destination_unchanged) 
 
     EXPECT_EQ(run.status, row.status);
     EXPECT_THAT(run.out, EndsWith(row.last_words));
-    EXPECT_THAT(names_in(destination.path()), ElementsAre("AUTOEXEC.BAT"));
+    EXPECT_THAT(file_names(destination.path()), ElementsAre("AUTOEXEC.BAT"));
     EXPECT_EQ(on_destination("AUTOEXEC.BAT"), "mine");
   }
 }
@@ -170,7 +170,7 @@ TEST_F(install_program, fails_cleanly_when_a_destination_name_is_a_folder) {
     EXPECT_THAT(run.out, EndsWith("B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"
                                   "Error detected installing LOTUS\n"
                                   "Resolve problem and repeat installation\n"));
-    EXPECT_THAT(names_in(destination.path()), ElementsAre("AUTOEXEC.BAT", row.folder));
+    EXPECT_THAT(file_names(destination.path()), ElementsAre("AUTOEXEC.BAT", row.folder));
     EXPECT_EQ(on_destination("AUTOEXEC.BAT"), "mine");
     EXPECT_TRUE(fs::is_directory(destination.path() / row.folder / "inside"));
   }
@@ -206,11 +206,11 @@ TEST_F(install_program, recovers_when_a_release_file_vanishes_after_sizing) {
   // The two graphics questions and the continue key.
   ASSERT_EQ(::write(input[1], "\n\n\n", 3), 3);
   std::string screen;
-  const bool asked = testing::read_until(output[0], screen, "Enter a 1, 2, or 3: ");
+  const bool asked = test_support::read_until(output[0], screen, "Enter a 1, 2, or 3: ");
   fs::remove(release.path() / "TALVORIN.COM");
   ASSERT_EQ(::write(input[1], "2\n", 2), 2);  // delete AUTOEXEC.OLD
   ::close(input[1]);
-  testing::read_until(output[0], screen, "repeat installation\n");
+  test_support::read_until(output[0], screen, "repeat installation\n");
   ::close(output[0]);
   const int status = program.wait();
 
@@ -219,7 +219,7 @@ TEST_F(install_program, recovers_when_a_release_file_vanishes_after_sizing) {
   EXPECT_THAT(screen, HasSubstr("Copying TALVORIN.COM to drive B: . \n"
                                 "Corvane disk not in default drive\n"));
   EXPECT_THAT(screen, HasSubstr("B:M_LOTUS.COM deleted\n"));
-  EXPECT_THAT(names_in(destination.path()), ElementsAre("AUTOEXEC.BAT", "AUTOEXEC.OLD"));
+  EXPECT_THAT(file_names(destination.path()), ElementsAre("AUTOEXEC.BAT", "AUTOEXEC.OLD"));
   EXPECT_EQ(on_destination("AUTOEXEC.BAT"), "mine");
   EXPECT_EQ(on_destination("AUTOEXEC.OLD"), "stale") << "its deletion is undone with the rest";
 }
@@ -255,9 +255,9 @@ TEST_F(install_program, writes_nothing_outside_the_mapped_folder) {
 
     const finished_run run = run_install(release.path(), words, script);
 
-    EXPECT_THAT(names_in(outer.path()), ElementsAre("mapped", "outside"));
+    EXPECT_THAT(file_names(outer.path()), ElementsAre("mapped", "outside"));
     EXPECT_TRUE(fs::is_empty(outer.path() / "outside"));
-    EXPECT_THAT(names_in(release.path()),
+    EXPECT_THAT(file_names(release.path()),
                 ElementsAre("M_LOTUS.COM", "TALVORIN.COM", "V_KVRHGC.BIN"));
     if (row.menu_program_at) {
       EXPECT_EQ(run.status, 0) << run.out;
@@ -265,7 +265,7 @@ TEST_F(install_program, writes_nothing_outside_the_mapped_folder) {
     } else {
       EXPECT_EQ(run.status, 1) << run.out;
       EXPECT_THAT(run.out, HasSubstr("\nUnable to create M_LOTUS.COM on drive B:"));
-      EXPECT_THAT(names_in(mapped), ElementsAre("SUB"));
+      EXPECT_THAT(file_names(mapped), ElementsAre("SUB"));
       EXPECT_TRUE(fs::is_empty(mapped / "SUB"));
     }
   }
@@ -338,11 +338,11 @@ TEST_F(install_program, finds_the_mouse_on_a_serial_device) {
     }
   });
   std::string screen;
-  const bool asked_for_graphics = testing::read_until(output[0], screen, "IBM graphics mode");
+  const bool asked_for_graphics = test_support::read_until(output[0], screen, "IBM graphics mode");
   found = true;
   mouse.join();
   ::close(input[1]);  // the rest of the questions take their defaults
-  testing::read_until(output[0], screen, "complete\n");
+  test_support::read_until(output[0], screen, "complete\n");
   ::close(output[0]);
   const int status = program.wait();
 
@@ -391,11 +391,11 @@ TEST_F(install_program, puts_the_keyboard_back_when_terminated_at_the_continue_k
   child_program program(release.path(), arguments({"LOTUS"}), console.slave(), console.slave(),
                         console.slave());
   std::string screen;
-  ASSERT_TRUE(testing::read_until(console.master(), screen, "IBM graphics mode"));
+  ASSERT_TRUE(test_support::read_until(console.master(), screen, "IBM graphics mode"));
   ASSERT_EQ(::write(console.master(), "\n", 1), 1);
-  ASSERT_TRUE(testing::read_until(console.master(), screen, "Hercules graphics mode"));
+  ASSERT_TRUE(test_support::read_until(console.master(), screen, "Hercules graphics mode"));
   ASSERT_EQ(::write(console.master(), "\n", 1), 1);
-  ASSERT_TRUE(testing::read_until(console.master(), screen, "Control-Break to abort"));
+  ASSERT_TRUE(test_support::read_until(console.master(), screen, "Control-Break to abort"));
   for (int look = 0; look < 30000 && (console.settings().c_lflag & ICANON); ++look) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

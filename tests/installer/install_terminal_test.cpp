@@ -19,9 +19,9 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::temporary_folder;
 using ::testing::HasSubstr;
-using testing::read_file;
-using testing::temporary_folder;
 
 // The word as one word of a shell command.
 std::string quoted(const std::string& word) {
@@ -79,7 +79,7 @@ class tmux_session {
 class install_on_a_terminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::put_release_files(release.path());
+    test_support::put_release_files(release.path());
     ASSERT_EQ(std::system("tmux -V >/dev/null 2>&1"), 0)
         << "tmux is needed; scripts/install-deps.sh installs it";
     // The terminal's settings are noted before and after the program.

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "installer/platform_simulated.h"
 #include "installer/uart_ports.h"
 #include "tests/installer/release_fixture.h"
+#include "tests/support/files.h"
 
 namespace install {
 namespace {
@@ -81,11 +81,6 @@ struct scenario {
 
 void PrintTo(const scenario& row, std::ostream* out) { *out << row.name; }
 
-std::string read_text(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 class installation_scenarios : public ::testing::TestWithParam<scenario> {};
 
 TEST_P(installation_scenarios, leave_the_screen_the_disk_and_the_exit_code) {
@@ -123,7 +118,7 @@ TEST_P(installation_scenarios, leave_the_screen_the_disk_and_the_exit_code) {
     std::ofstream(transcript, std::ios::binary) << system.screen();
     GTEST_SKIP() << "wrote " << transcript;
   }
-  EXPECT_EQ(system.screen(), read_text(transcript)) << transcript;
+  EXPECT_EQ(system.screen(), test_support::read_file(transcript)) << transcript;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -222,7 +222,7 @@ TEST(random_destinations, simulated_runs_with_random_faults_and_interrupts_lose_
 
 // On the host: the built program in a fresh set of folders for every case.
 struct host_folders {
-  testing::temporary_folder root;
+  test_support::temporary_folder root;
   fs::path release() const { return root.path() / "release"; }
   fs::path destination() const { return root.path() / "destination"; }
   fs::path outside() const { return root.path() / "outside"; }
@@ -272,7 +272,7 @@ void random_host_destination(random_source& random, const host_folders& folders)
 }
 
 // Every file content and link under the folders, wherever it is.
-std::vector<std::string> contents_of(const testing::tree& before) {
+std::vector<std::string> contents_of(const test_support::tree& before) {
   std::vector<std::string> found;
   for (const auto& [name, entry] : before) {
     if (entry != "folder") found.push_back(entry);
@@ -309,15 +309,15 @@ TEST(random_destinations, host_runs_with_random_destinations_and_signals_lose_no
     for (const fs::path& folder : {folders.release(), folders.destination(), folders.outside()}) {
       fs::create_directories(folder);
     }
-    testing::put_release_files(folders.release());
+    test_support::put_release_files(folders.release());
     random_host_destination(random, folders);
     const bool no_autoexec = chance(random, 30);
     const int signal_number = pick(random, std::vector<int>{0, SIGINT, SIGTERM, SIGHUP});
     // The signal comes when the program has written that much: its output pipe is full then.
     const int written = between(random, 0, 1100);
-    const testing::tree release_before = testing::snapshot(folders.release());
-    const testing::tree outside_before = testing::snapshot(folders.outside());
-    const testing::tree destination_before = testing::snapshot(folders.destination());
+    const test_support::tree release_before = test_support::snapshot(folders.release());
+    const test_support::tree outside_before = test_support::snapshot(folders.outside());
+    const test_support::tree destination_before = test_support::snapshot(folders.destination());
     SCOPED_TRACE("host case " + std::to_string(number) + (no_autoexec ? " /M" : "") + ", signal " +
                  std::to_string(signal_number) + " after " + std::to_string(written) + " bytes");
 
@@ -335,7 +335,7 @@ TEST(random_destinations, host_runs_with_random_destinations_and_signals_lose_no
                                          "--port",  "COM1=none",
                                          "--port",  "COM2=none",
                                          "LOTUS",   no_autoexec ? "/M" : "B:"};
-    testing::child_program program(folders.release(), words, input, output[1], output[1]);
+    test_support::child_program program(folders.release(), words, input, output[1], output[1]);
     ::close(input);
     ::close(output[1]);
     if (signal_number != 0) {
@@ -344,20 +344,20 @@ TEST(random_destinations, host_runs_with_random_destinations_and_signals_lose_no
       ++signalled;
     }
     std::string screen;
-    testing::read_until(output[0], screen, "\x04never printed\x04", std::chrono::seconds(30));
+    test_support::read_until(output[0], screen, "\x04never printed\x04", std::chrono::seconds(30));
     ::close(output[0]);
     const int status = program.wait();
     SCOPED_TRACE(screen);
 
-    EXPECT_EQ(testing::snapshot(folders.release()), release_before);
-    EXPECT_EQ(testing::snapshot(folders.outside()), outside_before);
-    const testing::tree after = testing::snapshot(folders.destination());
+    EXPECT_EQ(test_support::snapshot(folders.release()), release_before);
+    EXPECT_EQ(test_support::snapshot(folders.outside()), outside_before);
+    const test_support::tree after = test_support::snapshot(folders.destination());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       ++installed;
       EXPECT_EQ(after.at("M_LOTUS.COM"),
-                "file " + testing::read_file(folders.release() / "M_LOTUS.COM"));
+                "file " + test_support::read_file(folders.release() / "M_LOTUS.COM"));
       EXPECT_EQ(after.at("TALVORIN.COM"),
-                "file " + testing::read_file(folders.release() / "TALVORIN.COM"));
+                "file " + test_support::read_file(folders.release() / "TALVORIN.COM"));
       EXPECT_EQ(after.at("MOUSE.BAT").substr(0, 16), "file TALVORIN /1");
       for (const auto& [name, entry] : after) {
         EXPECT_FALSE(name.starts_with("INST") && !destination_before.count(name)) << name;

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "image/image_format.h"
+#include "tests/support/menu_program_words.h"
 
 namespace install {
 
@@ -20,9 +20,7 @@ inline std::string release_file(std::string name, std::size_t size) {
 // 1500 bytes whose image header says 150 cells and 1200 bytes: the figures 1200 in text mode,
 // 3300 with IBM graphics and 2100 with Hercules graphics.
 inline std::string menu_program(const std::string& name) {
-  std::string file = release_file(name, 1500);
-  file.replace(kvr::image_format::program_max_menu_cells, 4, std::string("\x96\x00\xB0\x04", 4));
-  return file;
+  return test_support::menu_program_with_words(release_file(name, 1500), 150, 1200);
 }
 
 // Sizes chosen for the space check: M_LOTUS.COM (1536 in records) and TALVORIN.COM (exactly

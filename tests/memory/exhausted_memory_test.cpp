@@ -17,6 +17,8 @@
 
 #include "compiler/driver.h"
 #include "tests/memory/failing_allocator.h"
+#include "tests/support/files.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kvr {
 namespace {
@@ -106,37 +108,19 @@ run_result run_compiler(const fs::path& source, std::uint64_t nth, failure_mode 
   return result;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A folder holding the source and, when asked, an earlier menu program.
 class scratch_folder {
  public:
-  scratch_folder() {
-    std::string pattern = (fs::temp_directory_path() / "kvr-memory-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~scratch_folder() { fs::remove_all(path_); }
-
-  fs::path source() const { return path_ / "MENU.KVR"; }
-  fs::path program() const { return path_ / "MENU.COM"; }
+  fs::path source() const { return folder_.path() / "MENU.KVR"; }
+  fs::path program() const { return folder_.path() / "MENU.COM"; }
 
   void prepare(std::string_view text, bool with_earlier_program) {
-    for (const auto& entry : fs::directory_iterator(path_)) fs::remove_all(entry.path());
-    std::ofstream(source(), std::ios::binary) << text;
-    if (with_earlier_program) std::ofstream(program(), std::ios::binary) << earlier_program();
+    for (const auto& entry : fs::directory_iterator(folder_.path())) fs::remove_all(entry.path());
+    test_support::write_file(source(), text);
+    if (with_earlier_program) test_support::write_file(program(), earlier_program());
   }
 
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return test_support::file_names(folder_.path()); }
 
   // Neither empty nor anything the compiler could write.
   static std::string earlier_program() {
@@ -146,7 +130,7 @@ class scratch_folder {
   }
 
  private:
-  fs::path path_;
+  test_support::temporary_folder folder_{"kvr-memory"};
 };
 
 // What is wrong with a run stopped by a failed allocation; empty when nothing.
@@ -164,16 +148,17 @@ std::string stopped_run_problems(const run_result& run, const scratch_folder& fo
     for (const std::string& name : entries) problems += " " + name;
     problems += "; ";
   }
-  if (with_earlier && read_file(folder.program()) != scratch_folder::earlier_program()) {
+  if (with_earlier &&
+      test_support::read_file(folder.program()) != scratch_folder::earlier_program()) {
     problems += "the earlier menu program changed; ";
   }
   return problems;
 }
 
-class ExhaustedMemory
+class exhausted_memory
     : public ::testing::TestWithParam<std::tuple<memory_case, failure_mode, bool>> {};
 
-TEST_P(ExhaustedMemory, EveryAllocationThatFailsStopsTheRunCleanly) {
+TEST_P(exhausted_memory, every_allocation_that_fails_stops_the_run_cleanly) {
   const auto [c, mode, with_earlier] = GetParam();
   scratch_folder folder;
   const std::vector<std::string> left_alone = with_earlier
@@ -190,7 +175,7 @@ TEST_P(ExhaustedMemory, EveryAllocationThatFailsStopsTheRunCleanly) {
   ASSERT_GT(clean.attempts, 0u);
   if (c.clean_status == exit_generated) {
     ASSERT_EQ(folder.entries(), (std::vector<std::string>{"MENU.COM", "MENU.KVR"}));
-    ASSERT_NE(read_file(folder.program()), scratch_folder::earlier_program());
+    ASSERT_NE(test_support::read_file(folder.program()), scratch_folder::earlier_program());
   } else {
     ASSERT_EQ(folder.entries(), left_alone);
   }
@@ -211,13 +196,13 @@ TEST_P(ExhaustedMemory, EveryAllocationThatFailsStopsTheRunCleanly) {
                                << "\nthe first: " << first_story;
 }
 
-std::string case_name(const ::testing::TestParamInfo<ExhaustedMemory::ParamType>& info) {
+std::string case_name(const ::testing::TestParamInfo<exhausted_memory::ParamType>& info) {
   const auto [c, mode, with_earlier] = info.param;
   return std::string(c.name) + (mode == failure_mode::only_nth ? "_OnlyNth" : "_NthAndAfter") +
          (with_earlier ? "_OverEarlierProgram" : "_NoEarlierProgram");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ExhaustedMemory,
+INSTANTIATE_TEST_SUITE_P(sources, exhausted_memory,
                          ::testing::Combine(::testing::ValuesIn(memory_cases),
                                             ::testing::Values(failure_mode::only_nth,
                                                               failure_mode::nth_and_after),

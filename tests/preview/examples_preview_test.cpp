@@ -15,13 +15,14 @@
 #include "preview/screen.h"
 #include "tests/release/release_support.h"
 #include "tests/support/png_cells.h"
+#include "tests/support/shell_quoting.h"
 
 namespace kvr {
 namespace {
 
 using release_test::command_run;
 using release_test::run_command;
-using release_test::shell_quoted;
+using test_support::shell_quoted;
 
 struct previewed {
   std::string heading;
@@ -97,11 +98,11 @@ void expect_picture_matches_text(const std::filesystem::path& file, const previe
   }
 }
 
-class ExamplePreview : public testing::TestWithParam<std::string_view> {};
+class example_preview : public testing::TestWithParam<std::string_view> {};
 
-TEST_P(ExamplePreview, PicturesShowTheTextScreensCellByCell) {
+TEST_P(example_preview, pictures_show_the_text_screens_cell_by_cell) {
   const std::string program = release_test::built_menu_program(GetParam()).string();
-  const release_test::temporary_folder folder;
+  const test_support::temporary_folder folder;
   const command_run text =
       run_command(shell_quoted(KVR_PROGRAM) + " --preview --color=never " + shell_quoted(program));
   ASSERT_EQ(text.status, 0) << text.output;
@@ -113,9 +114,9 @@ TEST_P(ExamplePreview, PicturesShowTheTextScreensCellByCell) {
       run_command(shell_quoted(KVR_PROGRAM) + " --preview-png " + shell_quoted(pictures.string()) +
                   " " + shell_quoted(program));
   ASSERT_EQ(drawn.status, 0) << drawn.output;
-  EXPECT_EQ(release_test::file_names(pictures).size(), menus.size());
+  EXPECT_EQ(test_support::file_names(pictures).size(), menus.size());
 
-  const std::string bytes = release_test::read_file(program);
+  const std::string bytes = test_support::read_file(program);
   const bool reverse_video =
       release_test::program_word(bytes, release_test::loader_length + 0x0C) == 1;
   for (std::size_t i = 0; i < menus.size(); ++i) {
@@ -128,7 +129,7 @@ TEST_P(ExamplePreview, PicturesShowTheTextScreensCellByCell) {
 
 // --color=auto, the default, colours only a terminal: `script` gives the
 // run one.
-TEST(PreviewColor, OnlyOnATerminalByDefault) {
+TEST(preview_color, only_on_a_terminal_by_default) {
   const std::string preview = shell_quoted(KVR_PROGRAM) + " --preview " +
                               shell_quoted(release_test::built_menu_program("PLAIN").string());
   const command_run piped = run_command(preview + " | cat");
@@ -142,8 +143,8 @@ TEST(PreviewColor, OnlyOnATerminalByDefault) {
 }
 
 // The README shows this picture; it must be what kvr draws today.
-TEST(ReadmePicture, IsThePreviewOfThePlainExample) {
-  const release_test::temporary_folder folder;
+TEST(readme_picture, is_the_preview_of_the_plain_example) {
+  const test_support::temporary_folder folder;
   const std::filesystem::path pictures = folder.path() / "pictures";
   const command_run drawn =
       run_command(shell_quoted(KVR_PROGRAM) + " --preview-png " + shell_quoted(pictures.string()) +
@@ -157,7 +158,8 @@ TEST(ReadmePicture, IsThePreviewOfThePlainExample) {
       << KVR_README_PICTURE;
 }
 
-INSTANTIATE_TEST_SUITE_P(examples, ExamplePreview, testing::ValuesIn(release_test::example_aliases),
+INSTANTIATE_TEST_SUITE_P(examples, example_preview,
+                         testing::ValuesIn(release_test::example_aliases),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

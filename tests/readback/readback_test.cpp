@@ -13,6 +13,7 @@
 #include "compiler/compilation.h"
 #include "image/image_dump.h"
 #include "image/image_reader.h"
+#include "tests/support/files.h"
 #include "tests/support/round_trip.h"
 
 namespace kvr {
@@ -21,11 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path root = KVR_SOURCE_DIR;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::uint8_t> compile_file(const fs::path& source) {
   std::ifstream in(source, std::ios::binary);
@@ -38,17 +34,17 @@ std::vector<std::uint8_t> compile_file(const fs::path& source) {
 std::vector<fs::path> sources() {
   std::vector<fs::path> found;
   for (const char* folder : {"examples", "tests/golden", "tests/fuzz/seeds", "tests/readback"}) {
-    for (const auto& entry : fs::directory_iterator(root / folder)) {
-      std::string extension = entry.path().extension().string();
+    for (const std::string& name : test_support::file_names(root / folder)) {
+      std::string extension = fs::path(name).extension().string();
       std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-      if (extension == ".kvr") found.push_back(entry.path());
+      if (extension == ".kvr") found.push_back(root / folder / name);
     }
   }
   std::sort(found.begin(), found.end());
   return found;
 }
 
-TEST(ReadBack, EverySourceThatCompilesRoundTrips) {
+TEST(read_back, every_source_that_compiles_round_trips) {
   std::size_t compiled = 0;
   for (const fs::path& source : sources()) {
     const std::vector<std::uint8_t> program = compile_file(source);
@@ -62,14 +58,14 @@ TEST(ReadBack, EverySourceThatCompilesRoundTrips) {
   EXPECT_GE(compiled, 14u);
 }
 
-TEST(ReadBack, DumpOfASmallProgram) {
+TEST(read_back, dump_of_a_small_program) {
   const auto program = compile_file(root / "tests/readback/small.kvr");
   const auto read = read_menu_program(program);
   ASSERT_TRUE(read.image) << read.error->message;
   const std::string dump = dump_image(*read.image, {.unicode = true});
   const fs::path expected = root / "tests/readback/small.dump";
-  if (std::getenv("KVR_UPDATE_GOLDEN")) std::ofstream(expected, std::ios::binary) << dump;
-  EXPECT_EQ(dump, read_file(expected));
+  if (std::getenv("KVR_UPDATE_GOLDEN")) test_support::write_file(expected, dump);
+  EXPECT_EQ(dump, test_support::read_file(expected));
 }
 
 }  // namespace

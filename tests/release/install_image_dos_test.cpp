@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "image/loader_test_support.h"
 #include "tests/dos/dosbox_run.h"
 #include "tests/release/release_support.h"
+#include "tests/support/files.h"
+#include "tests/support/loader_test_support.h"
 
 namespace kvr::release_test {
 namespace {
@@ -46,7 +47,7 @@ TEST(installed_image_under_dos, mouse_bat_loads_the_driver_and_the_menus) {
                        "b:", "command /c MOUSE LOTUS > C:\\OUT.TXT"});
 
   ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
-  const std::string printed = read_dos_file(drive_c.path() / "OUT.TXT");
+  const std::string printed = test_support::read_file(drive_c.path() / "OUT.TXT");
   EXPECT_THAT(printed, HasSubstr("stand-in driver installed"));
   std::string comments;
   for (const std::string& line : comment_statements(read_file(example_source("LOTUS")))) {

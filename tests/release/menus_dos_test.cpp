@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "image/loader_test_support.h"
 #include "tests/dos/dosbox_run.h"
 #include "tests/release/release_support.h"
+#include "tests/support/files.h"
+#include "tests/support/loader_test_support.h"
 
 namespace kvr::release_test {
 namespace {
@@ -38,7 +39,7 @@ TEST_P(menus_under_dos, prints_the_figures_and_the_comment_lines) {
     comments += line + "\r\n";
   }
   using namespace loader_text;
-  EXPECT_EQ(read_dos_file(drive_c.path() / "OUT.TXT"),
+  EXPECT_EQ(test_support::read_file(drive_c.path() / "OUT.TXT"),
             banner + empty_line + figure(total, standard_line) + figure(total, menu_space_line) +
                 comments);
 }

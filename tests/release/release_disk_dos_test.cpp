@@ -12,6 +12,7 @@
 
 #include "tests/dos/dosbox_run.h"
 #include "tests/release/release_support.h"
+#include "tests/support/files.h"
 
 namespace kvr::release_test {
 namespace {
@@ -41,7 +42,7 @@ TEST(release_disk_under_dos, dir_of_drive_a_lists_every_release_file) {
       {"imgmount a \"" + (release / "KVR.IMG").string() + "\" -t floppy", "dir a: > C:\\DIR.TXT"});
 
   ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
-  const std::string listing = read_dos_file(drive_c.path() / "DIR.TXT");
+  const std::string listing = test_support::read_file(drive_c.path() / "DIR.TXT");
   std::vector<std::string> listed;
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) listed.push_back(line);

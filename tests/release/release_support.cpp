@@ -34,12 +34,6 @@ command_run run_command(const std::string& command_line) {
   return run;
 }
 
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string standin_contents(std::string_view name) {
   return "stand-in for " + std::string(name) + "\r\n\x1A";
 }
@@ -92,25 +86,6 @@ std::string image_file(const fs::path& image, std::string_view name) {
 
 command_run check_image(const fs::path& image) {
   return run_command("PATH=\"$PATH:/usr/sbin:/sbin\" fsck.fat -n " + shell_quoted(image.string()));
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> file_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 namespace {

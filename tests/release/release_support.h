@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "image/image_format.h"
+#include "tests/support/files.h"
+#include "tests/support/shell_quoting.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kvr::release_test {
@@ -39,7 +41,7 @@ struct command_run {
 
 // Runs a shell command line with no keyboard.
 command_run run_command(const std::string& command_line);
-std::string shell_quoted(const std::string& text);
+using test_support::shell_quoted;
 
 // Small, recognisable contents for an outside file; `count` of them, in the
 // order of outside_files, are written into the folder.
@@ -63,10 +65,9 @@ std::string image_file(const std::filesystem::path& image, std::string_view name
 // fsck.fat -n on the image; status 0 when it is clean.
 command_run check_image(const std::filesystem::path& image);
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
-// The names of the files in the folder, sorted.
-std::vector<std::string> file_names(const std::filesystem::path& folder);
+using test_support::file_names;
+using test_support::read_file;
+using test_support::write_file;
 
 // The texts of the source's comment statements, in order, as a reader of
 // the source sees them: doubled quotes made single, ";" comments ignored.

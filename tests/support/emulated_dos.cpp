@@ -1,4 +1,4 @@
-#include "image/emulated_dos.h"
+#include "tests/support/emulated_dos.h"
 
 #include <unicorn/unicorn.h>
 

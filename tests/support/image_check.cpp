@@ -1,4 +1,4 @@
-#include "image/image_check.h"
+#include "tests/support/image_check.h"
 
 #include "image/image_format.h"
 

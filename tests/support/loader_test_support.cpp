@@ -1,4 +1,4 @@
-#include "image/loader_test_support.h"
+#include "tests/support/loader_test_support.h"
 
 #include <algorithm>
 #include <stdexcept>
