@@ -8,7 +8,7 @@
 #include <string>
 
 #include "installer/command_line.h"
-#include "installer/test_disks.h"
+#include "tests/support/test_disks.h"
 
 namespace install {
 namespace {

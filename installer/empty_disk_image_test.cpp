@@ -6,16 +6,17 @@
 #include <fstream>
 
 #include "installer/fat_image.h"
-#include "installer/test_disks.h"
-#include "installer/test_images.h"
+#include "tests/support/files.h"
+#include "tests/support/test_disks.h"
+#include "tests/support/test_images.h"
 
 namespace install {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::check_file_system;
-using test_support::file_bytes;
 using test_support::file_names;
+using test_support::read_file;
 using test_support::temporary_folder;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -72,7 +73,7 @@ TEST(empty_disk_image, never_replaces_a_file_and_leaves_nothing_behind_when_it_f
   EXPECT_FALSE(make_empty_disk_image(folder.path() / "NO" / "C.IMG", 360, problem));
   EXPECT_THAT(problem, HasSubstr("Cannot make"));
 
-  EXPECT_EQ(file_bytes(existing), "a disk I keep");
+  EXPECT_EQ(read_file(existing), "a disk I keep");
   EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG", "LINK.IMG"));
 }
 

@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "installer/test_disks.h"
-#include "installer/test_images.h"
+#include "tests/support/files.h"
+#include "tests/support/test_disks.h"
+#include "tests/support/test_images.h"
 
 namespace install {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::check_file_system;
-using test_support::file_bytes;
 using test_support::format_image;
 using test_support::mcopy_in;
 using test_support::mtype;
+using test_support::read_file;
 using test_support::temporary_folder;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -112,7 +113,7 @@ TEST_F(fat_image_test, renames_and_deletes_but_never_over_an_existing_file) {
 TEST_F(fat_image_test, refuses_names_that_are_not_one_root_file_and_touches_nothing) {
   fat_image image = open(360);
   ASSERT_TRUE(image.write("KEEP.TXT", "kept"));
-  const std::string before = file_bytes(path);
+  const std::string before = read_file(path);
 
   for (const char* name : {"", "*.BAT", "MOUSE.?AT", "B:MOUSE.BAT", "DOS\\MOUSE.BAT",
                            "DOS/MOUSE.BAT", "TOOLONGNAME.BAT", "MOUSE.BATX", "MOUSE.", ".BAT",
@@ -124,14 +125,14 @@ TEST_F(fat_image_test, refuses_names_that_are_not_one_root_file_and_touches_noth
     EXPECT_FALSE(image.remove(name));
     EXPECT_FALSE(image.read(name));
   }
-  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(read_file(path), before);
 }
 
 TEST_F(fat_image_test, a_read_only_image_refuses_every_change_without_running_anything) {
   format_image(path, 360);
   mcopy_in(path, "TALVORIN.COM", "driver");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  const std::string before = file_bytes(path);
+  const std::string before = read_file(path);
   std::string problem;
   std::optional<fat_image> image = fat_image::open(path, fat_image::access::read_only, problem);
   ASSERT_TRUE(image) << problem;
@@ -142,7 +143,7 @@ TEST_F(fat_image_test, a_read_only_image_refuses_every_change_without_running_an
   EXPECT_THAT(image->problem(), HasSubstr("reading only"));
   EXPECT_FALSE(image->rename("TALVORIN.COM", "OLD.COM"));
   EXPECT_FALSE(image->remove("TALVORIN.COM"));
-  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(read_file(path), before);
 }
 
 TEST_F(fat_image_test, free_space_is_whole_free_clusters_of_the_image_itself) {
@@ -239,7 +240,7 @@ TEST(fat_boot_sector, refuses_what_is_not_a_fat_image_and_says_why) {
   temporary_folder folder;
   const fs::path good = folder.path() / "GOOD.IMG";
   format_image(good, 360);
-  const std::string formatted = file_bytes(good);
+  const std::string formatted = read_file(good);
   auto with = [&](std::size_t offset, char byte) {
     std::string bytes = formatted;
     bytes[offset] = byte;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "installer/platform_simulated.h"
-#include "installer/test_disks.h"
+#include "tests/support/test_disks.h"
 
 namespace install {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "installer/empty_disk_image.h"
-#include "installer/test_disks.h"
+#include "tests/support/test_disks.h"
 
 namespace install {
 namespace {

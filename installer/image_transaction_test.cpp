@@ -7,19 +7,20 @@
 #include <fstream>
 #include <string>
 
-#include "installer/test_disks.h"
-#include "installer/test_images.h"
+#include "tests/support/files.h"
+#include "tests/support/test_disks.h"
+#include "tests/support/test_images.h"
 
 namespace install {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::check_file_system;
-using test_support::file_bytes;
 using test_support::file_names;
 using test_support::format_image;
 using test_support::mcopy_in;
 using test_support::mtype;
+using test_support::read_file;
 using test_support::temporary_folder;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -30,7 +31,7 @@ class image_transaction_test : public ::testing::Test {
     format_image(path, 360);
     mcopy_in(path, "AUTOEXEC.BAT", "PROMPT $P$G\r\n");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    before = file_bytes(path);
+    before = read_file(path);
   }
 
   std::optional<image_transaction> begin() {
@@ -56,7 +57,7 @@ TEST_F(image_transaction_test, a_commit_puts_every_change_in_place_with_the_imag
   auto transaction = begin();
   ASSERT_TRUE(transaction);
   change(transaction->disk());
-  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(read_file(path), before);
 
   std::string problem;
   ASSERT_TRUE(transaction->commit(problem)) << problem;
@@ -86,7 +87,7 @@ TEST_F(image_transaction_test, changes_not_committed_leave_the_image_byte_for_by
     change(transaction->disk());
     EXPECT_TRUE(fs::exists(transaction->working_copy()));
   }
-  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(read_file(path), before);
   EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG"));
 }
 
@@ -101,7 +102,7 @@ TEST_F(image_transaction_test, refuses_a_read_only_or_foreign_image_without_leav
   EXPECT_FALSE(image_transaction::begin(notes, problem));
   EXPECT_THAT(problem, HasSubstr("not a FAT disk image"));
 
-  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(read_file(path), before);
   EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG", "NOTES.TXT"));
 }
 
@@ -117,7 +118,7 @@ TEST_F(image_transaction_test, a_commit_that_cannot_replace_the_image_drops_the_
   EXPECT_FALSE(transaction->commit(problem));
   EXPECT_THAT(problem, HasSubstr("Cannot replace"));
   EXPECT_THAT(file_names(folder.path()), ElementsAre("B.IMG", "SAVED.IMG"));
-  EXPECT_EQ(file_bytes(folder.path() / "SAVED.IMG"), before);
+  EXPECT_EQ(read_file(folder.path() / "SAVED.IMG"), before);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "installer/test_disks.h"
+#include "tests/support/test_disks.h"
 
 namespace install {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "installer/file_copying.h"
-#include "installer/test_disks.h"
+#include "tests/support/test_disks.h"
 
 namespace install {
 namespace {

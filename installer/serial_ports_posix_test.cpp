@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "installer/test_disks.h"
+#include "tests/support/test_disks.h"
 
 namespace install {
 namespace {

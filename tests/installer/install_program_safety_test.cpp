@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/test_disks.h"
 #include "tests/installer/host_runs.h"
+#include "tests/support/test_disks.h"
 
 namespace install {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "installer/test_disks.h"
 #include "tests/installer/host_runs.h"
+#include "tests/support/test_disks.h"
 
 namespace install {
 namespace {

@@ -30,10 +30,10 @@
 #include "installer/installation_flow.h"
 #include "installer/machine_simulated.h"
 #include "installer/platform_simulated.h"
-#include "installer/test_disks.h"
 #include "installer/uart_ports.h"
 #include "tests/installer/host_runs.h"
 #include "tests/installer/release_fixture.h"
+#include "tests/support/test_disks.h"
 
 namespace install {
 namespace {

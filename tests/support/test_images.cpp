@@ -1,4 +1,4 @@
-#include "installer/test_images.h"
+#include "tests/support/test_images.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +47,6 @@ void mcopy_in(const std::filesystem::path& image, const std::string& name,
       install::run_child("mcopy", {"-i", image.string(), "-o", "-", "::" + name},
                          install::mtools_environment(), bytes);
   ASSERT_TRUE(run.succeeded() && run.errors.empty()) << run.errors;
-}
-
-std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace test_support

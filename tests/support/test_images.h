@@ -26,6 +26,4 @@ std::string mtype(const std::filesystem::path& image, const std::string& name);
 void mcopy_in(const std::filesystem::path& image, const std::string& name,
               const std::string& bytes);
 
-std::string file_bytes(const std::filesystem::path& path);
-
 }  // namespace test_support

@@ -1,4 +1,4 @@
-#include "installer/test_disks.h"
+#include "tests/support/test_disks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,9 +95,10 @@ std::optional<std::string> test_disks::contents(char drive, std::string_view nam
     install::fat_image copy = *image(drive);
     return copy.find(name) ? copy.read(name) : std::nullopt;
   }
-  std::ifstream file(folder(drive) / name, std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  const fs::path path = folder(drive) / name;
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  return read_file(path);
 }
 
 std::vector<std::string> test_disks::names(char drive) const {
@@ -115,17 +116,12 @@ std::vector<std::string> test_disks::names(char drive) const {
     std::sort(result.begin(), result.end());
     return result;
   }
-  for (const auto& entry : fs::directory_iterator(folder(drive))) {
-    result.push_back(entry.path().filename().string());
-  }
-  std::sort(result.begin(), result.end());
-  return result;
+  return file_names(folder(drive));
 }
 
 std::string test_disks::screen() const {
   if (simulated_) return simulated_->screen();
-  std::ifstream file(root_->path() / "screen", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  return read_file(root_->path() / "screen");
 }
 
 }  // namespace test_support
