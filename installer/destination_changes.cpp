@@ -12,8 +12,14 @@ constexpr int temporary_names = 999;
 
 }  // namespace
 
+std::optional<std::size_t> staged_file::write(std::span<const char> bytes) {
+  const std::optional<std::size_t> stored = file.write(bytes);
+  if (stored) written.add(bytes.first(std::min(*stored, bytes.size())));
+  return stored;
+}
+
 destination_changes::destination_changes(platform& system, std::string prefix)
-    : system_(system), prefix_(std::move(prefix)) {}
+    : system_(system), prefix_(prefix), journal_(system, std::move(prefix)) {}
 
 bool destination_changes::exists(std::string_view name) {
   return !system_.entries_named(composed(name)).empty();
@@ -32,41 +38,42 @@ std::string destination_changes::free_name(std::string_view extension) {
 // Interrupts are held while the destination differs from what it was: from just before a change
 // until the run ends, or until a change that did not happen leaves nothing to undo.
 void destination_changes::release_if_unchanged() {
-  if (changes_.empty() && staged_ == 0) system_.release_interrupts();
+  if (!changes_.empty() || staged_ != 0) return;
+  if (journal_.close()) system_.release_interrupts();
 }
 
 std::optional<staged_file> destination_changes::stage() {
   system_.hold_interrupts();
   const std::string name = free_name("NEW");
-  auto file = name.empty() ? std::nullopt : system_.create_file(composed(name));
+  auto file = name.empty() || !journal_.add(destination_journal::staged(name))
+                  ? std::nullopt
+                  : system_.create_file(composed(name));
   if (!file) {
     release_if_unchanged();
     return std::nullopt;
   }
   ++staged_;
-  return staged_file{std::move(*file), name};
-}
-
-std::optional<std::string> destination_changes::move_aside(std::string_view name) {
-  if (!exists(name)) return std::string();
-  const std::string aside = free_name("OLD");
-  if (aside.empty() || !system_.rename_file(composed(name), aside)) return std::nullopt;
-  return aside;
+  return staged_file{std::move(*file), name, {}};
 }
 
 bool destination_changes::place(staged_file file, std::string_view name) {
   const std::string temporary = composed(file.temporary_name);
   const bool closed = file.file.close();
-  const auto aside = closed ? move_aside(name) : std::nullopt;
-  const bool renamed = aside && system_.rename_file(temporary, name);
+  const bool in_the_way = closed && exists(name);
+  const std::string aside = in_the_way ? free_name("OLD") : std::string();
+  const bool recorded =
+      closed && (!in_the_way || !aside.empty()) &&
+      journal_.add(destination_journal::placed(name, file.temporary_name, aside, file.written));
+  const bool moved = recorded && (!in_the_way || system_.rename_file(composed(name), aside));
+  const bool renamed = moved && system_.rename_file(temporary, name);
   --staged_;
   if (!renamed) {
     system_.delete_file(temporary);
-    if (aside && !aside->empty()) system_.rename_file(composed(*aside), name);
+    if (moved && in_the_way) system_.rename_file(composed(aside), name);
     release_if_unchanged();
     return false;
   }
-  changes_.push_back({kind::placed, std::string(name), *aside});
+  changes_.push_back({kind::placed, std::string(name), aside});
   return true;
 }
 
@@ -79,7 +86,8 @@ void destination_changes::discard(staged_file file) {
 
 bool destination_changes::rename(std::string_view old_name, std::string_view new_name) {
   system_.hold_interrupts();
-  if (!rename_on_destination(system_, prefix_, old_name, new_name)) {
+  if (!journal_.add(destination_journal::renamed(old_name, new_name)) ||
+      !rename_on_destination(system_, prefix_, old_name, new_name)) {
     release_if_unchanged();
     return false;
   }
@@ -89,17 +97,22 @@ bool destination_changes::rename(std::string_view old_name, std::string_view new
 
 bool destination_changes::remove(std::string_view name) {
   system_.hold_interrupts();
-  const auto aside = move_aside(name);
-  if (!aside || aside->empty()) {
+  const std::string aside = exists(name) ? free_name("OLD") : std::string();
+  if (aside.empty() || !journal_.add(destination_journal::removed(name, aside)) ||
+      !system_.rename_file(composed(name), aside)) {
     release_if_unchanged();
     return false;
   }
-  changes_.push_back({kind::removed, std::string(name), *aside});
+  changes_.push_back({kind::removed, std::string(name), aside});
   system_.print(composed(name) + " deleted\n");
   return true;
 }
 
-void destination_changes::keep() {
+bool destination_changes::keep() {
+  if (journal_.written() && !journal_.add(destination_journal::committed())) {
+    system_.print("\nUnable to write the record of this installation on drive " + prefix_ + "\n");
+    return false;
+  }
   for (const change& done : changes_) {
     if (done.what == kind::renamed || done.other.empty()) continue;
     if (!system_.delete_file(composed(done.other))) {
@@ -108,6 +121,8 @@ void destination_changes::keep() {
     }
   }
   changes_.clear();
+  journal_.close();
+  return true;
 }
 
 void destination_changes::undo(const change& done) {
@@ -134,6 +149,7 @@ void destination_changes::undo(const change& done) {
 void destination_changes::undo() {
   for (auto done = changes_.rbegin(); done != changes_.rend(); ++done) undo(*done);
   changes_.clear();
+  journal_.close();
 }
 
 }  // namespace install

@@ -1,5 +1,6 @@
 #include "installer/destination_checks.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,11 +8,30 @@ namespace install {
 
 namespace {
 
-// The folder part of the destination prefix: "B:" or "B:SUB\".
+// The folders that hold the destination, itself first: "B:SUB\X\", "B:SUB\", "B:".
+std::vector<std::string> destination_and_its_folders(const std::string& destination) {
+  std::vector<std::string> folders{destination};
+  std::string folder = destination;
+  while (folder.size() > 2) {
+    folder.pop_back();  // its separator, or the last letter of "B:SUB"
+    const std::size_t separator = folder.find_last_of("\\/");
+    folder.erase(separator == std::string::npos ? 2 : separator + 1);
+    folders.push_back(folder);
+  }
+  return folders;
+}
+
+// The release disk is never changed: neither its folder nor any folder inside it is a destination.
 bool is_release_folder(platform& system, const installation_state& state) {
-  if (!system.same_folder(state.destination, "A:")) return false;
+  const std::vector<std::string> folders = destination_and_its_folders(state.destination);
+  const auto release = std::find_if(folders.begin(), folders.end(), [&](const std::string& folder) {
+    return system.same_folder(folder, "A:");
+  });
+  if (release == folders.end()) return false;
   system.print("Drive " + state.destination +
-               " is the release disk itself: install onto another disk\n");
+               (release == folders.begin() ? " is the release disk itself"
+                                           : " is a folder on the release disk") +
+               ": install onto another disk\n");
   return true;
 }
 
