@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "installer/dos_names.h"
+#include "installer/posix/file_io_posix.h"
 
 namespace install {
 
@@ -60,14 +61,6 @@ bool is_file_or_link(const fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   return fs::is_regular_file(status) || fs::is_symlink(status);
-}
-
-// A rename or a new name in a folder is on the disk only once the folder is synced.
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // DOS reports free space in 16-bit figures; pick the smallest cluster that lets the count fit.

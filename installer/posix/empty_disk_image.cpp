@@ -13,6 +13,7 @@
 
 #include "installer/fat/fat_volume.h"
 #include "installer/file_copying.h"
+#include "installer/posix/file_io_posix.h"
 #include "installer/posix/image_drive_posix.h"
 #include "installer/posix/image_file_posix.h"
 #include "installer/posix/platform_posix.h"
@@ -51,14 +52,7 @@ std::string write_new_file(std::string pattern, const std::vector<std::uint8_t>&
     why = std::strerror(errno);
     return {};
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    done += static_cast<std::size_t>(count);
-  }
-  if (done < bytes.size() || fchmod(fd.get(), 0666 & ~current_umask()) != 0 ||
+  if (!write_all(fd.get(), bytes) || fchmod(fd.get(), 0666 & ~current_umask()) != 0 ||
       fsync(fd.get()) != 0 || !fd.close()) {
     why = std::strerror(errno);
     ::unlink(pattern.c_str());

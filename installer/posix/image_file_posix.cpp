@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "installer/posix/file_io_posix.h"
+
 namespace install {
 
 namespace fs = std::filesystem;
@@ -17,40 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string because(const std::string& what) { return what + ": " + std::strerror(errno) + "."; }
-
-// Files written from now on carry the local date and time, as DOS dates them.
-dos_timestamp dos_time_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) == nullptr || local.tm_year < 80) return {};
-  return {
-      static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
-                                 local.tm_mday),
-      static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2))};
-}
-
-bool read_all(int fd, std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count =
-        pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<std::size_t>(count);
-  }
-  return true;
-}
 
 // Even root, whom no permission stops, leaves alone an image that nobody may write.
 bool writable(const fs::path& image, const struct stat& status) {
@@ -70,12 +38,6 @@ std::string unchangeable(const fs::path& named, const fs::path& target, const st
                    " takes no new file, and the image is written beside itself");
   }
   return {};
-}
-
-void sync_folder(const fs::path& folder) {
-  owned_fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  // Only the rename's durability across a power cut depends on this.
-  if (fd.valid()) fsync(fd.get());
 }
 
 bool is_working_copy_name(const std::string& name, const std::string& prefix) {
@@ -185,7 +147,7 @@ bool image_file::load(std::string& problem) {
               " shows what is wrong).";
     return false;
   }
-  volume_->set_timestamp(dos_time_now());
+  volume_->set_timestamp(dos_time_of(std::time(nullptr)));
   return true;
 }
 

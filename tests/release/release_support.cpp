@@ -54,10 +54,11 @@ command_run run_release_script(const std::string& outside_folder,
       environment_folder.empty()
           ? "env -u KVR_OUTSIDE_FILES "
           : "env KVR_OUTSIDE_FILES=" + shell_quoted(environment_folder) + " ";
-  return run_command(environment + shell_quoted(KVR_CMAKE) +
-                     " -DMENU_FOLDER=" + shell_quoted(KVR_MENU_FOLDER) + " -DALIASES=" + aliases +
-                     " -DOUTSIDE_FOLDER=" + shell_quoted(outside_folder) + " -DRELEASE_FOLDER=" +
-                     shell_quoted(release.string()) + " -P " + shell_quoted(KVR_RELEASE_SCRIPT));
+  return run_command(
+      environment + shell_quoted(KVR_CMAKE) + " -DMENU_FOLDER=" + shell_quoted(KVR_MENU_FOLDER) +
+      " -DALIASES=" + aliases + " -DOUTSIDE_FOLDER=" + shell_quoted(outside_folder) +
+      " -DRELEASE_FOLDER=" + shell_quoted(release.string()) +
+      " -DIMAGE_TOOL=" + shell_quoted(KVR_IMAGE_TOOL) + " -P " + shell_quoted(KVR_RELEASE_SCRIPT));
 }
 
 command_run run_mtools(const std::string& command_line) {
