@@ -204,6 +204,7 @@ namespace {
 bool pending(pid_t pid, int number) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
+    if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return false;
     if (line.rfind("ShdPnd:", 0) == 0) {
       return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1;
     }

@@ -206,6 +206,41 @@ TEST_F(install_safety, puts_the_destination_back_when_a_signal_comes_during_the_
   }
 }
 
+// A run killed in the middle of its changes leaves them, with its record of them; the next run
+// onto the destination puts back what the killed run changed, says so, and installs as a run on
+// the untouched destination would.
+TEST_F(install_safety, the_next_run_puts_back_what_a_killed_run_left) {
+  put(destination() / "AUTOEXEC.BAT", "mine");
+  put(destination() / "MOUSE.BAT", "an older one");
+  put(destination() / "TALVORIN.COM", "an older driver");
+  temporary_folder rehearsal;
+  fs::copy(destination(), rehearsal.path());
+  const finished_run clean = run_install(release(), arguments({"LOTUS"}, rehearsal.path()), "");
+  ASSERT_EQ(clean.status, 0) << clean.out;
+  const std::string copied = "Copying TALVORIN.COM to drive B: . . . .  Completed\n";
+  const test_support::tree before = snapshot(destination());
+  {
+    test_support::piped_program killed(release(), arguments({"LOTUS"}),
+                                       clean.out.find(copied) + copied.size());
+    killed.end_input();
+    ASSERT_TRUE(killed.wait_until_held()) << killed.screen();
+    killed.signal(SIGKILL);
+    const int status = killed.finish();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  }
+  const test_support::tree left = snapshot(destination());
+  ASSERT_NE(left, before);
+  ASSERT_TRUE(left.count("INST0000.JN1") || left.count("INST0000.JN2"));
+
+  const finished_run next = run_install(release(), arguments({"LOTUS"}), "");
+
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_THAT(next.out, HasSubstr("An installation onto B: was interrupted; undoing what it "
+                                  "changed:\n"));
+  EXPECT_THAT(next.out, HasSubstr("B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"));
+  EXPECT_EQ(snapshot(destination()), snapshot(rehearsal.path()));
+}
+
 // Before any change a signal ends the program as it would any program, also at the AUTOEXEC clash
 // question, which comes after the first rename was tried.
 TEST_F(install_safety, a_signal_at_a_question_ends_the_program_with_nothing_changed) {
