@@ -49,7 +49,7 @@ std::string_view describe(fat_status status) {
 }
 
 fat_volume::fat_volume(std::vector<std::uint8_t> image, const fat_layout& layout)
-    : image_(std::move(image)), layout_(layout) {}
+    : image_(std::move(image)), layout_(layout), free_clusters_(count_free_clusters()) {}
 
 std::optional<fat_volume> fat_volume::open(std::vector<std::uint8_t> image, std::string& problem) {
   const std::optional<fat_layout> layout = read_fat_layout(image, problem);
@@ -205,7 +205,7 @@ std::optional<std::string> fat_volume::read(std::string_view path) const {
   return bytes;
 }
 
-std::uint32_t fat_volume::free_clusters() const {
+std::uint32_t fat_volume::count_free_clusters() const {
   const fat_table table(layout_);
   std::uint32_t count = 0;
   for (std::uint32_t cluster = 2; cluster <= layout_.last_cluster(); ++cluster) {
@@ -253,12 +253,16 @@ std::vector<std::uint32_t> fat_volume::allocate(std::size_t count) {
   for (std::size_t i = 0; i < clusters.size(); ++i) {
     table.set(image_, clusters[i], i + 1 < clusters.size() ? clusters[i + 1] : table.end_mark());
   }
+  free_clusters_ -= static_cast<std::uint32_t>(clusters.size());
   return clusters;
 }
 
 void fat_volume::release(std::uint32_t start) {
   const fat_table table(layout_);
-  for (const std::uint32_t cluster : chain(start)) table.set(image_, cluster, 0);
+  for (const std::uint32_t cluster : chain(start)) {
+    table.set(image_, cluster, 0);
+    ++free_clusters_;
+  }
 }
 
 void fat_volume::zero_cluster(std::uint32_t cluster) {
@@ -330,6 +334,7 @@ fat_status fat_volume::write(std::string_view path, std::string_view bytes) {
   }
   put_entry(slot, where.name, attributes, clusters.empty() ? 0 : clusters.front(),
             static_cast<std::uint32_t>(bytes.size()));
+  changed_ = true;
   return fat_status::done;
 }
 
@@ -342,6 +347,7 @@ fat_status fat_volume::rename(std::string_view path, std::string_view new_name) 
   if (slot_named(where.folder, *name)) return fat_status::exists;
   forget_long_name(where.folder, *where.slot);
   std::memcpy(image_.data() + *where.slot, name->data(), name->size());
+  changed_ = true;
   return fat_status::done;
 }
 
@@ -355,6 +361,7 @@ fat_status fat_volume::remove(std::string_view path) {
   release(first_cluster(*where.slot));
   forget_long_name(where.folder, *where.slot);
   image_[*where.slot] = 0xE5;
+  changed_ = true;
   return fat_status::done;
 }
 
@@ -371,6 +378,7 @@ fat_status fat_volume::make_folder(std::string_view path) {
   put_entry(layout_.cluster_offset(cluster) + fat_entry_bytes, dot_dot_name, fat_attribute::folder,
             where.folder, 0);
   put_entry(slot, where.name, fat_attribute::folder, cluster, 0);
+  changed_ = true;
   return fat_status::done;
 }
 

@@ -57,6 +57,8 @@ class fat_volume {
 
   // The image as it is now, every change included.
   const std::vector<std::uint8_t>& image() const { return image_; }
+  // Whether anything was changed since it was opened.
+  bool changed() const { return changed_; }
   const fat_layout& layout() const { return layout_; }
   // Entries written from now on carry this date and time.
   void set_timestamp(dos_timestamp stamp) { stamp_ = stamp; }
@@ -74,7 +76,7 @@ class fat_volume {
   fat_status remove(std::string_view path);
   fat_status make_folder(std::string_view path);
 
-  std::uint32_t free_clusters() const;
+  std::uint32_t free_clusters() const { return free_clusters_; }
   // The most bytes that write(path, ...) can store: the free clusters and those of the file it
   // would replace, less a cluster that its folder needs to grow by for a new entry.
   std::uint64_t room_for(std::string_view path) const;
@@ -103,6 +105,7 @@ class fat_volume {
   std::optional<std::size_t> free_slot(std::uint32_t folder) const;
   std::vector<std::uint32_t> chain(std::uint32_t start) const;
   std::vector<std::uint32_t> unused_clusters(std::size_t count) const;
+  std::uint32_t count_free_clusters() const;
   std::uint32_t clusters_for(std::uint64_t bytes) const;
   std::uint32_t first_cluster(std::size_t slot) const;
   // How many clusters the entry at `where` needs besides its data: one when it is new and its
@@ -121,6 +124,8 @@ class fat_volume {
   std::vector<std::uint8_t> image_;
   fat_layout layout_;
   dos_timestamp stamp_;
+  bool changed_ = false;
+  std::uint32_t free_clusters_ = 0;  // kept as clusters are taken and given back
 };
 
 }  // namespace install

@@ -40,6 +40,10 @@ std::string unchangeable(const fs::path& named, const fs::path& target, const st
   return {};
 }
 
+bool same_times(const timespec& one, const timespec& other) {
+  return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+}
+
 bool is_working_copy_name(const std::string& name, const std::string& prefix) {
   constexpr std::size_t unique_letters = 6;
   return name.size() == prefix.size() + unique_letters && name.starts_with(prefix) &&
@@ -130,17 +134,17 @@ bool image_file::load(std::string& problem) {
     problem = because("Cannot read " + named_.string());
     return false;
   }
-  original_.resize(static_cast<std::size_t>(seen_.st_size));
-  if (!read_all(fd_.get(), original_)) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(seen_.st_size));
+  if (!read_all(fd_.get(), bytes)) {
     problem = because("Cannot read " + named_.string());
     return false;
   }
   std::string fault;
-  if (!read_fat_layout(original_, fault)) {
+  if (!read_fat_layout(bytes, fault)) {
     problem = named_.string() + " is not a FAT disk image: " + fault + ".";
     return false;
   }
-  volume_ = fat_volume::open(original_, fault);
+  volume_ = fat_volume::open(std::move(bytes), fault);
   if (!volume_) {
     problem = named_.string() + " is damaged: " + fault +
               ". Nothing was changed; fsck.fat can repair it (fsck.fat -n " + named_.string() +
@@ -167,16 +171,14 @@ std::vector<std::string> image_file::remove_leftovers() {
 
 std::string image_file::unchanged_on_disk() const {
   struct stat now {};
-  const std::string refused = named_.string() +
-                              " changed on disk during the installation, so it was not written "
-                              "over: the installation is not on it.";
-  if (::stat(target().c_str(), &now) != 0 || image_identity{now.st_dev, now.st_ino} != identity() ||
-      fstat(fd_.get(), &now) != 0 || now.st_size != seen_.st_size) {
-    return refused;
-  }
-  std::vector<std::uint8_t> on_disk(original_.size());
-  if (!read_all(fd_.get(), on_disk) || on_disk != original_) return refused;
-  return {};
+  const bool unchanged = ::stat(target().c_str(), &now) == 0 &&
+                         image_identity{now.st_dev, now.st_ino} == identity() &&
+                         now.st_size == seen_.st_size && same_times(now.st_mtim, seen_.st_mtim) &&
+                         same_times(now.st_ctim, seen_.st_ctim);
+  if (unchanged) return {};
+  return named_.string() +
+         " changed on disk during the installation, so it was not written over: the installation "
+         "is not on it.";
 }
 
 std::string image_file::write_beside(fs::path& written) const {
@@ -195,7 +197,7 @@ std::string image_file::write_beside(fs::path& written) const {
 }
 
 std::string image_file::commit() {
-  if (!changed()) return {};
+  if (committed_ || !volume_->changed()) return {};
   if (const std::string damage = volume_->damage(); !damage.empty()) {
     return "The changes would have left " + named_.string() + " damaged (" + damage +
            "), so it was not written.";
@@ -211,7 +213,7 @@ std::string image_file::commit() {
     return why + " It is as it was.";
   }
   sync_folder(target().parent_path());
-  original_ = volume_->image();
+  committed_ = true;
   return {};
 }
 

@@ -51,15 +51,14 @@ class image_file {
   const std::filesystem::path& target() const { return target_.path; }
   image_identity identity() const { return target_.identity; }
   fat_volume& volume() { return *volume_; }
-  bool changed() const { return volume_->image() != original_; }
 
   // The working copies of this image that a run killed while writing it left beside it: removed
   // now. Their names.
   std::vector<std::string> remove_leftovers();
 
-  // Puts the changed volume in the image's place; nothing to do when unchanged. Empty when done,
-  // or why not: the image is then as it was. An image that changed on disk since it was read is
-  // never written over.
+  // Puts the changed volume in the image's place, once; nothing to do when unchanged. Empty when
+  // done, or why not: the image is then as it was. An image that changed on disk since it was
+  // read (its size or its times of change differ) is never written over.
   std::string commit();
 
  private:
@@ -74,7 +73,7 @@ class image_file {
   image_target target_;
   owned_fd fd_;
   struct stat seen_ {};
-  std::vector<std::uint8_t> original_;
+  bool committed_ = false;
   std::optional<fat_volume> volume_;
 };
 
