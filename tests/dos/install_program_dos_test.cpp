@@ -231,6 +231,7 @@ struct batch_case {
   bool floppy_image = false;  // else a folder
   // What kvr-install reads instead, when the DOS run's answers hold what only DOS reads so.
   const char* host_answers = nullptr;
+  int status = 0;
 };
 
 void PrintTo(const batch_case& run_case, std::ostream* out) { *out << run_case.name; }
@@ -272,17 +273,19 @@ class batch_installation : public install_under_dos,
 TEST_P(batch_installation, writes_the_files_and_says_what_kvr_install_does) {
   const batch_case& run_case = GetParam();
   const auto [on_dos, on_host] = destinations();
+  const std::map<std::string, std::string> release_before = folder_files(release());
 
   const install_run dos =
       run_under_dos({release()}, {on_dos, run_case.floppy_image}, run_case.words, run_case.answers);
   const install_run host = run_on_host(
       on_host, run_case.words, run_case.host_answers ? run_case.host_answers : run_case.answers);
 
-  EXPECT_EQ(host.status, 0) << host.transcript;
+  EXPECT_EQ(host.status, run_case.status) << host.transcript;
   EXPECT_EQ(dos.status, host.status);
   EXPECT_EQ(dos.transcript, host.transcript);
   EXPECT_THAT(dos.transcript, HasSubstr(run_case.shown));
   EXPECT_EQ(files_of(on_dos), files_of(on_host));
+  EXPECT_EQ(folder_files(release()), release_before) << "the release disk was changed";
   if (run_case.floppy_image) {
     const command_run check = check_image(on_dos);
     EXPECT_EQ(check.status, 0) << check.output;
@@ -319,6 +322,14 @@ INSTANTIATE_TEST_SUITE_P(
                    profile_and_autoexec},
         batch_case{"pe_over_a_profile_and_autoexec_on_a_floppy_image", "PE", "N\nN\n\n2\n",
                    pe_backed_up, profile_and_autoexec, true},
+        batch_case{"release_disk_as_destination",
+                   "LOTUS A:",
+                   "N\nN\n\n",
+                   "Drive A: is the release disk itself: install onto another disk\n",
+                   {},
+                   false,
+                   nullptr,
+                   1},
         batch_case{"fw_with_hercules",
                    "FW",
                    "N\nY\n\n",
