@@ -6,8 +6,10 @@
 
 namespace dos {
 
-// The registers of one software interrupt, in and out. A ds or es of 0 on the way in stands for
-// the program's own data segment; on the way out they hold what the interrupt left.
+std::uint16_t data_segment();
+
+// The registers of one software interrupt, in and out. DS and ES start as the program's own data
+// segment.
 struct registers {
   std::uint32_t eax = 0;
   std::uint32_t ebx = 0;
@@ -15,8 +17,8 @@ struct registers {
   std::uint32_t edx = 0;
   std::uint32_t esi = 0;
   std::uint32_t edi = 0;
-  std::uint16_t ds = 0;
-  std::uint16_t es = 0;
+  std::uint16_t ds = data_segment();
+  std::uint16_t es = data_segment();
   std::uint16_t flags = 0;
 
   bool carry() const { return (flags & 0x0001) != 0; }
@@ -35,8 +37,7 @@ void call_keyboard_bios(registers& block);
 inline std::uint32_t offset_of(const void* object) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
 }
-// The program's segments.
-std::uint16_t data_segment();
+// The program's code segment; data_segment() is above.
 std::uint16_t code_segment();
 // Copies bytes from anywhere in the first megabyte into the program's data.
 void copy_from_far(void* destination, std::uint16_t segment, std::uint16_t offset,

@@ -1,14 +1,12 @@
 ; Software interrupts called from C++ with a block of registers, and a copy
 ; from memory outside the data segment. The block (dos::registers) holds, in
 ; order: eax, ebx, ecx, edx, esi, edi (32 bits each), then ds, es and flags
-; (16 bits each). A ds or es of 0 on the way in stands for the program's own
-; data segment; on the way out the block holds what the interrupt left.
+; (16 bits each), on the way in and on the way out.
 
         bits 16
         cpu 386
         section .text
 
-        extern dos_data_segment
 
 %macro SOFTWARE_INTERRUPT 1
         global dos_interrupt_%1
@@ -21,21 +19,13 @@ dos_interrupt_%1:
         push ds
         push es
         mov ebp, [esp+24]
-        mov ax, [ebp+26]
-        test ax, ax
-        jz %%own_es
-        mov es, ax
-%%own_es:
+        mov es, [ebp+26]
         mov ebx, [ebp+4]
         mov ecx, [ebp+8]
         mov edx, [ebp+12]
         mov esi, [ebp+16]
         mov edi, [ebp+20]
-        mov ax, [ebp+24]
-        test ax, ax
-        jz %%own_ds
-        mov ds, ax
-%%own_ds:
+        mov ds, [ebp+24]
         mov eax, [ebp+0]
         int 0x%1
         pushf

@@ -434,3 +434,33 @@ TEST_F(install_under_dos, full_floppy_fails_the_copy_and_recovers) {
 
 }  // namespace
 }  // namespace kvr::release_test
+
+namespace kvr::release_test {
+namespace {
+
+// Ctrl-Break through interrupt 23h, raised by BREAKS.EXE (break_probe.cpp) around INSTALL.EXE's
+// own handling: a break ends the program with errorlevel 1, after the vector that the program had
+// changed is put back; a held break lets the program go on until it releases breaks.
+TEST(control_break_under_dos, ends_the_program_after_putting_back_what_it_changed) {
+  const temporary_folder drive_c("kvr_dos_breaks");
+  fs::copy_file(DOS_BREAK_PROBE, drive_c.path() / "BREAKS.EXE");
+  std::vector<std::string> commands = {"BREAKS vector > BEFORE.TXT", "BREAKS free > FREE.TXT"};
+  for (const std::string& command : errorlevel_commands("FREE.LVL", 1)) commands.push_back(command);
+  commands.push_back("BREAKS vector > AFTER.TXT");
+  commands.push_back("BREAKS held > HELD.TXT");
+  for (const std::string& command : errorlevel_commands("HELD.LVL", 1)) commands.push_back(command);
+
+  const dosbox_outcome outcome = run_in_dosbox(drive_c.path(), commands);
+
+  ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  const std::string before = read_file(drive_c.path() / "BEFORE.TXT");
+  ASSERT_THAT(before, ::testing::StartsWith("vector "));
+  EXPECT_EQ(read_file(drive_c.path() / "FREE.TXT"), "changed to 22136:4660\r\n");
+  EXPECT_EQ(read_errorlevel(drive_c.path() / "FREE.LVL"), 1);
+  EXPECT_EQ(read_file(drive_c.path() / "AFTER.TXT"), before);
+  EXPECT_EQ(read_file(drive_c.path() / "HELD.TXT"), "went on, interrupted yes\r\n");
+  EXPECT_EQ(read_errorlevel(drive_c.path() / "HELD.LVL"), 1);
+}
+
+}  // namespace
+}  // namespace kvr::release_test
