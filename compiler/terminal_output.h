@@ -63,12 +63,12 @@ class terminal_safe_buffer : public std::streambuf {
   std::string shown_;  // kept between writes for its capacity
 };
 
-// While it lives, everything written to `stream` is escaped when
-// `descriptor` (the stream's file descriptor) is a terminal; otherwise the
-// stream is left alone.
+// While it lives, everything written to `stream` is escaped for a terminal
+// of `charset` when `descriptor` (the stream's file descriptor) is a
+// terminal; otherwise the stream is left alone.
 class terminal_guard {
  public:
-  terminal_guard(std::ostream& stream, int descriptor);
+  terminal_guard(std::ostream& stream, int descriptor, terminal_charset charset = locale_charset());
   terminal_guard(const terminal_guard&) = delete;
   terminal_guard& operator=(const terminal_guard&) = delete;
   ~terminal_guard();
