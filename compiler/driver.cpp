@@ -47,7 +47,11 @@ constexpr std::string_view usage =
     "Without SOURCE the name is asked for.\n"
     "Exit status: 0 menu program written, 1 not written, 10 out of memory.\n"
     "A menu program is replaced only when its successor is complete: a failed\n"
-    "or interrupted run leaves the earlier one as it was, and no temporary file.\n";
+    "or interrupted run leaves the earlier one as it was, and no temporary file.\n"
+    "An output that is a device or a FIFO (/dev/null, /dev/stdout) is written\n"
+    "through, never replaced; a folder or other non-file is refused. FILE must\n"
+    "be a regular file. On a terminal, control bytes from files are shown\n"
+    "escaped (^[ for ESC).\n";
 
 struct command_line {
   compile_options options;

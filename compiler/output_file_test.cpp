@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -87,6 +88,10 @@ TEST_F(output_file_test, writes_through_devices_and_fifos) {
   auto reader =
       std::async(std::launch::async, [&] { return test_support::read_file(path("fifo")); });
   EXPECT_EQ(write(path("fifo")), std::nullopt);
+  if (reader.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "nothing was written to the FIFO";
+    ::close(::open(path("fifo").c_str(), O_WRONLY));  // lets the reader end
+  }
   EXPECT_EQ(reader.get(), written);
   EXPECT_TRUE(fs::is_fifo(path("fifo")));
 

@@ -92,7 +92,7 @@ if mknod null_node c 1 3 2> /dev/null; then  # as root, as CI runs
 fi
 
 mkfifo out.fifo
-cat out.fifo > from_fifo.KVR &
+timeout 20 cat out.fifo > from_fifo.KVR &
 reader=$!
 timeout 20 "$kvr" --decompile E.COM -o out.fifo; status=$?
 wait "$reader"
