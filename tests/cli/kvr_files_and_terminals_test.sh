@@ -6,23 +6,7 @@
 set -u
 kvr="$1"
 on_terminal="$2"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-passes=0
-export LC_ALL=C.UTF-8  # the terminal's charset; one check below uses an 8-bit one
-
-check() {  # description, then a command that must succeed
-  local description="$1"
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $description"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 has() { LC_ALL=C grep -qF -- "$2" "$1"; }
 lacks() { ! has "$@"; }
 # True when the file holds no byte a terminal acts on: C0 but tab and LF, DEL.
@@ -170,5 +154,4 @@ check "and gives the reason on standard error" \
   has errors.txt "kvr: absent.KVR cannot be opened: No such file or directory"
 
 check "the menu program read in every run is unchanged" cmp -s E.COM original.COM
-echo "kvr_files_and_terminals: $passes passed, $failures failed"
-test "$failures" -eq 0
+report kvr_files_and_terminals
