@@ -31,6 +31,13 @@ class replacement_file {
   // returned.
   std::optional<std::string> commit(std::span<const std::uint8_t> bytes);
 
+  // The two halves of `commit`, for a caller that replaces several files
+  // together: `write` writes and closes the temporary file, and only once
+  // every file is written does `replace` rename each over its target. Each
+  // removes the temporary file and returns the reason when it fails.
+  std::optional<std::string> write(std::span<const std::uint8_t> bytes);
+  std::optional<std::string> replace();
+
  private:
   replacement_file(std::filesystem::path target, std::filesystem::path folder,
                    signal_cleanup_entry temporary, int descriptor)
