@@ -1,7 +1,5 @@
 #include "compiler/image_commands.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +8,7 @@
 
 #include "compiler/driver.h"
 #include "compiler/replacement_file.h"
+#include "compiler/text_environment.h"
 #include "image/decompiler.h"
 #include "image/image_dump.h"
 #include "image/image_reader.h"
@@ -61,24 +60,6 @@ std::optional<image_model::menu_image> read_menu(const std::string& name, std::o
   return std::move(read.image);
 }
 
-namespace {
-
-bool utf8_locale() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string lower;
-    for (const char* c = value; *c; ++c) {
-      if (*c != '-')
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
-    }
-    return lower.find("utf8") != std::string::npos;
-  }
-  return false;
-}
-
-}  // namespace
-
 int run_dump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (args.size() != 1) {
     err << "Usage: kvr --dump FILE\n";
@@ -86,7 +67,7 @@ int run_dump(std::span<const std::string> args, std::ostream& out, std::ostream&
   }
   const auto image = read_menu(args[0], err);
   if (!image) return exit_not_generated;
-  out << dump_image(*image, {.unicode = utf8_locale()});
+  out << dump_image(*image, {.unicode = locale_charset() == text_charset::utf8});
   return exit_generated;
 }
 
