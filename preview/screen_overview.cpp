@@ -19,7 +19,7 @@ grey_pixels full_tile(const screen& shown, const std::string& caption) {
 }
 
 // Puts the tile, shrunk, with its upper-left corner at (x, y) of the grid.
-void paste_shrunk(grey_pixels& grid, int x, int y, grey_pixels& tile, int shrink) {
+void paste_shrunk(grey_pixels& grid, int x, int y, const grey_pixels& tile, int shrink) {
   const int area = shrink * shrink;
   for (int ty = 0; ty < tile.height / shrink; ++ty) {
     std::uint8_t* out = grid.row(y + ty) + x;
@@ -56,7 +56,8 @@ grey_pixels overview_pixels(std::span<const screen> screens,
                    std::vector<std::uint8_t>(static_cast<std::size_t>(layout.width) * layout.height,
                                              overview_frame_shade)};
   for (std::size_t i = 0; i < screens.size(); ++i) {
-    grey_pixels tile = full_tile(screens[i], i < captions.size() ? captions[i] : std::string());
+    const grey_pixels tile =
+        full_tile(screens[i], i < captions.size() ? captions[i] : std::string());
     const int column = static_cast<int>(i) % layout.columns;
     const int row = static_cast<int>(i) / layout.columns;
     paste_shrunk(grid, column * (tile_width / layout.shrink), row * (tile_height / layout.shrink),

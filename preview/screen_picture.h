@@ -31,6 +31,9 @@ struct grey_pixels {
   std::vector<std::uint8_t> values;
 
   std::uint8_t* row(int y) { return values.data() + static_cast<std::size_t>(y) * width; }
+  const std::uint8_t* row(int y) const {
+    return values.data() + static_cast<std::size_t>(y) * width;
+  }
 };
 
 // Draws the screen with its upper-left corner at (x, y) of `pixels`, which
