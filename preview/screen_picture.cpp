@@ -81,12 +81,9 @@ std::optional<std::vector<std::uint8_t>> png_file(const grey_pixels& pixels) {
   picture.width = static_cast<png_uint_32>(pixels.width);
   picture.height = static_cast<png_uint_32>(pixels.height);
   picture.format = PNG_FORMAT_GRAY;
-  // The first call measures, the second writes.
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&picture, nullptr, &size, 0, pixels.values.data(), 0, nullptr)) {
-    png_image_free(&picture);
-    return std::nullopt;
-  }
+  // Room for the largest file these pixels can make, so that one pass of
+  // the encoder writes it.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(picture);
   std::vector<std::uint8_t> file(size);
   const bool written =
       png_image_write_to_memory(&picture, file.data(), &size, 0, pixels.values.data(), 0, nullptr);
