@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,12 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/color_choice.h"
 #include "compiler/compilation.h"
 #include "compiler/driver.h"
 #include "compiler/image_commands.h"
+#include "compiler/input_file.h"
 #include "compiler/replacement_file.h"
 #include "compiler/source_names.h"
-#include "compiler/text_environment.h"
+#include "compiler/terminal_output.h"
+#include "compiler/utf8_locale.h"
 #include "image/image_reader.h"
 #include "preview/picture_names.h"
 #include "preview/screen.h"
@@ -72,12 +73,13 @@ std::vector<std::optional<std::string>> labels_of(const image_model::menu_image&
 std::optional<menus_to_show> compile_in_memory(const std::string& file, std::ostream& out,
                                                std::ostream& err) {
   const source_names names = derive_source_names(file);
-  std::ifstream source(names.source, std::ios::binary);
-  std::error_code error;
-  if (!source || std::filesystem::is_directory(names.source, error)) {
+  const input_file_bytes bytes = read_regular_file(names.source, SIZE_MAX);
+  if (!bytes.bytes) {
     out << "Input file " << names.source.string() << " cannot be opened.\n";
+    err << "kvr: " << names.source.string() << " " << bytes.failure << "\n";
     return std::nullopt;
   }
+  std::istringstream source(std::string(bytes.bytes->begin(), bytes.bytes->end()));
   std::ostringstream reports;
   compilation run(source, reports, {});
   if (!run.compile()) {
@@ -136,6 +138,10 @@ std::vector<previewed_menu> previews_of(const menus_to_show& menus) {
   return previews;
 }
 
+text_charset locale_text_charset() {
+  return utf8_locale() ? text_charset::utf8 : text_charset::ascii;
+}
+
 // Code page 437 bytes as the locale prints them.
 std::string printable(std::string_view text, text_charset charset) {
   std::string shown;
@@ -143,7 +149,9 @@ std::string printable(std::string_view text, text_charset charset) {
   return shown;
 }
 
-bool is_terminal(const std::ostream& out) { return &out == &std::cout && isatty(STDOUT_FILENO); }
+bool on_terminal(const std::ostream& out) {
+  return &out == &std::cout && is_terminal(STDOUT_FILENO);
+}
 
 constexpr std::string_view color_option = "--color=";
 
@@ -157,7 +165,7 @@ struct picture_file {
 std::optional<std::vector<picture_file>> draw_pictures(const std::filesystem::path& folder,
                                                        const std::vector<previewed_menu>& previews,
                                                        std::ostream& err) {
-  const text_charset charset = locale_charset();
+  const text_charset charset = locale_text_charset();
   std::vector<picture_file> pictures;
   std::vector<screen> screens;
   std::vector<std::string> captions;
@@ -192,15 +200,21 @@ std::optional<std::vector<picture_file>> draw_pictures(const std::filesystem::pa
 
 // Writes every picture beside its name, and only when all are written
 // renames them into place, with signals held so that an interruption finds
-// either all the earlier pictures or all the new ones.
+// either all the earlier pictures or all the new ones. A name that may not
+// be replaced (a folder, a device) stops the run before anything is written.
 bool replace_pictures(const std::vector<picture_file>& pictures, std::ostream& err) {
+  for (const picture_file& picture : pictures) {
+    if (auto refusal = replacement_file::refusal(picture.name)) {
+      err << "kvr: " << picture.name.string() << " cannot be replaced: " << *refusal << ".\n";
+      return false;
+    }
+  }
   std::vector<replacement_file> files;
   for (const picture_file& picture : pictures) {
-    std::optional<replacement_file> file = replacement_file::create(picture.name);
+    std::string reason;
+    std::optional<replacement_file> file = replacement_file::create(picture.name, &reason);
     if (!file) {
-      const int reason = errno;
-      err << "kvr: " << picture.name.string() << " cannot be created: " << std::strerror(reason)
-          << ".\n";
+      err << "kvr: " << picture.name.string() << " cannot be created: " << reason << ".\n";
       return false;
     }
     if (auto failure = file->write(picture.bytes)) {
@@ -223,11 +237,11 @@ bool replace_pictures(const std::vector<picture_file>& pictures, std::ostream& e
 
 int run_preview(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   std::optional<std::string> file;
-  std::optional<bool> color = wants_color("auto", is_terminal(out));
+  std::optional<bool> color = wants_color("auto", on_terminal(out));
   bool usable = true;
   for (const std::string& arg : args) {
     if (arg.starts_with(color_option)) {
-      color = wants_color(std::string_view(arg).substr(color_option.size()), is_terminal(out));
+      color = wants_color(std::string_view(arg).substr(color_option.size()), on_terminal(out));
       usable = usable && color;
     } else if (!file && !arg.starts_with("-")) {
       file = arg;
@@ -242,10 +256,11 @@ int run_preview(std::span<const std::string> args, std::ostream& out, std::ostre
   const auto menus = menus_of(*file, out, err);
   if (!menus) return exit_not_generated;
   if (menus->image.menus.empty()) out << *file << " has no menus.\n";
-  const text_charset charset = locale_charset();
+  const text_charset charset = locale_text_charset();
   const text_color look = *color ? text_color::terminal : text_color::plain;
   for (const previewed_menu& menu : previews_of(*menus)) {
-    out << printable(menu.heading, charset) << "\n" << screen_text(menu.shown, look, charset);
+    out << printable(menu.heading, charset) << "\n";
+    write_own_controls(out, screen_text(menu.shown, look, charset));
   }
   return exit_generated;
 }

@@ -263,6 +263,16 @@ TEST_F(preview_commands, failed_preview_writes_nothing) {
   EXPECT_NE(errors.find("cannot be made a folder"), std::string::npos) << errors;
   EXPECT_EQ(read("plain-file"), "x");
 
+  // A folder in the place of the last picture stops the run before the
+  // first picture is replaced.
+  fs::create_directories(path("out/all.png"));
+  write("out/01-m.png", "earlier");
+  EXPECT_EQ(preview_png({path("out"), path("TWO.KVR")}), 1);
+  EXPECT_NE(errors.find("all.png cannot be replaced: it is a folder"), std::string::npos) << errors;
+  EXPECT_EQ(read("out/01-m.png"), "earlier");
+  EXPECT_EQ(test_support::file_names(path("out")),
+            (std::vector<std::string>{"01-m.png", "all.png"}));
+
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{path("TWO.KVR")}, {"-x", path("TWO.KVR")}}) {
     EXPECT_EQ(preview_png(args), 1);
