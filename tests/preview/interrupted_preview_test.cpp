@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -87,15 +88,15 @@ pid_t start_preview(const fs::path& folder, const fs::path& source) {
 
 enum class moment { temporary_file, first_rename };
 
-// Sends the signal at the moment asked for; false when the run ended first
-// (a moment past its last temporary file).
-bool signal_at(int watch, pid_t pid, moment when, int nth, int signal_number) {
+// Sends the signal at the moment asked for, unless the run ends before it
+// comes (one past its last temporary file), and gives the run's wait status.
+void signal_at(int watch, pid_t pid, moment when, int nth, int signal_number, int& status) {
   std::array<char, 16384> events;
   int temporary_files = 0;
   for (;;) {
     pollfd ready{watch, POLLIN, 0};
     if (poll(&ready, 1, 20) == 0) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) return false;  // reaped: see the caller
+      if (waitpid(pid, &status, WNOHANG) == pid) return;
       continue;
     }
     const ssize_t length = read(watch, events.data(), events.size());
@@ -109,7 +110,8 @@ bool signal_at(int watch, pid_t pid, moment when, int nth, int signal_number) {
               : (event->mask & IN_MOVED_TO) && name.ends_with(".png");
       if (reached) {
         kill(pid, signal_number);
-        return true;
+        waitpid(pid, &status, 0);
+        return;
       }
     }
   }
@@ -154,10 +156,9 @@ TEST(interrupted_preview, leaves_no_temporary_file_and_no_mixture_of_pictures) {
     const int signal_number = signals[(run + run / moments) % signals.size()];
     const pid_t pid = start_preview(folder, scratch.path() / "NEWER.KVR");
     ASSERT_GT(pid, 0);
-    const bool sent = signal_at(watch, pid, when, step + 1, signal_number);
-    close(watch);
     int status = 0;
-    const bool reaped_here = waitpid(pid, &status, 0) == pid;
+    signal_at(watch, pid, when, step + 1, signal_number, status);
+    close(watch);
     const pictures after = pictures_in(folder);
     const std::string what = "run " + std::to_string(run) + ", signal " +
                              std::to_string(signal_number) + ", moment " + std::to_string(step);
@@ -168,13 +169,7 @@ TEST(interrupted_preview, leaves_no_temporary_file_and_no_mixture_of_pictures) {
     bool all_newer = true;
     for (const auto& [name, bytes] : after) all_newer = all_newer && bytes != earlier.at(name);
     ASSERT_TRUE(all_earlier || all_newer) << what << ": earlier and new pictures mixed";
-    if (!sent || !reaped_here) {
-      // The run ended before the moment came; it had replaced every picture.
-      EXPECT_TRUE(all_newer) << what;
-      ++counts.finished;
-      continue;
-    }
-    if (WIFEXITED(status)) {
+    if (WIFEXITED(status)) {  // the run ended before the signal reached it
       EXPECT_EQ(WEXITSTATUS(status), 0) << what;
       EXPECT_TRUE(all_newer) << what;
       ++counts.finished;
