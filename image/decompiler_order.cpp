@@ -37,16 +37,15 @@ class planner {
   std::vector<definition_step> run();
 
  private:
-  struct placed {
-    definition_step step;
-    std::size_t first_key = 0;  // cursors: the position of the first block they bring in
-  };
-
   std::size_t position(std::uint16_t key) const { return positions_.at(key); }
   std::optional<std::size_t> brought_in(const std::vector<std::uint16_t>& used) const;
   std::optional<std::size_t> cursor_end(std::size_t index, bool overriding) const;
   void place(kind what, std::size_t index, std::size_t end);
   bool extend_last_cursor(std::size_t end);
+  std::size_t past_unnamed(std::size_t end) const {
+    while (end < referenced_.size() && !referenced_[end]) ++end;
+    return end;
+  }
   std::string block_at(std::size_t at) const {
     return "the keystroke block at " + hex_word(image_.keystrokes[at].offset);
   }
@@ -57,7 +56,11 @@ class planner {
   std::vector<std::vector<std::uint16_t>> button_keys_;
   std::vector<std::vector<std::uint16_t>> menu_keys_;
   std::size_t next_ = 0;
-  std::vector<placed> placed_;
+  std::vector<definition_step> steps_;
+  // The last cursor with a direction placed so far, and the end of what it
+  // brings in: later statements bring in what follows, up to `next_`.
+  std::optional<std::size_t> carrier_;
+  std::size_t carrier_end_ = 0;
 };
 
 planner::planner(const menu_image& image) : image_(image) {
@@ -109,33 +112,33 @@ std::optional<std::size_t> planner::cursor_end(std::size_t index, bool overridin
         std::any_of(own.begin(), own.end(), [&](std::uint16_t key) { return position(key) == at; });
     if (!is_own && referenced_[at]) return std::nullopt;
   }
-  while (end < referenced_.size() && !referenced_[end]) ++end;
-  return end;
+  return past_unnamed(end);
 }
 
 void planner::place(kind what, std::size_t index, std::size_t end) {
-  placed step{{what, index, {}}, next_};
+  definition_step& step = steps_.emplace_back(definition_step{what, index, {}});
   if (what == kind::cursor) {
     for (std::size_t at = next_; at < end; ++at) {
-      step.step.new_keys.push_back(image_.keystrokes[at].offset);
+      step.new_keys.push_back(image_.keystrokes[at].offset);
     }
   }
-  placed_.push_back(std::move(step));
+  if (what == kind::cursor && !directions_of(image_.cursors[index]).empty()) {
+    carrier_ = steps_.size() - 1;
+    carrier_end_ = end;
+  }
   next_ = end;
 }
 
-// The last cursor with a direction takes over every block from its first up
-// to `end`; the statements after it then bring in nothing new, which changes
-// none of them.
+// The last cursor with a direction takes over every block up to `end` (and
+// the unnamed ones behind it); the statements after it then bring in nothing
+// new, which changes none of them.
 bool planner::extend_last_cursor(std::size_t end) {
-  const auto last = std::find_if(placed_.rbegin(), placed_.rend(), [&](const placed& p) {
-    return p.step.what == kind::cursor && !directions_of(image_.cursors[p.step.index]).empty();
-  });
-  if (last == placed_.rend()) return false;
-  last->step.new_keys.clear();
-  for (std::size_t at = last->first_key; at < end; ++at) {
-    last->step.new_keys.push_back(image_.keystrokes[at].offset);
+  if (!carrier_) return false;
+  end = past_unnamed(end);
+  for (std::size_t at = carrier_end_; at < end; ++at) {
+    steps_[*carrier_].new_keys.push_back(image_.keystrokes[at].offset);
   }
+  carrier_end_ = end;
   next_ = end;
   return true;
 }
@@ -167,9 +170,7 @@ std::vector<definition_step> planner::run() {
   if (next_ < image_.keystrokes.size() && !extend_last_cursor(image_.keystrokes.size())) {
     throw inexpressible{block_at(next_) + " is used by nothing"};
   }
-  std::vector<definition_step> steps;
-  for (placed& p : placed_) steps.push_back(std::move(p.step));
-  return steps;
+  return std::move(steps_);
 }
 
 }  // namespace
