@@ -44,7 +44,7 @@ bool write_batch_file(destination_changes& changes, const installation_state& st
   auto file = changes.stage();
   if (!file) return unable_to_create(system, state, name);
   system.print_console(". ");
-  const auto stored = file->write(contents);
+  const auto stored = file->file.write(contents);
   system.print_console(". ");
   if (stored != contents.size()) {
     changes.discard(std::move(*file));

@@ -12,14 +12,8 @@ constexpr int temporary_names = 999;
 
 }  // namespace
 
-std::optional<std::size_t> staged_file::write(std::span<const char> bytes) {
-  const std::optional<std::size_t> stored = file.write(bytes);
-  if (stored) written.add(bytes.first(std::min(*stored, bytes.size())));
-  return stored;
-}
-
 destination_changes::destination_changes(platform& system, std::string prefix)
-    : system_(system), prefix_(prefix), journal_(system, std::move(prefix)) {}
+    : system_(system), prefix_(std::move(prefix)) {}
 
 bool destination_changes::exists(std::string_view name) {
   return !system_.entries_named(composed(name)).empty();
@@ -35,17 +29,22 @@ std::string destination_changes::free_name(std::string_view extension) {
   return {};
 }
 
+bool destination_changes::record(recorded_change::kind what, std::string_view name,
+                                 std::string_view other, std::string_view aside) {
+  return system_.record_change(prefix_, {what, name, other, aside});
+}
+
 // Interrupts are held while the destination differs from what it was: from just before a change
 // until the run ends, or until a change that did not happen leaves nothing to undo.
 void destination_changes::release_if_unchanged() {
   if (!changes_.empty() || staged_ != 0) return;
-  if (journal_.close()) system_.release_interrupts();
+  if (system_.forget_changes(prefix_)) system_.release_interrupts();
 }
 
 std::optional<staged_file> destination_changes::stage() {
   system_.hold_interrupts();
   const std::string name = free_name("NEW");
-  auto file = name.empty() || !journal_.add(destination_journal::staged(name))
+  auto file = name.empty() || !record(recorded_change::kind::staged, name)
                   ? std::nullopt
                   : system_.create_file(composed(name));
   if (!file) {
@@ -53,7 +52,7 @@ std::optional<staged_file> destination_changes::stage() {
     return std::nullopt;
   }
   ++staged_;
-  return staged_file{std::move(*file), name, {}};
+  return staged_file{std::move(*file), name};
 }
 
 bool destination_changes::place(staged_file file, std::string_view name) {
@@ -61,9 +60,8 @@ bool destination_changes::place(staged_file file, std::string_view name) {
   const bool closed = file.file.close();
   const bool in_the_way = closed && exists(name);
   const std::string aside = in_the_way ? free_name("OLD") : std::string();
-  const bool recorded =
-      closed && (!in_the_way || !aside.empty()) &&
-      journal_.add(destination_journal::placed(name, file.temporary_name, aside, file.written));
+  const bool recorded = closed && (!in_the_way || !aside.empty()) &&
+                        record(recorded_change::kind::placed, name, file.temporary_name, aside);
   const bool moved = recorded && (!in_the_way || system_.rename_file(composed(name), aside));
   const bool renamed = moved && system_.rename_file(temporary, name);
   --staged_;
@@ -86,7 +84,7 @@ void destination_changes::discard(staged_file file) {
 
 bool destination_changes::rename(std::string_view old_name, std::string_view new_name) {
   system_.hold_interrupts();
-  if (!journal_.add(destination_journal::renamed(old_name, new_name)) ||
+  if (!record(recorded_change::kind::renamed, old_name, new_name) ||
       !rename_on_destination(system_, prefix_, old_name, new_name)) {
     release_if_unchanged();
     return false;
@@ -98,7 +96,7 @@ bool destination_changes::rename(std::string_view old_name, std::string_view new
 bool destination_changes::remove(std::string_view name) {
   system_.hold_interrupts();
   const std::string aside = exists(name) ? free_name("OLD") : std::string();
-  if (aside.empty() || !journal_.add(destination_journal::removed(name, aside)) ||
+  if (aside.empty() || !record(recorded_change::kind::removed, name, aside) ||
       !system_.rename_file(composed(name), aside)) {
     release_if_unchanged();
     return false;
@@ -109,10 +107,7 @@ bool destination_changes::remove(std::string_view name) {
 }
 
 bool destination_changes::keep() {
-  if (journal_.written() && !journal_.add(destination_journal::committed())) {
-    system_.print("\nUnable to write the record of this installation on drive " + prefix_ + "\n");
-    return false;
-  }
+  if (!record(recorded_change::kind::committed, {})) return false;
   for (const change& done : changes_) {
     if (done.what == kind::renamed || done.other.empty()) continue;
     if (!system_.delete_file(composed(done.other))) {
@@ -121,7 +116,7 @@ bool destination_changes::keep() {
     }
   }
   changes_.clear();
-  journal_.close();
+  system_.forget_changes(prefix_);
   return true;
 }
 
@@ -149,7 +144,7 @@ void destination_changes::undo(const change& done) {
 void destination_changes::undo() {
   for (auto done = changes_.rbegin(); done != changes_.rend(); ++done) undo(*done);
   changes_.clear();
-  journal_.close();
+  system_.forget_changes(prefix_);
 }
 
 }  // namespace install

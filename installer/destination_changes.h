@@ -1,12 +1,11 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "installer/destination_journal.h"
+#include "installer/change_records.h"
 #include "installer/platform.h"
 
 namespace install {
@@ -15,19 +14,15 @@ namespace install {
 struct staged_file {
   dos_file file;
   std::string temporary_name;  // without the destination prefix
-  content_mark written;        // what the file stored so far
-
-  // As dos_file::write, keeping the mark of what was stored.
-  std::optional<std::size_t> write(std::span<const char> bytes);
 };
 
 // Every change that one run makes on the destination disk, kept so that it can be undone. A file
 // is written under a temporary name and put in place only when complete; a file that it replaces,
 // or that the user chose to delete, is only moved aside under a temporary name until the whole
-// run has succeeded. Each change is entered in the destination's journal before it is made, so
-// that even a run killed in the middle can be undone by the next. From the first change until
-// the run ends, interrupts are held (platform::hold_interrupts) so that the run can put the disk
-// back, or finish keeping the changes once it has begun to.
+// run has succeeded. Each change is entered in the platform's record of changes before it is
+// made, so that even a run killed in the middle can be undone by the next. From the first change
+// until the run ends, interrupts are held (platform::hold_interrupts) so that the run can put the
+// disk back, or finish keeping the changes once it has begun to.
 class destination_changes {
  public:
   destination_changes(platform& system, std::string prefix);
@@ -51,7 +46,8 @@ class destination_changes {
   bool exists(std::string_view name);
 
   // The run succeeded: what was moved aside is deleted for good. False, with nothing of it done,
-  // when the journal cannot say so first; the run must then undo its changes.
+  // when the record of changes cannot say so first (the record says why); the run must then undo
+  // its changes.
   bool keep();
   // The run failed: every change is undone, the latest first. Whatever cannot be put back stays
   // under its temporary name, so that no content is lost.
@@ -66,14 +62,15 @@ class destination_changes {
   };
 
   std::string composed(std::string_view name) const { return prefix_ + std::string(name); }
+  bool record(recorded_change::kind what, std::string_view name, std::string_view other = {},
+              std::string_view aside = {});
   std::string free_name(std::string_view extension);
   void undo(const change& done);
-  // Nothing is changed after all: the journal goes, and interrupts end the program again.
+  // Nothing is changed after all: the record goes, and interrupts end the program again.
   void release_if_unchanged();
 
   platform& system_;
   std::string prefix_;
-  destination_journal journal_;
   std::vector<change> changes_;
   int last_number_ = 0;
   int staged_ = 0;  // staged files not yet placed or discarded

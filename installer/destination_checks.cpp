@@ -1,6 +1,5 @@
 #include "installer/destination_checks.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,31 +7,20 @@ namespace install {
 
 namespace {
 
-// The folders that hold the destination, itself first: "B:SUB\X\", "B:SUB\", "B:".
-std::vector<std::string> destination_and_its_folders(const std::string& destination) {
-  std::vector<std::string> folders{destination};
-  std::string folder = destination;
-  while (folder.size() > 2) {
-    folder.pop_back();  // its separator, or the last letter of "B:SUB"
-    const std::size_t separator = folder.find_last_of("\\/");
-    folder.erase(separator == std::string::npos ? 2 : separator + 1);
-    folders.push_back(folder);
-  }
-  return folders;
-}
-
 // The release disk is never changed: neither its folder nor any folder inside it is a destination.
+// The destination ("B:SUB\X\") is looked at, then each folder that holds it, up to its drive.
 bool is_release_folder(platform& system, const installation_state& state) {
-  const std::vector<std::string> folders = destination_and_its_folders(state.destination);
-  const auto release = std::find_if(folders.begin(), folders.end(), [&](const std::string& folder) {
-    return system.same_folder(folder, "A:");
-  });
-  if (release == folders.end()) return false;
-  system.print("Drive " + state.destination +
-               (release == folders.begin() ? " is the release disk itself"
-                                           : " is a folder on the release disk") +
-               ": install onto another disk\n");
-  return true;
+  const std::string& destination = state.destination;
+  for (std::size_t end = destination.size(); end >= 2; --end) {
+    const bool folder = end == destination.size() || end == 2 || destination[end - 1] == '\\';
+    if (!folder || !system.same_folder(destination.substr(0, end), "A:")) continue;
+    system.print("Drive " + destination +
+                 (end == destination.size() ? " is the release disk itself"
+                                            : " is a folder on the release disk") +
+                 ": install onto another disk\n");
+    return true;
+  }
+  return false;
 }
 
 bool is_ambiguous(platform& system, const std::string& name) {

@@ -1,9 +1,7 @@
 #include "installer/destination_journal.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
-#include <sstream>
 
 #include "installer/file_copying.h"
 
@@ -15,8 +13,11 @@ constexpr std::string_view record_names[] = {"INST0000.JN1", "INST0000.JN2"};
 constexpr std::string_view heading = "KVR INSTALL JOURNAL";
 constexpr std::string_view end_line = "END";
 constexpr std::string_view no_file = "-";
+constexpr std::string_view commit_line = "COMMIT";
 // A record is a few hundred bytes; anything much larger is not one.
 constexpr std::size_t largest_record = 16384;
+// No file that an installation writes is larger than a floppy.
+constexpr std::size_t largest_placed_file = 2880 * 1024;
 
 std::string hex(std::uint32_t value) {
   static constexpr char digits[] = "0123456789ABCDEF";
@@ -25,11 +26,25 @@ std::string hex(std::uint32_t value) {
   return text;
 }
 
-std::vector<std::string> words_of(const std::string& line) {
-  std::istringstream in(line);
+std::vector<std::string> words_of(std::string_view line) {
   std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    if (end > at) words.emplace_back(line.substr(at, end - at));
+    at = end + 1;
+  }
   return words;
+}
+
+// A count written in decimal digits; none for anything else.
+std::optional<std::uint32_t> number_of(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+  }
+  return value;
 }
 
 bool exists(platform& system, const std::string& name) {
@@ -53,25 +68,28 @@ std::optional<std::string> read_whole(platform& system, const std::string& name,
 }
 
 struct record {
-  unsigned long sequence = 0;
+  std::uint32_t sequence = 0;
   std::vector<std::string> lines;
 };
 
 // A whole record: its heading with its number, its lines, and the end line after them.
-std::optional<record> parse_record(const std::string& text) {
+std::optional<record> parse_record(std::string_view text) {
   std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
   if (lines.size() < 2 || !lines.front().starts_with(heading) || lines.back() != end_line) {
     return std::nullopt;
   }
   const std::vector<std::string> first = words_of(lines.front());
-  if (first.size() != 4) return std::nullopt;
-  record found{std::strtoul(first[3].c_str(), nullptr, 10), {lines.begin() + 1, lines.end() - 1}};
-  return found;
+  const std::optional<std::uint32_t> sequence =
+      first.size() == 4 ? number_of(first[3]) : std::nullopt;
+  if (!sequence) return std::nullopt;
+  return record{*sequence, {lines.begin() + 1, lines.end() - 1}};
 }
 
 // Undoes the changes of a record, the latest first, or finishes keeping them.
@@ -103,8 +121,9 @@ class recovery {
   }
   bool written_by_the_run(const std::string& name, const std::string& size,
                           const std::string& checksum) const {
+    const std::optional<std::uint32_t> length = number_of(size);
     const std::optional<std::string> bytes =
-        read_whole(system_, on(name), std::strtoul(size.c_str(), nullptr, 10));
+        length ? read_whole(system_, on(name), *length) : std::nullopt;
     if (!bytes) return false;
     content_mark mark;
     mark.add(*bytes);
@@ -150,6 +169,9 @@ class recovery {
 
 }  // namespace
 
+destination_journal::destination_journal(platform& system, std::string prefix)
+    : system_(system), prefix_(std::move(prefix)) {}
+
 void content_mark::add(std::span<const char> bytes) {
   size += static_cast<std::uint32_t>(bytes.size());
   for (const char byte : bytes) {
@@ -157,29 +179,25 @@ void content_mark::add(std::span<const char> bytes) {
   }
 }
 
-destination_journal::destination_journal(platform& system, std::string prefix)
-    : system_(system), prefix_(std::move(prefix)) {}
-
-std::string destination_journal::staged(std::string_view temporary) {
-  return "NEW " + std::string(temporary);
+std::string destination_journal::line_of(const recorded_change& change, const content_mark& mark) {
+  const std::string name(change.name);
+  const std::string other(change.other);
+  switch (change.what) {
+    case recorded_change::kind::staged:
+      return "NEW " + name;
+    case recorded_change::kind::placed:
+      return "PUT " + name + " " + other + " " +
+             std::string(change.aside.empty() ? no_file : change.aside) + " " +
+             std::to_string(mark.size) + " " + hex(mark.checksum);
+    case recorded_change::kind::renamed:
+      return "REN " + name + " " + other;
+    case recorded_change::kind::removed:
+      return "DEL " + name + " " + other;
+    case recorded_change::kind::committed:
+      break;
+  }
+  return std::string(commit_line);
 }
-
-std::string destination_journal::placed(std::string_view name, std::string_view temporary,
-                                        std::string_view aside, const content_mark& mark) {
-  return "PUT " + std::string(name) + " " + std::string(temporary) + " " +
-         std::string(aside.empty() ? no_file : aside) + " " + std::to_string(mark.size) + " " +
-         hex(mark.checksum);
-}
-
-std::string destination_journal::renamed(std::string_view old_name, std::string_view new_name) {
-  return "REN " + std::string(old_name) + " " + std::string(new_name);
-}
-
-std::string destination_journal::removed(std::string_view name, std::string_view aside) {
-  return "DEL " + std::string(name) + " " + std::string(aside);
-}
-
-std::string destination_journal::committed() { return "COMMIT"; }
 
 std::string destination_journal::text() const {
   std::string text = std::string(heading) + " " + std::to_string(lines_.size()) + "\r\n";
@@ -198,7 +216,20 @@ bool destination_journal::write_file(const std::string& name) {
   return false;
 }
 
-bool destination_journal::add(const std::string& line) {
+std::optional<content_mark> destination_journal::mark_of(std::string_view name) {
+  const std::optional<std::string> bytes =
+      read_whole(system_, prefix_ + std::string(name), largest_placed_file);
+  if (!bytes) return std::nullopt;
+  content_mark mark;
+  mark.add(*bytes);
+  return mark;
+}
+
+bool destination_journal::add(const recorded_change& change) {
+  std::optional<content_mark> mark = content_mark{};
+  if (change.what == recorded_change::kind::placed) mark = mark_of(change.other);
+  if (!mark) return false;
+  const std::string line = line_of(change, *mark);
   const std::string next(current_ == record_names[0] ? record_names[1] : record_names[0]);
   // A record that an earlier failed deletion left in the way goes first.
   if (exists(system_, prefix_ + next)) system_.delete_file(prefix_ + next);
@@ -241,7 +272,7 @@ void recover_interrupted_run(platform& system, const std::string& prefix) {
   if (!any) return;
   recovery steps(system, prefix);
   const bool keeping = latest && std::find(latest->lines.begin(), latest->lines.end(),
-                                           destination_journal::committed()) != latest->lines.end();
+                                           commit_line) != latest->lines.end();
   system.print("An installation onto " + prefix + " was interrupted" +
                (keeping ? " as it ended; finishing it:\n" : "; undoing what it changed:\n"));
   if (latest && keeping) steps.finish(latest->lines);
@@ -250,6 +281,33 @@ void recover_interrupted_run(platform& system, const std::string& prefix) {
     const std::string composed = prefix + std::string(name);
     if (exists(system, composed)) delete_on_destination(system, prefix, std::string(name));
   }
+}
+
+destination_journal& destination_journals::journal(std::string_view prefix) {
+  for (auto& [known, journal] : journals_) {
+    if (known == prefix) return journal;
+  }
+  return journals_
+      .emplace_back(std::string(prefix), destination_journal(system_, std::string(prefix)))
+      .second;
+}
+
+void destination_journals::recover_interrupted_run(std::string_view prefix) {
+  install::recover_interrupted_run(system_, std::string(prefix));
+}
+
+bool destination_journals::record_change(std::string_view prefix, const recorded_change& change) {
+  if (journal(prefix).add(change)) return true;
+  // Any other change that fails to be recorded fails as the change itself would, and says so.
+  if (change.what == recorded_change::kind::committed) {
+    system_.print("\nUnable to write the record of this installation on drive " +
+                  std::string(prefix) + "\n");
+  }
+  return false;
+}
+
+bool destination_journals::forget_changes(std::string_view prefix) {
+  return journal(prefix).close();
 }
 
 }  // namespace install

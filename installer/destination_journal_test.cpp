@@ -16,7 +16,9 @@ using ::testing::HasSubstr;
 std::string mark_of(std::string_view bytes) {
   content_mark mark;
   mark.add(bytes);
-  return destination_journal::placed("X", "Y", "", mark).substr(10);  // "SIZE CHECKSUM"
+  // "PUT X Y - SIZE CHECKSUM"
+  return destination_journal::line_of({recorded_change::kind::placed, "X", "Y", {}}, mark)
+      .substr(10);
 }
 
 std::string record(std::initializer_list<std::string> lines, int number = 1) {

@@ -88,13 +88,13 @@ std::optional<std::size_t> read_whole_file(const copy_job& job, dos_file& input,
   return count;
 }
 
-transfer write_all(staged_file& output, std::span<const char> bytes) {
+transfer write_all(dos_file& output, std::span<const char> bytes) {
   const auto stored = output.write(bytes);
   if (!stored) return transfer::write_failed;
   return *stored < bytes.size() ? transfer::disk_full : transfer::complete;
 }
 
-transfer copy_chunks(const copy_job& job, dos_file& input, staged_file& output,
+transfer copy_chunks(const copy_job& job, dos_file& input, dos_file& output,
                      std::vector<char>& buffer) {
   for (;;) {
     const auto count = input.read(buffer);
@@ -123,7 +123,7 @@ bool report(const copy_job& job, transfer outcome) {
 }
 
 // Everything after the destination is staged; the staged file is closed by its placing.
-bool fill_destination(const copy_job& job, dos_file& input, staged_file& output,
+bool fill_destination(const copy_job& job, dos_file& input, dos_file& output,
                       std::vector<char>& buffer, std::optional<std::size_t> whole_count) {
   job.mark();
   const transfer outcome = whole_count ? write_all(output, std::span(buffer).first(*whole_count))
@@ -146,7 +146,7 @@ bool copy_into_destination(const copy_job& job, dos_file& input, std::vector<cha
   }
   auto staged = job.changes.stage();
   if (!staged) return job.fail_to_create();
-  if (!fill_destination(job, input, *staged, buffer, whole_count)) {
+  if (!fill_destination(job, input, staged->file, buffer, whole_count)) {
     job.changes.discard(std::move(*staged));
     return false;
   }

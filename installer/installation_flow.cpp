@@ -9,7 +9,6 @@
 #include "installer/batch_files.h"
 #include "installer/destination_changes.h"
 #include "installer/destination_checks.h"
-#include "installer/destination_journal.h"
 #include "installer/dialogue.h"
 #include "installer/error_recovery.h"
 #include "installer/file_copying.h"
@@ -181,7 +180,7 @@ int run_installation(platform& system, serial_ports& ports, std::span<const std:
     return exit_code::failure;
   }
   if (!destination_is_safe(system, state)) return exit_code::failure;
-  recover_interrupted_run(system, state.destination);
+  system.recover_interrupted_run(state.destination);
   if (!check_free_space(system, state)) return exit_code::failure;
   return change_destination(system, state);
 }
