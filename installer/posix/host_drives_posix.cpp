@@ -1,5 +1,10 @@
 #include "installer/posix/host_drives_posix.h"
 
+#include <sys/stat.h>
+
+#include <set>
+#include <utility>
+
 #include "installer/posix/release_folder_posix.h"
 
 namespace install {
@@ -18,7 +23,14 @@ bool host_drives::open(const std::map<char, fs::path>& folders,
       return false;
     }
   }
+  // A folder mapped to two drives is locked once: a second lock of this run's would wait for it.
+  std::set<std::pair<dev_t, ino_t>> locked;
   for (const auto& [letter, folder] : folders) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0 &&
+        !locked.insert({status.st_dev, status.st_ino}).second) {
+      continue;
+    }
     std::optional<folder_lock> lock = folder_lock::take(folder, problem);
     if (!lock) return false;
     locks_.push_back(std::move(*lock));

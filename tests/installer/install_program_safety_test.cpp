@@ -258,6 +258,17 @@ TEST_F(install_safety, a_signal_at_a_question_ends_the_program_with_nothing_chan
   EXPECT_EQ(snapshot(destination()), before);
 }
 
+// Locking a folder for the run must not lock the run out of the same folder mapped again.
+TEST_F(install_safety, a_folder_mapped_to_two_drives_is_claimed_once) {
+  std::vector<std::string> words = arguments({"LOTUS"});
+  words.insert(words.begin(), {"--drive", "C=" + destination().string()});
+
+  const finished_run run = run_install(release(), words, "");
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(read_file(destination() / "M_LOTUS.COM"), read_file(release() / "M_LOTUS.COM"));
+}
+
 TEST_F(install_safety, refuses_a_serial_device_that_cannot_be_opened) {
   const finished_run run =
       run_install(release(),
