@@ -65,6 +65,8 @@ TEST_F(install_program, tells_its_version_and_usage_and_refuses_bad_host_options
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, StartsWith("Usage: kvr-install "));
   EXPECT_THAT(help.out, HasSubstr("--port NAME=DEVICE"));
+  EXPECT_THAT(help.out,
+              HasSubstr("kvr-install --new-disk IMAGE [160|180|320|360|720|1200|1440|2880]\n"));
 
   const finished_run bad = run_install(release.path(), {"--drive", "B=missing", "LOTUS"}, "");
   EXPECT_EQ(bad.status, 1);
