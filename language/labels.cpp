@@ -106,11 +106,11 @@ void check_labels(parser& p) {
   for (const label_entry& label : p.defs.labels) {
     if (label.ref_count == 0) {
       p.report.clear_suppression();
-      p.report.report_warning_plain("Label %s is not referenced", {label.name});
+      p.report.report_warning_plain(label_not_referenced, {label.name});
     }
     if (std::holds_alternative<std::monostate>(label.definition)) {
       p.report.clear_suppression();
-      p.report.report_error_plain("Label %s is not defined", {label.name});
+      p.report.report_error_plain(label_not_defined, {label.name});
     }
   }
 }
