@@ -84,10 +84,11 @@ std::optional<byte_place> site_of(const label_symbol& label, label_use preferred
   return found;
 }
 
-source_report placed_report(const report_record& record, const std::vector<label_symbol>& labels,
-                            const std::unordered_map<std::string, label_report_place>& label_reports) {
-  source_report report{record.error ? severity::error : severity::warning, record.message, {},
-                       report_anchor::token};
+source_report placed_report(
+    const report_record& record, const std::vector<label_symbol>& labels,
+    const std::unordered_map<std::string, label_report_place>& label_reports) {
+  source_report report{
+      record.error ? severity::error : severity::warning, record.message, {}, report_anchor::token};
   if (record.place) {
     report.place = place_of(*record.place);
     return report;

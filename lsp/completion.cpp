@@ -103,8 +103,7 @@ void add_for(place_kind kind, completion_builder& out, const source_analysis& an
     case place_kind::action:
       return out.add_keywords(action_clauses, "action");
     case place_kind::mouse_entry:
-      out.add(mouse_cursor_keyword, "mouse entry: the cursor definition",
-              completion_kind::keyword);
+      out.add(mouse_cursor_keyword, "mouse entry: the cursor definition", completion_kind::keyword);
       return add_combinations(out);
     case place_kind::menu_label:
       return add_labels(out, analysis, label_kind::menu, word_place);

@@ -81,8 +81,8 @@ constexpr auto reverse_table = make_reverse_table();
 
 unsigned char cp437_byte(char32_t c) {
   if (c < 0x80) return static_cast<unsigned char>(c);
-  const auto found = std::lower_bound(reverse_table.begin(), reverse_table.end(),
-                                      reverse_entry{c, 0});
+  const auto found =
+      std::lower_bound(reverse_table.begin(), reverse_table.end(), reverse_entry{c, 0});
   return found != reverse_table.end() && found->first == c ? found->second : '?';
 }
 
