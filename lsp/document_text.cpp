@@ -108,9 +108,11 @@ document_text::document_text(std::string text, charset set)
     } else if (d.c == '\r' && !crlf) {
       // A lone CR ends a line for the editor; for the compiler it is a byte.
       ++column;
+      lines_.back().plain = false;
       protocol_lines_.push_back({offset, source_.size(), lines_.size() - 1, column});
     } else if (!crlf) {
       column += charset_ == charset::utf8 ? d.length : 1;
+      if (d.c >= 0x80) lines_.back().plain = false;
     }
   }
 }
@@ -132,6 +134,10 @@ std::size_t document_text::source_offset(byte_place place) const {
 
 protocol_position document_text::to_protocol(byte_place place) const {
   if (place.line >= lines_.size()) return end();
+  if (lines_[place.line].plain) {
+    return {static_cast<std::int64_t>(lines_[place.line].other_line),
+            static_cast<std::int64_t>(std::min(place.column, source_line(place.line).size()))};
+  }
   std::size_t offset = lines_[place.line].text_offset;
   protocol_position position{static_cast<std::int64_t>(lines_[place.line].other_line), 0};
   std::size_t column = 0;

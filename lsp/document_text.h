@@ -68,6 +68,9 @@ class document_text {
     std::size_t source_offset = 0;
     std::size_t other_line = 0;  // the protocol line of a compiler line, or the reverse
     std::size_t column = 0;      // a protocol line's byte column in its compiler line
+    // A compiler line of ASCII alone and no lone CR: its byte columns are its
+    // UTF-16 columns, with no walk.
+    bool plain = true;
   };
   struct walk_result {
     std::size_t text_offset;
