@@ -1,7 +1,8 @@
--- Run by lsp_neovim_test.sh in a headless Neovim without configuration: opens
--- $SOURCE, starts $KVR --lsp with Neovim's own client, waits for the reports
--- and writes each as "LINE:COLUMN-END SEVERITY MESSAGE" into $RESULTS, with
--- the line and the byte columns (from 1, end included) of the buffer.
+-- Run by lsp_neovim_test.sh in a headless Neovim whose only configuration is
+-- kvr_lsp_setup.lua: opens $SOURCE, which starts kvr --lsp with Neovim's own
+-- client, waits for the reports and writes each as "LINE:COLUMN-END SEVERITY
+-- MESSAGE" into $RESULTS, with the line and the byte columns (from 1, end
+-- included) of the buffer.
 local function finish(lines, status)
   vim.fn.writefile(lines, os.getenv("RESULTS"))
   vim.cmd(status == 0 and "qall!" or "cquit!")
@@ -9,15 +10,12 @@ end
 
 vim.cmd("edit " .. vim.fn.fnameescape(os.getenv("SOURCE")))
 local buffer = vim.api.nvim_get_current_buf()
-local client = vim.lsp.start_client({
-  name = "kvr",
-  cmd = { os.getenv("KVR"), "--lsp" },
-  root_dir = vim.fn.getcwd(),
-})
-if not client then
-  finish({ "the client did not start" }, 1)
+local started = vim.wait(20000, function()
+  return #vim.lsp.buf_get_clients(buffer) == 1
+end, 50)
+if not started then
+  finish({ "no language server for the buffer" }, 1)
 end
-vim.lsp.buf_attach_client(buffer, client)
 
 local expected = tonumber(os.getenv("EXPECTED"))
 local arrived = vim.wait(20000, function()

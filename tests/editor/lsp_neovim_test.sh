@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The language server in a real editor: headless Neovim, with its built-in
-# client and no configuration, opens an example with mistakes in it (one on a
+# client set up as the README says and nothing else, opens an example with mistakes in it (one on a
 # line with an accented letter, which Neovim holds as two bytes and the
 # protocol counts as one unit) and must show every report on the line and
 # columns of the text it concerns.
@@ -48,9 +48,9 @@ expected=$work/expected.txt
 cd "$work"
 export XDG_CONFIG_HOME=$work XDG_DATA_HOME=$work XDG_STATE_HOME=$work XDG_CACHE_HOME=$work
 status=0
-KVR=$kvr SOURCE=$source RESULTS=$work/results.txt EXPECTED=$(wc -l <"$expected") \
-  timeout 60 nvim --headless -u NONE -i NONE -n -c "luafile $here/lsp_diagnostics.lua" \
-  </dev/null >/dev/null 2>&1 || status=$?
+PATH=$(cd "$(dirname "$kvr")" && pwd):$PATH SOURCE=$source RESULTS=$work/results.txt \
+  EXPECTED=$(wc -l <"$expected") timeout 60 nvim --headless -u "$here/kvr_lsp_setup.lua" -i NONE \
+  -n -c "luafile $here/lsp_diagnostics.lua" </dev/null >/dev/null 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "Neovim ended with status $status:"
   cat "$work/results.txt" 2>/dev/null || true
