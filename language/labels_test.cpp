@@ -125,9 +125,9 @@ TEST(labels, mentions_are_kept_with_their_places_when_asked_for) {
     label_use use;
   };
   const std::vector<expected> mentions{
-      {"lost", {1, 1}, label_use::prefix},      {"b", {2, 1}, label_use::definition},
-      {"m", {2, 17}, label_use::reference},     {"m", {3, 3}, label_use::definition},
-      {"m", {3, 23}, label_use::definition},    {"b", {4, 13}, label_use::reference},
+      {"lost", {1, 1}, label_use::prefix},   {"b", {2, 1}, label_use::definition},
+      {"m", {2, 17}, label_use::reference},  {"m", {3, 3}, label_use::definition},
+      {"m", {3, 23}, label_use::definition}, {"b", {4, 13}, label_use::reference},
   };
   ASSERT_EQ(t.defs().label_mentions.size(), mentions.size());
   for (std::size_t i = 0; i < mentions.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "language/scanner.h"
 #include "lsp/cursor_context.h"
 #include "lsp/key_names.h"
+#include "lsp/label_queries.h"
 
 namespace kvr::lsp {
 
@@ -31,27 +32,6 @@ class completion_builder {
   std::vector<completion_item>& items_;
 };
 
-const char* kind_name(label_kind kind) {
-  switch (kind) {
-    case label_kind::button:
-      return "button";
-    case label_kind::cursor:
-      return "cursor";
-    case label_kind::menu:
-      return "menu";
-    case label_kind::unknown:
-      break;
-  }
-  return "unused";
-}
-
-bool is_defined(const label_symbol& label) {
-  for (const label_site& site : label.sites) {
-    if (site.use == label_use::definition) return true;
-  }
-  return false;
-}
-
 // The label being written at the place is no proposal of its own, unless
 // it stands elsewhere too.
 bool only_written_at(const label_symbol& label, byte_place place) {
@@ -65,7 +45,7 @@ void add_labels(completion_builder& out, const source_analysis& analysis, label_
                 byte_place word_place) {
   for (const label_symbol& label : analysis.labels) {
     if (label.kind != kind || only_written_at(label, word_place)) continue;
-    std::string detail = std::string(kind_name(kind)) + " label";
+    std::string detail = std::string(kind_word(kind)) + " label";
     if (!is_defined(label)) detail += ", not defined";
     out.add(label.name, std::move(detail), completion_kind::label);
   }

@@ -9,20 +9,6 @@ namespace kvr::lsp {
 
 namespace {
 
-std::string kind_word(label_kind kind) {
-  switch (kind) {
-    case label_kind::button:
-      return "button";
-    case label_kind::cursor:
-      return "cursor";
-    case label_kind::menu:
-      return "menu";
-    case label_kind::unknown:
-      break;
-  }
-  return "unused";
-}
-
 std::string axis_note(const menu_box& box) {
   if (box.column_by_driver && box.row_by_driver) return ", placed by the driver";
   if (box.column_by_driver) return ", column placed by the driver";
@@ -40,8 +26,9 @@ std::string menu_hover(const std::string& name, const menu_box& box) {
 
 std::string label_hover(const document_text& text, const label_symbol& label) {
   if (label.menu) return menu_hover(text.to_utf8(label.name), *label.menu);
-  std::string shown = "**" + kind_word(label.kind) + "** label `" + text.to_utf8(label.name) + "`";
-  if (definition_ranges(text, label).empty()) shown += ", not defined";
+  std::string shown =
+      "**" + std::string(kind_word(label.kind)) + "** label `" + text.to_utf8(label.name) + "`";
+  if (!is_defined(label)) shown += ", not defined";
   return shown + "\n";
 }
 

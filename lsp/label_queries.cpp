@@ -8,6 +8,27 @@ bool is_prefix(label_use use) { return use == label_use::prefix || use == label_
 
 }  // namespace
 
+std::string_view kind_word(label_kind kind) {
+  switch (kind) {
+    case label_kind::button:
+      return "button";
+    case label_kind::cursor:
+      return "cursor";
+    case label_kind::menu:
+      return "menu";
+    case label_kind::unknown:
+      break;
+  }
+  return "unused";
+}
+
+bool is_defined(const label_symbol& label) {
+  for (const label_site& site : label.sites) {
+    if (site.use == label_use::definition) return true;
+  }
+  return false;
+}
+
 std::optional<label_at_place> label_at(const document_text& text, const source_analysis& analysis,
                                        byte_place place) {
   for (const label_symbol& label : analysis.labels) {

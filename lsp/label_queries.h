@@ -5,12 +5,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lsp/compiler_adapter.h"
 #include "lsp/source_ranges.h"
 
 namespace kvr::lsp {
+
+// "button", "cursor" or "menu"; "unused" for a label that nothing defines or
+// refers to.
+std::string_view kind_word(label_kind kind);
+
+// True when a statement defines the label.
+bool is_defined(const label_symbol& label);
 
 struct label_at_place {
   const label_symbol* label = nullptr;

@@ -66,22 +66,9 @@ int symbol_kind_code(label_kind kind) {
 }
 
 std::string symbol_detail(const label_outline_entry& entry) {
-  std::string detail;
-  switch (entry.kind) {
-    case label_kind::menu:
-      detail = "menu";
-      break;
-    case label_kind::button:
-      detail = "button";
-      break;
-    case label_kind::cursor:
-      detail = "cursor";
-      break;
-    case label_kind::unknown:
-      detail = "label of no definition";
-      break;
-  }
-  if (!entry.defined && entry.kind != label_kind::unknown) detail += ", not defined";
+  if (entry.kind == label_kind::unknown) return "label of no definition";
+  std::string detail(kind_word(entry.kind));
+  if (!entry.defined) detail += ", not defined";
   return detail;
 }
 
