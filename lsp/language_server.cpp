@@ -44,14 +44,17 @@ std::vector<text_change> changes_param(const json& params) {
     taken.text = change.at("text").get<std::string>();
     if (change.contains("range")) {
       const json& range = change.at("range");
-      const auto position = [](const json& p) {
-        return protocol_position{p.at("line").get<std::int64_t>(),
-                                 p.at("character").get<std::int64_t>()};
-      };
-      taken.replaced = text_change::range{position(range.at("start")), position(range.at("end"))};
+      taken.replaced =
+          text_change::range{position_param(range.at("start")), position_param(range.at("end"))};
     }
   }
   return changes;
+}
+
+// The document's version; 0 when the editor gives none.
+std::int64_t version_param(const json& document) {
+  const auto version = document.find("version");
+  return version == document.end() || version->is_null() ? 0 : integer_param(*version);
 }
 
 }  // namespace
@@ -93,7 +96,10 @@ std::vector<nlohmann::json> language_server::handle(std::string_view body) {
   }
   // A message without a method answers a request of ours; none are made.
   if (method == message.end()) return out;
-  const json params = message.value("params", json::object());
+  // Referred to, never copied: a copy of JSON recurses as deep as it nests.
+  const json no_params = json::object();
+  const auto given = message.find("params");
+  const json& params = given != message.end() ? *given : no_params;
   if (id_usable) {
     out.push_back(request_reply(*id, method->get<std::string>(), params));
   } else {
@@ -123,6 +129,8 @@ nlohmann::json language_server::request_reply(const json& id, std::string_view m
     return error_reply(id, error.code, error.message);
   } catch (const json::exception& error) {
     return error_reply(id, invalid_params, error.what());
+  } catch (const invalid_parameter& error) {
+    return error_reply(id, invalid_params, error.what());
   } catch (const std::bad_alloc&) {
     return error_reply(id, internal_error, "out of memory");
   }
@@ -137,6 +145,8 @@ void language_server::take_notification(std::string_view method, const json& par
       if (handler.method == method) return (this->*handler.take)(params, out);
     }
   } catch (const json::exception& error) {
+    out.push_back(log_message(std::string(method) + ": " + error.what()));
+  } catch (const invalid_parameter& error) {
     out.push_back(log_message(std::string(method) + ": " + error.what()));
   } catch (const std::bad_alloc&) {
     out.push_back(log_message(std::string(method) + ": out of memory"));
@@ -198,14 +208,14 @@ void language_server::exit(const json&, std::vector<json>&) { exit_requested_ = 
 void language_server::did_open(const json& params, std::vector<json>& out) {
   const json& opened = params.at("textDocument");
   const std::string& uri = uri_param(params);
-  const document& open = documents_.open(uri, opened.value("version", std::int64_t{0}),
-                                         opened.at("text").get<std::string>());
+  const document& open =
+      documents_.open(uri, version_param(opened), opened.at("text").get<std::string>());
   out.push_back(diagnostics_notification(uri, &open));
 }
 
 void language_server::did_change(const json& params, std::vector<json>& out) {
   const std::string& uri = uri_param(params);
-  const std::int64_t version = params.at("textDocument").value("version", std::int64_t{0});
+  const std::int64_t version = version_param(params.at("textDocument"));
   const document* changed = documents_.change(uri, version, changes_param(params));
   if (!changed) {
     out.push_back(log_message("a change to " + uri + ", which is not open"));

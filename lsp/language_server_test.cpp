@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 namespace kvr::lsp {
@@ -88,6 +89,7 @@ TEST(language_server, lives_from_initialize_to_exit) {
 
 TEST(language_server, answers_any_text_without_ending) {
   session s;
+  s.open("c: cursor()\nmouse(cursor(c))\n");
   const struct {
     std::string body;
     int code;  // of the error reply; 0 for no reply
@@ -103,6 +105,11 @@ TEST(language_server, answers_any_text_without_ending) {
       {R"({"jsonrpc": "2.0", "id": 9, "method": "textDocument/hover",
            "params": {"textDocument": {"uri": 7}, "position": {"line": 0, "character": 0}}})",
        -32602},
+      // Numbers that are no line numbers, in an open document.
+      {R"({"jsonrpc": "2.0", "id": 9, "method": "textDocument/hover",
+           "params": {"textDocument": {"uri": "file:///menus/M.KVR"},
+                      "position": {"line": 1e300, "character": 0}}})",
+       -32602},
       // A document that is not open.
       {R"({"jsonrpc": "2.0", "id": 9, "method": "textDocument/definition",
            "params": {"textDocument": {"uri": "file:///x"}, "position": {"line": 0, "character": 0}}})",
@@ -117,6 +124,16 @@ TEST(language_server, answers_any_text_without_ending) {
       EXPECT_EQ(replies[0]["error"]["code"], row.code) << row.body;
     }
   }
+  // A line past any line is the end of the document.
+  json far = s.at(0, 0);
+  far["position"]["line"] = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(s.request("textDocument/hover", far)["result"], nullptr);
+  // Parameters nested a million deep: nothing may recurse through them.
+  const std::string deep = R"({"jsonrpc": "2.0", "id": 9, "method": "initialize", "params": )" +
+                           std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
+  const std::vector<json> deep_reply = s.server().handle(deep);
+  ASSERT_EQ(deep_reply.size(), 1u);
+  EXPECT_TRUE(deep_reply[0].contains("error"));
   // A broken notification is logged, never answered.
   const std::vector<json> logged = s.notify("textDocument/didOpen", {{"textDocument", 1}});
   ASSERT_EQ(logged.size(), 1u);

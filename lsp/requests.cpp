@@ -1,5 +1,8 @@
 #include "lsp/requests.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "lsp/completion.h"
 #include "lsp/hover.h"
 #include "lsp/label_queries.h"
@@ -23,9 +26,7 @@ json location_json(const std::string& uri, const document_text& text, const byte
 }
 
 byte_place place_param(const document& open, const json& params) {
-  const json& position = params.at("position");
-  return open.text.to_source(
-      {position.at("line").get<std::int64_t>(), position.at("character").get<std::int64_t>()});
+  return open.text.to_source(position_param(params.at("position")));
 }
 
 json locations_json(const std::string& uri, const document_text& text,
@@ -73,6 +74,19 @@ std::string symbol_detail(const label_outline_entry& entry) {
 }
 
 }  // namespace
+
+std::int64_t integer_param(const json& value) {
+  if (value.is_number_unsigned()) {
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(
+        value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()));
+  }
+  if (!value.is_number_integer()) throw invalid_parameter("an integer is expected");
+  return value.get<std::int64_t>();
+}
+
+protocol_position position_param(const json& position) {
+  return {integer_param(position.at("line")), integer_param(position.at("character"))};
+}
 
 json diagnostics_notification(const std::string& uri, const document* open) {
   json params = {{"uri", uri}, {"diagnostics", json::array()}};
