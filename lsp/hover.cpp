@@ -1,5 +1,7 @@
 #include "lsp/hover.h"
 
+#include <algorithm>
+
 #include "lsp/cursor_context.h"
 #include "lsp/key_names.h"
 #include "lsp/label_queries.h"
@@ -16,12 +18,24 @@ std::string axis_note(const menu_box& box) {
   return "";
 }
 
+// A code fence longer than any run of backticks in the menu's own text.
+std::string fence_for(std::string_view text) {
+  std::size_t longest = 0;
+  for (std::size_t run = 0; const char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return std::string(std::max<std::size_t>(3, longest + 1), '`');
+}
+
 std::string menu_hover(const std::string& name, const menu_box& box) {
   const screen_place place = place_of(box);
+  const std::string drawn = menu_box_text(box);
+  const std::string fence = fence_for(drawn);
   return "**menu** `" + name + "`: a " + std::to_string(box_width(box)) + " x " +
          std::to_string(box_height(box)) + " box at column " + std::to_string(place.column) +
-         ", row " + std::to_string(place.row) + axis_note(box) + "\n\n```text\n" +
-         menu_box_text(box) + "```\n";
+         ", row " + std::to_string(place.row) + axis_note(box) + "\n\n" + fence + "text\n" + drawn +
+         fence + "\n";
 }
 
 std::string label_hover(const document_text& text, const label_symbol& label) {

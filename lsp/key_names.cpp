@@ -73,11 +73,15 @@ std::optional<std::uint16_t> digits_value(std::string_view digits, unsigned base
 
 }  // namespace
 
-std::string key_description(std::string_view name) {
+std::string key_description(std::string_view written) {
+  std::string name(written);
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   for (const modifier& m : modifiers) {
     // "c--" is Ctrl and "-"; a name of one character has no modifier.
     if (name.size() > m.prefix.size() && name.starts_with(m.prefix)) {
-      return std::string(m.shown) + keycap_of(name.substr(m.prefix.size()));
+      return std::string(m.shown) + keycap_of(std::string_view(name).substr(m.prefix.size()));
     }
   }
   return keycap_of(name);

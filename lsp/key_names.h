@@ -9,8 +9,8 @@
 
 namespace kvr::lsp {
 
-// The key a name of the key-name table is, as its keycap and modifiers read:
-// "Ctrl+F1", "Alt+-", "Shift+Tab".
+// The key a name of the key-name table is (written in any case), as its
+// keycap and modifiers read: "Ctrl+F1", "Alt+-", "Shift+Tab".
 std::string key_description(std::string_view name);
 
 // The code of the key that `item` (what stands between "[" and "]") gives:
