@@ -65,7 +65,7 @@ std::optional<hover_text> key_hover(const document_text& text, byte_place place)
 
 std::string menu_box_text(const menu_box& box) {
   const screen shown = draw_menu(box);
-  const std::string full = screen_text(shown, text_color::plain);
+  const std::string full = screen_text(shown, text_color::plain, text_charset::utf8);
   std::string text;
   std::size_t line_start = 0;
   for (int row = 0; row < screen_rows; ++row) {
