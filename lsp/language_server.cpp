@@ -1,7 +1,11 @@
 #include "lsp/language_server.h"
 
+#include <unistd.h>
+
+#include <exception>
 #include <new>
 
+#include "compiler/driver.h"
 #include "lsp/message_framing.h"
 #include "lsp/requests.h"
 
@@ -16,6 +20,8 @@ constexpr int method_not_found = -32601;
 constexpr int invalid_params = -32602;
 constexpr int internal_error = -32603;
 constexpr int server_not_initialized = -32002;
+
+constexpr std::string_view out_of_memory_message = "kvr: no more memory available\n";
 
 // A request that cannot be answered as asked.
 struct request_error {
@@ -78,6 +84,14 @@ const language_server::notification_handler language_server::notification_handle
 };
 
 std::vector<nlohmann::json> language_server::handle(std::string_view body) {
+  try {
+    return replies_to(body);
+  } catch (const std::bad_alloc&) {
+    return {error_reply(nullptr, internal_error, "out of memory for a message")};
+  }
+}
+
+std::vector<nlohmann::json> language_server::replies_to(std::string_view body) {
   std::vector<json> out;
   const json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) {
@@ -241,22 +255,43 @@ int run_language_server(std::span<const std::string> args, std::istream& in, std
       return 2;
     }
   }
+  end_on_exhausted_memory();
   language_server server(set);
-  while (!server.exit_requested()) {
-    const framed_message message = read_message(in);
-    if (message.result == framed_message::outcome::end_of_input) break;
-    const std::vector<nlohmann::json> replies = message.result == framed_message::outcome::message
-                                                    ? server.handle(message.body)
-                                                    : server.unreadable_message();
-    for (const nlohmann::json& reply : replies) {
-      write_message(out, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  try {
+    while (!server.exit_requested()) {
+      const framed_message message = read_message(in);
+      if (message.result == framed_message::outcome::end_of_input) break;
+      const std::vector<nlohmann::json> replies = message.result == framed_message::outcome::message
+                                                      ? server.handle(message.body)
+                                                      : server.unreadable_message();
+      for (const nlohmann::json& reply : replies) {
+        write_message(out, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+      }
+      if (!out) {
+        err << "kvr: the editor's end of standard output is closed\n";
+        return 1;
+      }
     }
-    if (!out) {
-      err << "kvr: the editor's end of standard output is closed\n";
-      return 1;
-    }
+  } catch (const std::bad_alloc&) {
+    err << out_of_memory_message << std::flush;
+    return exit_out_of_memory;
   }
   return server.exit_status();
+}
+
+void end_on_exhausted_memory() {
+  std::set_terminate([] {
+    if (const std::exception_ptr failure = std::current_exception()) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::bad_alloc&) {
+        (void)!write(STDERR_FILENO, out_of_memory_message.data(), out_of_memory_message.size());
+        _exit(exit_out_of_memory);
+      } catch (...) {
+      }
+    }
+    std::abort();
+  });
 }
 
 }  // namespace kvr::lsp

@@ -45,6 +45,7 @@ class language_server {
   static const request_handler request_handlers[];
   static const notification_handler notification_handlers[];
 
+  std::vector<json> replies_to(std::string_view body);
   json request_reply(const json& id, std::string_view method, const json& params);
   void take_notification(std::string_view method, const json& params, std::vector<json>& out);
 
@@ -73,8 +74,14 @@ class language_server {
 };
 
 // The whole run of `kvr --lsp ARGS`: messages from `in`, answers to `out`,
-// complaints about the arguments to `err`. Returns the exit status.
+// complaints about the arguments to `err`. Returns the exit status; 10 when
+// memory ran out where the server could not refuse the message alone.
 int run_language_server(std::span<const std::string> args, std::istream& in, std::ostream& out,
                         std::ostream& err);
+
+// Memory that runs out where nothing can catch it (the JSON library
+// allocates while it destroys a value) ends the process with status 10 and
+// a message on standard error, as it ends the compiler, rather than in a crash.
+void end_on_exhausted_memory();
 
 }  // namespace kvr::lsp
