@@ -54,8 +54,11 @@ std::vector<std::string> names_used(const installation_state& state) {
 
 }  // namespace
 
-bool destination_is_safe(platform& system, const installation_state& state) {
-  if (is_release_folder(system, state)) return false;
+bool destination_is_off_the_release_disk(platform& system, const installation_state& state) {
+  return !is_release_folder(system, state);
+}
+
+bool destination_names_are_unambiguous(platform& system, const installation_state& state) {
   for (const std::string& name : names_used(state)) {
     if (is_ambiguous(system, name)) return false;
   }

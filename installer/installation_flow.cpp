@@ -173,13 +173,16 @@ int change_destination(platform& system, installation_state& state) {
 
 int run_installation(platform& system, serial_ports& ports, std::span<const std::string> words) {
   installation_state state;
-  if (!ask_questions(system, ports, state, words)) return exit_code::failure;
+  if (!ask_application_and_destination(system, state, words)) return exit_code::failure;
+  // Refused as soon as it is known, so that no question is asked in vain.
+  if (!destination_is_off_the_release_disk(system, state)) return exit_code::failure;
+  ask_the_rest(system, ports, state);
   if (!confirm_installation(system, state)) return exit_code::success;
   if (!size_release_files(system, state)) {
     system.print("PC Corvane disk not in default drive\n");
     return exit_code::failure;
   }
-  if (!destination_is_safe(system, state)) return exit_code::failure;
+  if (!destination_names_are_unambiguous(system, state)) return exit_code::failure;
   system.recover_interrupted_run(state.destination);
   if (!check_free_space(system, state)) return exit_code::failure;
   return change_destination(system, state);

@@ -58,9 +58,10 @@ std::optional<std::array<char, 11>> label_field(const std::string& label) {
   if (label.size() > field.size() || !std::all_of(label.begin(), label.end(), label_allowed)) {
     return std::nullopt;
   }
-  std::transform(label.begin(), label.end(), field.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
+  for (std::size_t i = 0; i < label.size() && i < field.size(); ++i) {
+    const char c = label[i];
+    field[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
   return field;
 }
 

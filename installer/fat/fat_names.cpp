@@ -22,8 +22,9 @@ char upper(std::uint8_t byte) {
 
 bool fill(std::string_view part, std::span<char> field) {
   if (part.size() > field.size() || !std::all_of(part.begin(), part.end(), allowed)) return false;
-  std::transform(part.begin(), part.end(), field.begin(),
-                 [](char c) { return upper(static_cast<std::uint8_t>(c)); });
+  for (std::size_t i = 0; i < part.size() && i < field.size(); ++i) {
+    field[i] = upper(static_cast<std::uint8_t>(part[i]));
+  }
   return true;
 }
 

@@ -28,6 +28,7 @@ using test_support::snapshot;
 using test_support::temporary_folder;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 void put(const fs::path& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
@@ -59,8 +60,8 @@ class install_safety : public ::testing::Test {
   temporary_folder root;
 };
 
-// The release folder and every folder inside it are never changed: a drive mapped to one is
-// refused before any question, and a destination typed into one is refused before any change.
+// The release folder and every folder inside it are never changed: a drive mapped to one, or a
+// destination named in one, is refused before any question.
 TEST_F(install_safety, refuses_the_release_folder_as_destination_however_it_is_named) {
   fs::create_directory_symlink(release(), root.path() / "link");
   fs::create_directory(release() / "SUB");
@@ -97,6 +98,7 @@ TEST_F(install_safety, refuses_the_release_folder_as_destination_however_it_is_n
       EXPECT_EQ(run.out, "") << "refused before any question";
     } else {
       EXPECT_THAT(run.out, EndsWith(row.message));
+      EXPECT_THAT(run.out, Not(HasSubstr("graphics mode"))) << "refused before any question";
     }
     EXPECT_EQ(snapshot(release()), release_before);
     EXPECT_TRUE(fs::is_empty(destination()));
