@@ -86,7 +86,12 @@ TEST_F(image_commands, failures_leave_every_file_as_it_was) {
       {{path("HAND.COM"), "-o", path("OLD.KVR")},
        "kvr: no menu source gives " + path("HAND.COM") +
            ": the header word enable_beep at 0x0014 is neither 0 nor 1.\n"},
-      {{path("NONE.COM")}, "kvr: " + path("NONE.COM") + " cannot be opened.\n"},
+      {{path("NONE.COM")},
+       "kvr: " + path("NONE.COM") + " cannot be opened: No such file or directory\n"},
+      {{path("MENU.COM"), "-o", folder_.path().string()},
+       "kvr: " + folder_.path().string() + " cannot be written: it is a folder\n"},
+      {{path("MENU.COM"), "-o", path("none/OUT.KVR")},
+       "kvr: " + path("none/OUT.KVR") + " cannot be created: No such file or directory\n"},
       {{path("MENU.COM"), "-o"}, "Usage: kvr --decompile FILE [-o OUT.KVR]\n"},
       {{}, "Usage: kvr --decompile FILE [-o OUT.KVR]\n"},
   };

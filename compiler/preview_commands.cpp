@@ -13,8 +13,10 @@
 #include "compiler/compilation.h"
 #include "compiler/driver.h"
 #include "compiler/image_commands.h"
+#include "compiler/input_file.h"
 #include "compiler/replacement_file.h"
 #include "compiler/source_names.h"
+#include "compiler/terminal_output.h"
 #include "image/image_reader.h"
 #include "preview/screen.h"
 #include "preview/screen_picture.h"
@@ -43,12 +45,13 @@ bool names_menu_program(const std::string& file) {
 std::optional<image_model::menu_image> compile_in_memory(const std::string& file, std::ostream& out,
                                                          std::ostream& err) {
   const source_names names = derive_source_names(file);
-  std::ifstream source(names.source, std::ios::binary);
-  std::error_code error;
-  if (!source || std::filesystem::is_directory(names.source, error)) {
+  const input_file_bytes bytes = read_regular_file(names.source, SIZE_MAX);
+  if (!bytes.bytes) {
     out << "Input file " << names.source.string() << " cannot be opened.\n";
+    err << "kvr: " << names.source.string() << " " << bytes.failure << "\n";
     return std::nullopt;
   }
+  std::istringstream source(std::string(bytes.bytes->begin(), bytes.bytes->end()));
   std::ostringstream reports;
   compilation run(source, reports, {});
   if (!run.compile()) {
@@ -129,7 +132,8 @@ int run_preview(std::span<const std::string> args, std::ostream& out, std::ostre
   if (!image) return exit_not_generated;
   if (image->menus.empty()) out << *file << " has no menus.\n";
   for (const previewed_menu& menu : previews_of(*image)) {
-    out << menu.heading << screen_text(menu.shown, *color);
+    out << menu.heading;
+    write_own_controls(out, screen_text(menu.shown, *color));
   }
   return exit_generated;
 }

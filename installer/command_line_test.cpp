@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/platform_simulated.h"
+#include "tests/support/platform_simulated.h"
 
 namespace install {
 namespace {

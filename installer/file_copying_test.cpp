@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "installer/platform_simulated.h"
+#include "tests/support/platform_simulated.h"
 #include "tests/support/test_disks.h"
 
 namespace install {

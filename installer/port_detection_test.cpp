@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "installer/machine_simulated.h"
-#include "installer/platform_simulated.h"
 #include "installer/uart_ports.h"
+#include "tests/support/machine_simulated.h"
+#include "tests/support/platform_simulated.h"
 
 namespace install {
 namespace {

@@ -1,7 +1,7 @@
 #include "installer/uart_ports.h"
 
 #include "installer/port_table.h"
-#include "installer/uart_8250.h"
+#include "installer/uart_registers.h"
 
 namespace install {
 

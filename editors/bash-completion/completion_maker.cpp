@@ -7,7 +7,7 @@
 
 #include "editors/template_filling.h"
 #include "installer/application_table.h"
-#include "installer/empty_disk_image.h"
+#include "installer/posix/empty_disk_image.h"
 
 namespace {
 
