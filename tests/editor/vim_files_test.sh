@@ -9,10 +9,8 @@ set -euo pipefail
 kvr=$1
 vim_files=$2
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v vim >/dev/null; then
-  echo "vim is missing (scripts/install-deps.sh installs it)"
-  exit 1
-fi
+# shellcheck source=headless_vim.sh
+source "$here/headless_vim.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$here/highlighting.kvr" "$here/REPORTS.KVR" "$here/expected_vim_files.txt" "$work/"
@@ -21,8 +19,8 @@ echo "not a menu source" >"$work/notes.txt"
 mkdir "$work/bin"
 ln -s "$(cd "$(dirname "$kvr")" && pwd)/$(basename "$kvr")" "$work/bin/kvr"
 cd "$work"
-PATH="$work/bin:$PATH" vim -Nu NONE -i NONE -n -es --cmd "set runtimepath^=$vim_files" \
-  -S "$here/vim_files_checks.vim" </dev/null >vim.log 2>&1 || true
+PATH="$work/bin:$PATH" headless_vim --cmd "set runtimepath^=$vim_files" \
+  -S "$here/vim_files_checks.vim" >vim.log 2>&1 || true
 if [ ! -f results.txt ]; then
   echo "vim wrote no results:"
   cat vim.log
