@@ -100,25 +100,29 @@ run=$scratch/run
 mkdir -p "$run/release" "$run/disk-b" "$run/ld"
 cp "$unpacked/usr/share/doc/kvr/examples/LOTUS.KVR" "$run/"
 traced() {
+  echo "\$ $*" >>"$run/uses.log"
   LD_DEBUG=files LD_DEBUG_OUTPUT=$run/ld/ld strace -f -z -qq -e trace=execve \
-    -o "$run/exec.$((++traced_runs))" "$@"
+    -o "$run/exec.$((++traced_runs))" "$@" >/dev/null 2>>"$run/uses.log"
 }
 traced_runs=0
 uses_ran=$(
   cd "$run" &&
-    traced "$kvr" LOTUS >/dev/null &&
-    traced "$kvr" --dump LOTUS.COM >/dev/null &&
-    traced "$kvr" --decompile LOTUS.COM >/dev/null &&
-    traced "$kvr" --preview LOTUS.KVR >/dev/null &&
-    traced "$kvr" --preview-png pictures LOTUS.COM >/dev/null &&
+    traced "$kvr" LOTUS &&
+    traced "$kvr" --dump LOTUS.COM &&
+    traced "$kvr" --decompile LOTUS.COM &&
+    traced "$kvr" --preview LOTUS.KVR &&
+    traced "$kvr" --preview-png pictures LOTUS.COM &&
     cp LOTUS.COM release/M_LOTUS.COM && echo "stand-in driver" >release/TALVORIN.COM &&
-    traced "$kvr_install" --new-disk B.IMG 360 >/dev/null &&
+    traced "$kvr_install" --new-disk B.IMG 360 &&
     cd release &&
-    traced "$kvr_install" --drive B=../disk-b LOTUS </dev/null >/dev/null &&
-    traced "$kvr_install" --drive B=../B.IMG LOTUS </dev/null >/dev/null &&
+    traced "$kvr_install" --drive B=../disk-b LOTUS </dev/null &&
+    traced "$kvr_install" --drive B=../B.IMG LOTUS </dev/null &&
     echo yes
 ) || true
-[ "$uses_ran" = yes ] || fail "a traced use of the packaged programs failed"
+if [ "$uses_ran" != yes ]; then
+  cat "$run/uses.log"
+  fail "a traced use of the packaged programs failed (the last one above)"
+fi
 
 # The path of a library that ld.so loaded by name, or by path.
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
