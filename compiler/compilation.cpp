@@ -11,7 +11,9 @@ compilation::compilation(std::istream& source, std::ostream& out, compile_option
     : source_(source, out, options.listing_enabled),
       report_(out, {options.diagnostics, options.source_name}),
       scan_(source_, report_),
-      parser_{scan_, report_, defs_} {}
+      parser_{scan_, report_, defs_} {
+  defs_.keep_label_mentions = options.keep_label_mentions;
+}
 
 bool compilation::compile() {
   set_defaults(defs_);

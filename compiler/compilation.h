@@ -18,6 +18,8 @@ struct compile_options {
   bool listing_enabled = false;
   diagnostic_format diagnostics = diagnostic_format::dos_listing;
   std::string source_name = {};  // as reports name the source
+  // Keeps the place of every label's every mention (for an editor).
+  bool keep_label_mentions = false;
 };
 
 // One compilation of one source: it owns the reader, the reports, the
