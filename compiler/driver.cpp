@@ -1,12 +1,12 @@
 #include "compiler/driver.h"
 
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "compiler/compilation.h"
+#include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
 #include "compiler/preview_commands.h"
 #include "compiler/replacement_file.h"
@@ -89,9 +89,8 @@ std::string prompt_for_source(std::istream& in, std::ostream& out) {
 }
 
 int compile_to(const source_names& names, compile_options options, std::ostream& out) {
-  std::ifstream source(names.source, std::ios::binary);
-  std::error_code error;
-  if (!source || std::filesystem::is_directory(names.source, error)) {
+  std::optional<file_source> source = file_source::open(names.source);
+  if (!source) {
     out << "Input file " << names.source.string() << " cannot be opened.\n";
     return exit_not_generated;
   }
@@ -104,17 +103,22 @@ int compile_to(const source_names& names, compile_options options, std::ostream&
     out << "Output file " << names.output.string() << " cannot be opened.\n";
     return exit_not_generated;
   }
-  options.source_name = names.source.string();
-  compilation run(source, out, options);
-  if (run.compile()) {
+  const std::string source_name = names.source.string();
+  options.source_name = source_name;
+  ostream_sink sink(out);
+  program_bytes program;
+  compilation run(*source, sink, options);
+  if (run.compile(program)) {
     // A run whose report could not be written fails whole: nothing replaced.
     if (!out.flush()) return exit_not_generated;
-    if (auto failure = output->commit(run.program())) {
+    if (auto failure = output->commit(program.bytes())) {
       run.report().report_error_plain("Output file %s cannot be written: %s",
                                       {names.output.string(), *failure});
     }
   }
-  print_summary(out, run.report(), run.generated_size());
+  // Its reports have said so; the temporary file goes with `output`.
+  if (run.out_of_memory()) return exit_out_of_memory;
+  print_summary(sink, run.report(), run.generated_size());
   return run.report().error_count() == 0 ? exit_generated : exit_not_generated;
 }
 

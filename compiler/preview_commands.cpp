@@ -4,14 +4,14 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <vector>
 
-#include "compiler/compilation.h"
+#include "compiler/compile_in_memory.h"
 #include "compiler/driver.h"
+#include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
 #include "compiler/replacement_file.h"
 #include "compiler/source_names.h"
@@ -40,23 +40,21 @@ bool names_menu_program(const std::string& file) {
 // Compiles the source in memory. On errors the compiler's reports and
 // summary go to `out` as in a normal run, and there is no image; warnings of
 // a successful compilation are not shown.
-std::optional<image_model::menu_image> compile_in_memory(const std::string& file, std::ostream& out,
-                                                         std::ostream& err) {
+std::optional<image_model::menu_image> compile_source_file(const std::string& file,
+                                                           std::ostream& out, std::ostream& err) {
   const source_names names = derive_source_names(file);
-  std::ifstream source(names.source, std::ios::binary);
-  std::error_code error;
-  if (!source || std::filesystem::is_directory(names.source, error)) {
+  const std::optional<std::string> source = read_source_file(names.source);
+  if (!source) {
     out << "Input file " << names.source.string() << " cannot be opened.\n";
     return std::nullopt;
   }
-  std::ostringstream reports;
-  compilation run(source, reports, {});
-  if (!run.compile()) {
-    print_summary(reports, run.report(), run.generated_size());
-    out << reports.str();
+  const compiled_source run = compile_in_memory(*source);
+  if (run.out_of_memory) throw std::bad_alloc();
+  if (!run.generated) {
+    out << run.output << run.summary;
     return std::nullopt;
   }
-  image_model::read_result read = read_menu_program(run.program());
+  image_model::read_result read = read_menu_program(run.program);
   if (read.error) {
     err << "kvr: the menu image compiled from " << names.source.string()
         << " does not read back: " << read.error->message << ".\n";
@@ -66,7 +64,7 @@ std::optional<image_model::menu_image> compile_in_memory(const std::string& file
 
 std::optional<image_model::menu_image> menus_of(const std::string& file, std::ostream& out,
                                                 std::ostream& err) {
-  return names_menu_program(file) ? read_menu(file, err) : compile_in_memory(file, out, err);
+  return names_menu_program(file) ? read_menu(file, err) : compile_source_file(file, out, err);
 }
 
 std::string place_text(const menu_box& box, const screen_place& place) {

@@ -31,7 +31,7 @@ TEST(read_text, quoted_texts) {
   };
   for (const row& r : rows) {
     test_parser t(r.source);
-    EXPECT_EQ(read_text(t.get()), r.text) << r.source;
+    EXPECT_EQ(text_of(read_text(t.get())), r.text) << r.source;
     EXPECT_EQ(t.report().error_count(), *r.report ? 1 : 0) << r.source;
     EXPECT_EQ(t.output(), r.report) << r.source;
   }
@@ -39,7 +39,7 @@ TEST(read_text, quoted_texts) {
 
 TEST(read_text, eighty_characters_at_most) {
   test_parser fits("'" + std::string(80, 'a') + "')");
-  EXPECT_EQ(read_text(fits.get())->size(), 80u);
+  EXPECT_EQ(read_text(fits.get()).size(), 80u);
   EXPECT_EQ(fits.report().error_count(), 0);
   EXPECT_EQ(fits.scan().current_char(), ')');
 
@@ -72,7 +72,7 @@ TEST(read_keystrokes, sequences) {
   for (const row& r : rows) {
     test_parser t(r.source);
     const keystroke_sequence* sequence = read_keystrokes(t.get());
-    EXPECT_EQ(sequence->codes, r.expected) << r.source;
+    EXPECT_EQ(codes_of(sequence), r.expected) << r.source;
     EXPECT_EQ(t.report().error_count(), 0) << r.source << t.output();
   }
 }
@@ -117,9 +117,9 @@ TEST(read_keystrokes, faults) {
     test_parser t(r.source);
     const keystroke_sequence* sequence = read_keystrokes(t.get());
     if (r.expected.size() == 15) {
-      EXPECT_EQ(sequence->codes.size(), 15u);
+      EXPECT_EQ(codes_of(sequence).size(), 15u);
     } else {
-      EXPECT_EQ(sequence->codes, r.expected) << r.source;
+      EXPECT_EQ(codes_of(sequence), r.expected) << r.source;
     }
     EXPECT_EQ(t.report().error_count(), 1) << r.source;
     EXPECT_EQ(t.output(), r.report) << r.source;
@@ -151,7 +151,7 @@ TEST(read_keystrokes, identical_sequences_share_one_record_in_first_order) {
 TEST(key_tables, every_name_is_read_back_to_its_code) {
   for (const key_name& key : key_name_table) {
     test_parser t("([" + std::string(key.name) + "])");
-    EXPECT_EQ(read_keystrokes(t.get())->codes, codes{key.code}) << key.name;
+    EXPECT_EQ(codes_of(read_keystrokes(t.get())), codes{key.code}) << key.name;
   }
 }
 

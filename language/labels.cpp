@@ -1,35 +1,41 @@
 #include "language/labels.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kvr {
 
 namespace {
 
-std::string folded_name(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
+         });
 }
 
 }  // namespace
 
+label_entry* label_named(parser& p, std::string_view name) {
+  void** slot = p.defs.label_index.find(hash_of_name(name), [&](const void* record) {
+    return same_name(static_cast<const label_entry*>(record)->name(), name);
+  });
+  if (!slot) return nullptr;
+  if (*slot) return static_cast<label_entry*>(*slot);
+  label_entry* entry = p.defs.labels.add();
+  if (!entry) return nullptr;
+  entry->name_length = static_cast<std::uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), entry->name_text.begin());
+  p.defs.label_index.insert(slot, entry);
+  return entry;
+}
+
 label_entry* find_label(parser& p) {
-  const std::optional<std::string> name = p.scan.read_name();
+  const std::optional<std::string_view> name = p.scan.read_name();
   if (!name) {
     p.error_at_cursor("Required label not found");
     return nullptr;
   }
-  std::string key = folded_name(*name);
-  if (auto found = p.defs.label_index.find(key); found != p.defs.label_index.end()) {
-    return found->second;
-  }
-  label_entry& entry = p.defs.labels.emplace_back();
-  entry.name = *name;
-  p.defs.label_index.emplace(std::move(key), &entry);
-  return &entry;
+  return label_named(p, *name);
 }
 
 void take_label_prefix(parser& p) {
@@ -37,23 +43,20 @@ void take_label_prefix(parser& p) {
   p.scan.expect_literal(":");
 }
 
-void define_label(parser& p, label_kind kind, labelled_definition definition) {
+void define_label(parser& p, label_kind kind) {
   label_entry& label = *p.defs.pending_label;
-  if (!std::holds_alternative<std::monostate>(label.definition)) {
-    p.error_at_cursor("Label defined multiple times");
-  }
+  if (label.defined) p.error_at_cursor("Label defined multiple times");
   if (label.kind != label_kind::unknown && label.kind != kind) {
     p.error_at_cursor("Label definition different from reference");
   }
   label.kind = kind;
-  std::visit([&label](auto* record) { label.definition = record; }, definition);
+  label.defined = true;
 }
 
-label_entry* take_pending_label(parser& p, label_kind kind, labelled_definition definition,
-                                std::string_view unlabeled_warning) {
+label_entry* take_pending_label(parser& p, label_kind kind, std::string_view unlabeled_warning) {
   label_entry* label = p.defs.pending_label;
   if (label) {
-    define_label(p, kind, definition);
+    define_label(p, kind);
   } else {
     p.warning_at_cursor(unlabeled_warning);
   }
@@ -79,11 +82,11 @@ void check_labels(parser& p) {
   for (const label_entry& label : p.defs.labels) {
     if (label.ref_count == 0) {
       p.report.clear_suppression();
-      p.report.report_warning_plain("Label %s is not referenced", {label.name});
+      p.report.report_warning_plain("Label %s is not referenced", {label.name()});
     }
-    if (std::holds_alternative<std::monostate>(label.definition)) {
+    if (!label.defined) {
       p.report.clear_suppression();
-      p.report.report_error_plain("Label %s is not defined", {label.name});
+      p.report.report_error_plain("Label %s is not defined", {label.name()});
     }
   }
 }

@@ -4,17 +4,19 @@
 
 namespace kvr {
 
-using labelled_definition = std::variant<cursor_definition*, button_definition*, menu_definition*>;
-
 // Reads a label name and returns its entry, created at its first mention;
-// reports "Required label not found" and returns none when no name stands there.
+// reports "Required label not found" and returns none when no name stands
+// there (none also when memory ran out).
 label_entry* find_label(parser& p);
+
+// The entry of `name` (at most 12 characters), created when it is new.
+label_entry* label_named(parser& p, std::string_view name);
 
 // A name followed directly by ":" in front of a statement.
 void take_label_prefix(parser& p);
 
-// Gives the pending label to `definition` (which the caller has just created).
-void define_label(parser& p, label_kind kind, labelled_definition definition);
+// Gives the pending label to the definition the caller has just created.
+void define_label(parser& p, label_kind kind);
 
 // Reads "name )" after the caller's "(" and counts a reference of `kind`.
 label_entry* reference_label(parser& p, label_kind kind);
@@ -23,7 +25,6 @@ label_entry* reference_label(parser& p, label_kind kind);
 void check_labels(parser& p);
 
 // Labels of a definition statement: the pending label, or `unlabeled_warning`.
-label_entry* take_pending_label(parser& p, label_kind kind, labelled_definition definition,
-                                std::string_view unlabeled_warning);
+label_entry* take_pending_label(parser& p, label_kind kind, std::string_view unlabeled_warning);
 
 }  // namespace kvr

@@ -15,10 +15,11 @@ TEST(labels, reference_before_definition_is_one_label_kept_as_first_written) {
   EXPECT_EQ(t.errors(), 0) << t.output();
   ASSERT_EQ(t.defs().labels.size(), 2u);
   const label_entry& menu_label = t.defs().labels[1];
-  EXPECT_EQ(menu_label.name, "MainMenu_Lon");
+  EXPECT_EQ(menu_label.name(), "MainMenu_Lon");
   EXPECT_EQ(menu_label.kind, label_kind::menu);
   EXPECT_EQ(menu_label.ref_count, 1);
-  EXPECT_EQ(std::get<menu_definition*>(menu_label.definition), &t.defs().menus[0]);
+  EXPECT_TRUE(menu_label.defined);
+  EXPECT_EQ(t.defs().menus[0].label, &menu_label);
 }
 
 struct label_case {

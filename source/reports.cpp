@@ -14,64 +14,75 @@ void reports::print_caret_line(const source_cursor& at) {
   if (at.past_end) return;
   const std::string_view line = at.line;
   // A listed line has been printed already; only the caret is due.
-  if (!at.line_listed) out_ << line_number_prefix(at.line_number, '.') << line << '\n';
-  out_ << "    \t";
+  if (!at.line_listed) {
+    write_line_number_prefix(out_, at.line_number, '.');
+    out_.write(line);
+    out_.write("\n");
+  }
+  out_.write("    \t");
   for (std::size_t k = 0; k < at.column; ++k) {
-    out_ << (k < line.size() && line[k] == '\t' ? '\t' : ' ');
+    out_.write(k < line.size() && line[k] == '\t' ? "\t" : " ");
   }
-  out_ << "^\n";
+  out_.write("^\n");
 }
 
-void reports::print_gnu_line(report_kind kind, const source_cursor* at,
-                             const std::string& message) {
-  out_ << style_.file_name;
+void reports::print_gnu_line(report_kind kind, const source_cursor* at, std::string_view format,
+                             message_args args) {
+  out_.write(style_.file_name);
   // After the end of the source there is no line to point at.
-  if (at && !at->past_end) out_ << ':' << at->file_line_number << ':' << at->file_column();
-  out_ << (kind == report_kind::error ? ": error: " : ": warning: ") << message << '\n';
+  if (at && !at->past_end) {
+    out_.write(":");
+    out_.write(decimal(at->file_line_number).text());
+    out_.write(":");
+    out_.write(decimal(static_cast<std::int64_t>(at->file_column())).text());
+  }
+  out_.write(kind == report_kind::error ? ": error: " : ": warning: ");
+  write_message(out_, format, args);
+  out_.write("\n");
 }
 
-// `at` is null for a plain report, which points at no place.
-void reports::print(report_kind kind, const source_cursor* at, std::string_view format,
-                    message_args args) {
-  const std::string message = format_message(format, args);
+// `at` is null for a plain report, which points at no place. False when the
+// report was suppressed.
+bool reports::report(report_kind kind, const source_cursor* at, std::string_view format,
+                     message_args args) {
+  if (reports_suppressed_ || stopped_) return false;
   if (style_.format == diagnostic_format::gnu) {
-    print_gnu_line(kind, at, message);
-    return;
-  }
-  if (at) {
-    print_caret_line(*at);
+    print_gnu_line(kind, at, format, args);
   } else {
-    out_ << '\n';
+    if (at) {
+      print_caret_line(*at);
+    } else {
+      out_.write("\n");
+    }
+    out_.write(kind == report_kind::error ? error_kind : warning_kind);
+    write_message(out_, format, args);
+    out_.write(report_end);
   }
-  out_ << (kind == report_kind::error ? error_kind : warning_kind) << message << report_end;
+  if (kind == report_kind::error) {
+    ++error_count_;
+    reports_suppressed_ = true;
+  } else {
+    ++warning_count_;
+  }
+  return true;
 }
 
 void reports::report_error_at_cursor(const source_cursor& at, std::string_view format,
                                      message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::error, &at, format, args);
-  ++error_count_;
-  reports_suppressed_ = true;
+  report(report_kind::error, &at, format, args);
 }
 
 void reports::report_error_plain(std::string_view format, message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::error, nullptr, format, args);
-  ++error_count_;
-  reports_suppressed_ = true;
+  report(report_kind::error, nullptr, format, args);
 }
 
 void reports::report_warning_at_cursor(const source_cursor& at, std::string_view format,
                                        message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::warning, &at, format, args);
-  ++warning_count_;
+  report(report_kind::warning, &at, format, args);
 }
 
 void reports::report_warning_plain(std::string_view format, message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::warning, nullptr, format, args);
-  ++warning_count_;
+  report(report_kind::warning, nullptr, format, args);
 }
 
 void reports::begin_statement(const source_cursor& at) {
@@ -81,6 +92,13 @@ void reports::begin_statement(const source_cursor& at) {
                              {suppressed_line_count_});
   }
   suppressed_line_count_ = 0;
+}
+
+void reports::stop_for_memory() {
+  if (stopped_) return;
+  out_.write("No more memory available");
+  out_.write("Compilation terminated");
+  stopped_ = true;
 }
 
 }  // namespace kvr

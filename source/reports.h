@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
-#include <string>
 #include <string_view>
-#include <utility>
 
 #include "source/message_format.h"
 #include "source/source_cursor.h"
+#include "source/text_sink.h"
 
 namespace kvr {
 
@@ -17,15 +15,15 @@ enum class diagnostic_format { dos_listing, gnu };
 
 struct report_style {
   diagnostic_format format = diagnostic_format::dos_listing;
-  std::string file_name;  // names the source in gnu reports
+  std::string_view file_name;  // names the source in gnu reports
 };
 
 // Every error and warning of a compilation: their format, their counts, and
-// the suppression of follow-up reports until the next statement begins.
+// the suppression of follow-up reports until the next statement begins. Also
+// the end of a run whose memory is exhausted: after that nothing is printed.
 class reports {
  public:
-  explicit reports(std::ostream& out, report_style style = {})
-      : out_(out), style_(std::move(style)) {}
+  explicit reports(text_sink& out, report_style style = {}) : out_(out), style_(style) {}
 
   // An "at cursor" report shows the line of `at` with a caret under its column;
   // in the editor format, the line and byte column of `at` in the file.
@@ -46,20 +44,29 @@ class reports {
     if (reports_suppressed_) ++suppressed_line_count_;
   }
 
+  // Memory ran out: prints "No more memory available" and "Compilation
+  // terminated" at once, and from then on prints and counts nothing more.
+  void stop_for_memory();
+  bool stopped() const { return stopped_; }
+
   bool reports_suppressed() const { return reports_suppressed_; }
   std::int64_t suppressed_line_count() const { return suppressed_line_count_; }
   std::int64_t error_count() const { return error_count_; }
   std::int64_t warning_count() const { return warning_count_; }
+  text_sink& out() { return out_; }
 
  private:
   enum class report_kind { error, warning };
-  void print(report_kind kind, const source_cursor* at, std::string_view format, message_args args);
+  bool report(report_kind kind, const source_cursor* at, std::string_view format,
+              message_args args);
   void print_caret_line(const source_cursor& at);
-  void print_gnu_line(report_kind kind, const source_cursor* at, const std::string& message);
+  void print_gnu_line(report_kind kind, const source_cursor* at, std::string_view format,
+                      message_args args);
 
-  std::ostream& out_;
+  text_sink& out_;
   report_style style_;
   bool reports_suppressed_ = false;
+  bool stopped_ = false;
   std::int64_t suppressed_line_count_ = 0;
   std::int64_t error_count_ = 0;
   std::int64_t warning_count_ = 0;

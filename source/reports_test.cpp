@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "tests/support/test_compilation.h"
 
 namespace kvr {
@@ -103,16 +101,16 @@ TEST(reports, editor_format_names_file_line_and_byte_column) {
       {{.line = "", .past_end = true, .file_line_number = 9}, "M.KVR: error: E\n"},
   };
   for (const row& r : rows) {
-    std::ostringstream out;
+    string_sink out;
     reports report(out, {diagnostic_format::gnu, "M.KVR"});
     report.report_error_at_cursor(r.at, "E");
-    EXPECT_EQ(out.str(), r.expected);
+    EXPECT_EQ(out.text(), r.expected);
   }
-  std::ostringstream out;
+  string_sink out;
   reports report(out, {diagnostic_format::gnu, "M.KVR"});
   report.report_warning_plain("W %d", {3});
   report.report_error_plain("E");
-  EXPECT_EQ(out.str(), "M.KVR: warning: W 3\nM.KVR: error: E\n");
+  EXPECT_EQ(out.text(), "M.KVR: warning: W 3\nM.KVR: error: E\n");
   EXPECT_EQ(report.error_count(), 1);
   EXPECT_EQ(report.warning_count(), 1);
 }
