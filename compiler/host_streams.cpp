@@ -24,7 +24,8 @@ std::optional<file_source> file_source::open(const std::filesystem::path& name) 
   return file_source(descriptor);
 }
 
-file_source::file_source(int descriptor) : descriptor_(descriptor), buffer_(block_bytes) {}
+file_source::file_source(int descriptor)
+    : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<char[]>(block_bytes)) {}
 
 file_source::file_source(file_source&& other) noexcept
     : descriptor_(other.descriptor_), buffer_(std::move(other.buffer_)) {
@@ -37,8 +38,8 @@ file_source::~file_source() {
 
 std::span<const char> file_source::next_block() {
   for (;;) {
-    const ssize_t got = ::read(descriptor_, buffer_.data(), buffer_.size());
-    if (got > 0) return {buffer_.data(), static_cast<std::size_t>(got)};
+    const ssize_t got = ::read(descriptor_, buffer_.get(), block_bytes);
+    if (got > 0) return {buffer_.get(), static_cast<std::size_t>(got)};
     if (got < 0 && errno == EINTR) continue;
     return {};
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -66,7 +67,8 @@ class file_source final : public source_bytes {
   explicit file_source(int descriptor);
 
   int descriptor_ = -1;
-  std::vector<char> buffer_;
+  // Not zero-filled: a small file touches only the pages it is read into.
+  std::unique_ptr<char[]> buffer_;
 };
 
 // The whole of a source file; nothing when it cannot be opened.

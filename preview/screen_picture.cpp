@@ -1,8 +1,7 @@
 #include "preview/screen_picture.h"
 
-#include <png.h>
-
 #include "preview/console_font.h"
+#include "preview/png_library.h"
 
 namespace kvr {
 
@@ -55,6 +54,8 @@ std::vector<std::uint8_t> screen_pixels(const screen& shown) {
 }
 
 std::optional<std::vector<std::uint8_t>> screen_png(const screen& shown) {
+  const png_library png;
+  if (!png) return std::nullopt;
   const std::vector<std::uint8_t> pixels = screen_pixels(shown);
   png_image picture{};
   picture.version = PNG_IMAGE_VERSION;
@@ -63,14 +64,14 @@ std::optional<std::vector<std::uint8_t>> screen_png(const screen& shown) {
   picture.format = PNG_FORMAT_GRAY;
   // The first call measures, the second writes.
   png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&picture, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
-    png_image_free(&picture);
+  if (!png.write_to_memory(&picture, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
+    png.free(&picture);
     return std::nullopt;
   }
   std::vector<std::uint8_t> file(size);
   const bool written =
-      png_image_write_to_memory(&picture, file.data(), &size, 0, pixels.data(), 0, nullptr);
-  png_image_free(&picture);
+      png.write_to_memory(&picture, file.data(), &size, 0, pixels.data(), 0, nullptr);
+  png.free(&picture);
   if (!written) return std::nullopt;
   file.resize(size);
   return file;

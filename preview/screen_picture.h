@@ -17,7 +17,7 @@ inline constexpr int picture_height = screen_rows * 16;
 // One byte per pixel, row by row from the top.
 std::vector<std::uint8_t> screen_pixels(const screen& shown);
 
-// The pixels as a PNG file; nothing when libpng fails.
+// The pixels as a PNG file; nothing when libpng cannot be loaded or fails.
 std::optional<std::vector<std::uint8_t>> screen_png(const screen& shown);
 
 }  // namespace kvr
