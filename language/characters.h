@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // What the characters of a menu source are to the scanner. Only the low 7
 // bits of a character count outside quoted text.
 namespace kvr {
@@ -14,7 +16,17 @@ constexpr bool is_digit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
 
-constexpr bool is_name_char(unsigned char c) { return is_name_start(c) || is_digit(c); }
+// Every word the scanner reads runs over these: looked up, not worked out.
+inline constexpr std::array<bool, 256> name_chars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] =
+        is_name_start(static_cast<unsigned char>(c)) || is_digit(static_cast<unsigned char>(c));
+  }
+  return table;
+}();
+
+constexpr bool is_name_char(unsigned char c) { return name_chars[c]; }
 
 constexpr bool is_quote_char(unsigned char c) { return c == '\'' || c == '"'; }
 

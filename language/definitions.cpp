@@ -6,18 +6,6 @@
 
 namespace kvr {
 
-namespace {
-
-std::uint32_t hash_of_label(const void* record) {
-  return hash_of_name(static_cast<const label_entry*>(record)->name());
-}
-
-std::uint32_t hash_of_sequence(const void* record) {
-  return hash_of_keys(static_cast<const keystroke_sequence*>(record)->keys());
-}
-
-}  // namespace
-
 std::uint32_t hash_of_name(std::string_view name) {
   key_hash hash;
   for (const char c : name) hash.add(fold(static_cast<unsigned char>(c)));
@@ -43,9 +31,6 @@ stored_text store_text(arena& memory, std::string_view text) {
   return stored_text::at(bytes);
 }
 
-definition_state::definition_state(arena& memory)
-    : memory(memory),
-      label_index(memory, hash_of_label),
-      sequence_index(memory, hash_of_sequence) {}
+definition_state::definition_state(arena& memory) : memory(memory) {}
 
 }  // namespace kvr

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "source/arena.h"
-#include "source/pointer_table.h"
+#include "source/record_index.h"
 #include "source/record_lists.h"
 
 namespace kvr {
@@ -96,9 +96,11 @@ struct action {
 };
 
 // What a button definition and a menu item have in common: one action block.
+// (Fields of records are ordered to leave no padding: a large source holds
+// hundreds of thousands of them.)
 struct action_list : image_record {
-  action* first_action = nullptr;
   std::uint32_t action_count = 0;
+  action* first_action = nullptr;
 
   std::span<action> actions() const { return {first_action, action_count}; }
 };
@@ -126,17 +128,17 @@ struct menu_item : action_list {
 
 // image_offset: of the item table, which follows the lines.
 struct menu_definition : image_record {
-  label_entry* label = nullptr;
-  menu_item* first_item = nullptr;
-  std::uint32_t stored_items = 0;  // the exit item, when there is one, last
-  stored_text title;
-  stored_text footer;
-  // The text area while the statement is read; the full line width afterwards.
-  int width = 0;
-  int item_count = 0;
   std::int16_t position = 0;  // anchor code; the writer places the box from it
   std::int16_t column = 0;
   std::int16_t row = 0;
+  // The text area while the statement is read; the full line width afterwards.
+  int width = 0;
+  int item_count = 0;
+  std::uint32_t stored_items = 0;  // the exit item, when there is one, last
+  label_entry* label = nullptr;
+  menu_item* first_item = nullptr;
+  stored_text title;
+  stored_text footer;
 
   std::span<menu_item> items() const { return {first_item, stored_items}; }
 };
@@ -210,8 +212,8 @@ struct definition_state {
   option_block options{};
 
   // Look-up indexes: labels by name without regard to case, sequences by their keys.
-  pointer_table label_index;
-  pointer_table sequence_index;
+  record_index label_index{memory};
+  record_index sequence_index{memory};
 };
 
 }  // namespace kvr

@@ -16,16 +16,18 @@ bool same_name(std::string_view a, std::string_view b) {
 }  // namespace
 
 label_entry* label_named(parser& p, std::string_view name) {
-  void** slot = p.defs.label_index.find(hash_of_name(name), [&](const void* record) {
-    return same_name(static_cast<const label_entry*>(record)->name(), name);
-  });
+  record_list<label_entry>& labels = p.defs.labels;
+  const std::uint32_t hash = hash_of_name(name);
+  record_index::slot* slot = p.defs.label_index.find(
+      hash, [&](std::uint32_t index) { return same_name(labels[index].name(), name); });
   if (!slot) return nullptr;
-  if (*slot) return static_cast<label_entry*>(*slot);
-  label_entry* entry = p.defs.labels.add();
+  if (slot->entry != 0) return &labels[slot->entry - 1];
+  const auto index = static_cast<std::uint32_t>(labels.size());
+  label_entry* entry = labels.add();
   if (!entry) return nullptr;
   entry->name_length = static_cast<std::uint8_t>(name.size());
   std::copy(name.begin(), name.end(), entry->name_text.begin());
-  p.defs.label_index.insert(slot, entry);
+  p.defs.label_index.insert(slot, hash, index);
   return entry;
 }
 

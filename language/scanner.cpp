@@ -36,7 +36,8 @@ unsigned char scanner::take_char_across_lines() {
   return take_char();
 }
 
-unsigned char scanner::skip_blanks() {
+// At the end of the current line: on to the next line that holds more than blanks.
+unsigned char scanner::skip_lines() {
   for (;;) {
     const unsigned char c = current_char();
     if (c == ' ') {
@@ -49,20 +50,13 @@ unsigned char scanner::skip_blanks() {
   }
 }
 
-std::size_t scanner::test_literal(std::string_view literal) {
-  skip_blanks();
+std::size_t scanner::match_here(std::string_view literal) const {
   const unsigned char* at = rest();
   for (std::size_t i = 0; i < literal.size(); ++i) {
     // The line's 0 byte ends the comparison: no literal holds one.
     if (fold(at[i]) != fold(static_cast<unsigned char>(literal[i]))) return 0;
   }
   return literal.size();
-}
-
-bool scanner::accept_literal(std::string_view literal) {
-  const std::size_t length = test_literal(literal);
-  position_ += length;
-  return length != 0;
 }
 
 bool scanner::accept_keyword(std::string_view keyword) {
@@ -72,8 +66,7 @@ bool scanner::accept_keyword(std::string_view keyword) {
   return length != 0;
 }
 
-void scanner::expect_literal(std::string_view literal) {
-  if (accept_literal(literal)) return;
+void scanner::report_missing(std::string_view literal) {
   report_.report_error_at_cursor(cursor(), "Missing required %s", {literal});
   skip_item();
 }

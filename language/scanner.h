@@ -36,12 +36,27 @@ class scanner {
   }
   unsigned char take_char_across_lines();
   // Returns the current byte after the blanks: 0 only at the end of the source.
-  unsigned char skip_blanks();
+  unsigned char skip_blanks() {
+    while (current_char() == ' ') ++position_;
+    return current_char() != 0 ? current_char() : skip_lines();
+  }
 
-  std::size_t test_literal(std::string_view literal);
-  bool accept_literal(std::string_view literal);
+  // The parsers ask for punctuation far more often than for anything else:
+  // these are inline, and a one-character literal is one comparison.
+  std::size_t test_literal(std::string_view literal) {
+    skip_blanks();
+    if (literal.size() == 1) return fold(current_char()) == fold(literal[0]);
+    return match_here(literal);
+  }
+  bool accept_literal(std::string_view literal) {
+    const std::size_t length = test_literal(literal);
+    position_ += length;
+    return length != 0;
+  }
+  void expect_literal(std::string_view literal) {
+    if (!accept_literal(literal)) report_missing(literal);
+  }
   bool accept_keyword(std::string_view keyword);
-  void expect_literal(std::string_view literal);
 
   // The word at the position after the blanks, the run of name characters
   // there (empty when none), with its hash; nothing is consumed.
@@ -83,6 +98,9 @@ class scanner {
         position_ < source_.scan_line().size() ? position_ : source_.scan_line().size());
   }
   void read_next_line();
+  unsigned char skip_lines();
+  std::size_t match_here(std::string_view literal) const;
+  void report_missing(std::string_view literal);
   void skip_simple_item();
   void skip_quoted();
   void skip_group();

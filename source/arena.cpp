@@ -57,11 +57,7 @@ void* arena::allocate(std::size_t bytes, std::size_t alignment) {
   char* at = next_ ? align_up(next_, alignment) : nullptr;
   if (!at || static_cast<std::size_t>(end_ - at) < bytes) {
     // A large request gets a block of its own and leaves the current one in use.
-    if (bytes > block_bytes_ / 4) {
-      void* own = new_block(bytes);
-      if (own) std::memset(own, 0, bytes);
-      return own;
-    }
+    if (bytes > block_bytes_ / 4) return new_block(bytes);
     char* block = static_cast<char*>(new_block(block_bytes_));
     if (!block) return nullptr;
     next_ = block;
@@ -69,7 +65,6 @@ void* arena::allocate(std::size_t bytes, std::size_t alignment) {
     at = next_;
   }
   next_ = at + bytes;
-  std::memset(at, 0, bytes);
   return at;
 }
 

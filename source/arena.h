@@ -21,8 +21,10 @@ class arena {
   arena& operator=(const arena&) = delete;
   ~arena();
 
-  // `bytes` zero-filled bytes aligned to `alignment` (a power of two no
-  // larger than a pointer's or a 64-bit number's); null once memory is exhausted.
+  // `bytes` bytes aligned to `alignment` (a power of two no larger than a
+  // pointer's or a 64-bit number's), for the caller to fill: the lists
+  // construct their records with their default (zero) values. Null once
+  // memory is exhausted.
   void* allocate(std::size_t bytes, std::size_t alignment);
 
   // Memory that is handed back when its owner replaces it: the look-up tables
@@ -31,6 +33,9 @@ class arena {
   void release_loose(void* block);
 
   std::size_t block_bytes() const { return block_bytes_; }
+  // How large the lists' chunks grow: small beside a block, so that little
+  // of a block's end is left unused when the next chunk does not fit.
+  std::size_t chunk_bytes() const { return block_bytes_ / 16; }
   bool exhausted() const { return exhausted_; }
 
  private:

@@ -5,40 +5,42 @@
 namespace kvr {
 
 namespace {
-// The first chunk of a list is small; each next one twice as large, up to a
-// quarter of an arena block.
-constexpr std::uint32_t first_capacity = 4;
+// Room for the chunks of a small source; the directory doubles as it fills.
+constexpr std::size_t first_directory = 8;
 }  // namespace
 
-void* record_chunks::add() {
-  if (!last_ || last_->count == last_->capacity) {
-    std::uint32_t capacity = last_ ? last_->capacity * 2 : first_capacity;
-    const std::size_t largest = (memory_.block_bytes() / 4 - records_offset()) / record_size_;
-    if (capacity > largest) capacity = largest > first_capacity ? largest : first_capacity;
-    auto* fresh = static_cast<chunk*>(
-        memory_.allocate(records_offset() + capacity * record_size_,
-                         alignment_ > alignof(chunk) ? alignment_ : alignof(chunk)));
-    if (!fresh) return nullptr;
-    fresh->capacity = capacity;
-    (last_ ? last_->next : first_) = fresh;
-    last_ = fresh;
-  }
-  ++size_;
-  return records_of(last_) + last_->count++ * record_size_;
+record_chunks::record_chunks(arena& memory, std::size_t record_size, std::size_t alignment)
+    : memory_(memory), record_size_(record_size), alignment_(alignment) {
+  // As many records to a chunk as fit the arena's chunk size, a power of two.
+  while ((std::size_t{2} << shift_) * record_size_ <= memory_.chunk_bytes()) ++shift_;
+  mask_ = (std::size_t{1} << shift_) - 1;
 }
 
-char* record_chunks::at(std::size_t index) const {
-  for (const chunk* c = first_; c; c = c->next) {
-    if (index < c->count) return records_of(c) + index * record_size_;
-    index -= c->count;
+void* record_chunks::add() {
+  const std::size_t chunk = size_ >> shift_;
+  if ((size_ & mask_) == 0) {
+    if (chunk == directory_capacity_) {
+      // The old directory stays in the arena: all of them together are
+      // smaller than the last.
+      const std::size_t capacity = directory_capacity_ ? 2 * directory_capacity_ : first_directory;
+      auto** grown =
+          static_cast<char**>(memory_.allocate(capacity * sizeof(char*), alignof(char*)));
+      if (!grown) return nullptr;
+      if (directory_) std::memcpy(grown, directory_, directory_capacity_ * sizeof(char*));
+      directory_ = grown;
+      directory_capacity_ = capacity;
+    }
+    auto* fresh = static_cast<char*>(memory_.allocate(record_size_ << shift_, alignment_));
+    if (!fresh) return nullptr;
+    directory_[chunk] = fresh;
   }
-  return nullptr;
+  return at(size_++);
 }
 
 void* record_runs::add() {
   if (!next_ || static_cast<std::size_t>(end_ - next_) < record_size_) {
     // A new chunk with room for the open run twice over; the run moves there.
-    const std::size_t usual = memory_.block_bytes() / 4 / record_size_;
+    const std::size_t usual = memory_.chunk_bytes() / record_size_;
     std::size_t capacity = 2 * (std::size_t{run_length_} + 1);
     if (capacity < usual) capacity = usual;
     char* fresh = static_cast<char*>(memory_.allocate(capacity * record_size_, alignment_));

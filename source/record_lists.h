@@ -11,50 +11,36 @@
 
 namespace kvr {
 
-// Records of one kind in the order they were added, in chunks from the
-// arena. A record never moves, so records may point at one another; no
-// record needs a link of its own.
+// Records of one kind in the order they were added, in chunks of equal size
+// from the arena, with a directory of the chunks: a record never moves, so
+// records may point at one another, no record needs a link of its own, and
+// the record with a given index is found at once.
 class record_chunks {
  public:
-  struct chunk {
-    chunk* next;
-    std::uint32_t count;
-    std::uint32_t capacity;
-  };
-
-  record_chunks(arena& memory, std::size_t record_size, std::size_t alignment)
-      : memory_(memory), record_size_(record_size), alignment_(alignment) {}
+  record_chunks(arena& memory, std::size_t record_size, std::size_t alignment);
   record_chunks(const record_chunks&) = delete;
   record_chunks& operator=(const record_chunks&) = delete;
 
-  // A zero-filled record at the end; null once memory is exhausted.
+  // Room for a record at the end, for the caller to construct; null once
+  // memory is exhausted.
   void* add();
   std::size_t size() const { return size_; }
-  const chunk* first() const { return first_; }
-  char* records_of(const chunk* c) const {
-    return reinterpret_cast<char*>(const_cast<chunk*>(c)) + records_offset();
-  }
-  std::size_t record_size() const { return record_size_; }
-  // The record at `index`, found chunk by chunk.
-  char* at(std::size_t index) const;
-  char* last() const {
-    return last_ ? records_of(last_) + (last_->count - 1) * record_size_ : nullptr;
+  char* at(std::size_t index) const {
+    return directory_[index >> shift_] + (index & mask_) * record_size_;
   }
 
  private:
-  std::size_t records_offset() const {
-    return (sizeof(chunk) + alignment_ - 1) / alignment_ * alignment_;
-  }
-
   arena& memory_;
   std::size_t record_size_;
   std::size_t alignment_;
-  chunk* first_ = nullptr;
-  chunk* last_ = nullptr;
+  unsigned shift_ = 0;    // a chunk holds 1 << shift_ records
+  std::size_t mask_ = 0;  // (1 << shift_) - 1
+  char** directory_ = nullptr;
+  std::size_t directory_capacity_ = 0;
   std::size_t size_ = 0;
 };
 
-// A list of records of type T: add at the end, walk in order.
+// A list of records of type T: add at the end, walk in order, index.
 template <typename T>
 class record_list {
   static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>);
@@ -77,41 +63,31 @@ class record_list {
     using reference = T&;
 
     iterator() = default;
-    iterator(const record_chunks* chunks, const record_chunks::chunk* at)
-        : chunks_(chunks), chunk_(at) {}
-    T& operator*() const {
-      return *reinterpret_cast<T*>(chunks_->records_of(chunk_) + index_ * sizeof(T));
-    }
+    iterator(const record_chunks* chunks, std::size_t index) : chunks_(chunks), index_(index) {}
+    T& operator*() const { return *reinterpret_cast<T*>(chunks_->at(index_)); }
     T* operator->() const { return &**this; }
     iterator& operator++() {
-      if (++index_ == chunk_->count) {
-        chunk_ = chunk_->next;
-        index_ = 0;
-      }
+      ++index_;
       return *this;
     }
     iterator operator++(int) {
       iterator before = *this;
-      ++*this;
+      ++index_;
       return before;
     }
-    bool operator==(const iterator& other) const {
-      return chunk_ == other.chunk_ && index_ == other.index_;
-    }
+    bool operator==(const iterator& other) const { return index_ == other.index_; }
 
    private:
     const record_chunks* chunks_ = nullptr;
-    const record_chunks::chunk* chunk_ = nullptr;
-    std::uint32_t index_ = 0;
+    std::size_t index_ = 0;
   };
 
-  iterator begin() const { return {&chunks_, chunks_.first()}; }
-  iterator end() const { return {&chunks_, nullptr}; }
+  iterator begin() const { return {&chunks_, 0}; }
+  iterator end() const { return {&chunks_, chunks_.size()}; }
   std::size_t size() const { return chunks_.size(); }
   bool empty() const { return chunks_.size() == 0; }
-  T& front() const { return *begin(); }
-  T& back() const { return *reinterpret_cast<T*>(chunks_.last()); }
-  // Walks the chunks: for tests and the odd look-up, not for loops.
+  T& front() const { return (*this)[0]; }
+  T& back() const { return (*this)[size() - 1]; }
   T& operator[](std::size_t index) const { return *reinterpret_cast<T*>(chunks_.at(index)); }
 
  private:

@@ -73,12 +73,15 @@ TEST(reports, continuation_warning_counts_skipped_lines) {
 }
 
 TEST(reports, after_end_of_source_no_line_is_shown) {
-  test_parser t("a\n");
-  t.source().read_source_line(t.report());
-  t.source().read_source_line(t.report());
-  ASSERT_TRUE(t.source().end_of_source());
-  t.report().report_error_at_cursor(t.source().cursor_at(0), "late");
-  EXPECT_EQ(t.output(), "****** Error: late  ******\n");
+  // Whatever the last line held: the place past the end has no line.
+  for (const char* source : {"a\n", "a ; it's a comment\n", "'open\n"}) {
+    test_parser t(source);
+    t.source().read_source_line(t.report());
+    t.source().read_source_line(t.report());
+    ASSERT_TRUE(t.source().end_of_source());
+    t.report().report_error_at_cursor(t.source().cursor_at(0), "late");
+    EXPECT_EQ(t.output(), "****** Error: late  ******\n") << source;
+  }
 }
 
 // The editor format takes its place from the cursor alone: the line as the file

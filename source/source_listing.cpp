@@ -1,5 +1,6 @@
 #include "source/source_listing.h"
 
+#include <array>
 #include <cstring>
 
 #include "source/reports.h"
@@ -9,6 +10,17 @@ namespace kvr {
 namespace {
 
 bool is_quote(unsigned char c) { return c == '\'' || c == '"'; }
+
+// What the scanner sees of a byte outside quoted text: its low 7 bits, a
+// blank for a control character, and 0 for the ";" that begins a comment.
+constexpr std::array<unsigned char, 256> outside_quotes = [] {
+  std::array<unsigned char, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto low = static_cast<unsigned char>(byte & 0x7F);
+    table[byte] = low < 0x20 ? ' ' : low == ';' ? 0 : low;
+  }
+  return table;
+}();
 
 // The quote still open after `text` when `quote` was open before it (0 for
 // none): the state of quoted text as the line cleaning follows it.
@@ -29,6 +41,32 @@ unsigned char quote_after(std::string_view text, unsigned char quote) {
   return quote;
 }
 
+// Words of bytes looked at together: eight on the host, four under DOS.
+using word = std::size_t;
+constexpr word ones = ~word{0} / 0xFF;  // 0x0101...
+constexpr word highs = ones * 0x80;     // 0x8080...
+
+constexpr word has_zero(word w) { return (w - ones) & ~w & highs; }
+constexpr word has_byte(word w, unsigned char c) { return has_zero(w ^ (ones * c)); }
+
+// True when the scanner sees every byte of `w` as it is, outside quoted text:
+// no byte above 7 bits, no control character, no ";" and no quote.
+constexpr bool all_plain(word w) {
+  const word controls = (w - ones * 0x20) & ~w & highs;
+  return ((w & highs) | controls | has_byte(w, ';') | has_byte(w, '\'') | has_byte(w, '"')) == 0;
+}
+
+// True when no byte of `w` is `quote` or NUL: quoted text goes on through it.
+constexpr bool all_quoted(word w, unsigned char quote) {
+  return (has_byte(w, quote) | has_zero(w)) == 0;
+}
+
+word load_word(const char* at) {
+  word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
 }  // namespace
 
 void write_line_number_prefix(text_sink& out, std::int64_t line_number, char mark) {
@@ -44,6 +82,8 @@ void source_listing::read_source_line(reports& report) {
   if (end_of_source_) return;
   scan_length_ = 0;
   scan_[0] = 0;
+  has_comment_ = false;
+  quote_open_at_end_ = false;
   source_line_made_ = false;
   if (report.stopped() || !reader_.read_piece(piece_, line_piece_limit)) {
     piece_ = {};
@@ -92,25 +132,27 @@ void source_listing::list_line(bool suppressed) {
 void source_listing::clean_line() {
   const std::string_view text = piece_.text;
   const std::size_t n = text.size();
-  has_comment_ = false;
-  quote_open_at_end_ = false;
   unsigned char quote = 0;
   for (std::size_t i = 0; i < n; ++i) {
+    // A word's worth of bytes that need no attention is copied at once.
+    while (i + sizeof(word) <= n) {
+      const word w = load_word(text.data() + i);
+      if (quote == 0 ? !all_plain(w) : !all_quoted(w, quote)) break;
+      std::memcpy(scan_ + i, &w, sizeof w);
+      i += sizeof(word);
+    }
+    if (i == n) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (quote == 0) {
-      const unsigned char low = byte & 0x7F;
-      if (low < 0x20) {
-        scan_[i] = ' ';
-      } else if (low == ';') {
+      const unsigned char seen = outside_quotes[byte];
+      scan_[i] = seen;
+      if (seen == 0) {
         has_comment_ = true;
         comment_start_ = i;
         scan_length_ = i;
-        scan_[i] = 0;
         return;
-      } else {
-        scan_[i] = low;
-        if (is_quote(low)) quote = low;
       }
+      if (is_quote(seen)) quote = seen;
     } else {
       scan_[i] = byte;
       if (byte == 0) {
