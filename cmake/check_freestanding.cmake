@@ -1,22 +1,15 @@
-# Checks the compiler core's objects as the DOS build will see them: every
+# Checks the compiler core's objects as a DOS program links them: every
 # symbol that an object needs from outside the core must be one that the DOS
-# program's small runtime provides (memory and string functions, operator new
-# and delete, the library's few __throw_ entry points that end the program).
-# Anything else (iostream, exceptions, printf, thread-safe statics, hash maps,
-# 64-bit division helpers) fails the build, naming the object and the symbol.
-# Prints the code size, the sum of the objects' .text sections.
+# runtime (dos/) defines. Anything else (iostream, exceptions, printf,
+# thread-safe statics, hash maps, 64-bit division helpers, files) fails the
+# build, naming the object, the symbol and, where it can, what brought it in.
+# Prints the size of the core: the sum of its objects' .text sections, and of
+# their data.
 #
-# cmake -DOBJECT_LIST=<file, one object per line> -DNM=<nm> -DSIZE=<size>
-#       -DSTAMP=<file> -P check_freestanding.cmake
+# cmake -DCORE_OBJECTS=<file> -DRUNTIME_OBJECTS=<file> (one object per line)
+#       -DNM=<nm> -DSIZE=<size> -DSTAMP=<file> -P check_freestanding.cmake
 
 cmake_minimum_required(VERSION 3.25)
-set(runtime
-  memcpy memmove memset memcmp memchr strlen
-  _ZnwjRKSt9nothrow_t _ZnajRKSt9nothrow_t _ZSt7nothrow _Znwj _Znaj
-  _ZdlPv _ZdlPvj _ZdaPv _ZdaPvj _ZdlPvRKSt9nothrow_t
-  _ZSt17__throw_bad_allocv _ZSt28__throw_bad_array_new_lengthv _ZSt20__throw_length_errorPKc
-  _ZSt19__throw_logic_errorPKc _ZSt24__throw_out_of_range_fmtPKcz
-  _ZSt25__throw_bad_function_callv __cxa_pure_virtual __cxa_atexit __dso_handle)
 
 # Named reasons for what is most likely to creep in.
 set(forbidden_patterns
@@ -25,25 +18,33 @@ set(forbidden_patterns
   "printf" "printf-style formatting"
   "_ZSt4cout|_ZSt4cerr|basic_ostream|basic_istream|ios_base|basic_ios" "iostream"
   "_Hashtable|_Prime_rehash_policy|unordered_map" "std::unordered_map"
-  "__udivdi3|__divdi3|__umoddi3|__moddi3" "a 64-bit division, which the DOS runtime lacks"
-  "_filesystem|filesystem" "std::filesystem")
+  "__udivdi3|__divdi3|__umoddi3|__moddi3" "a 64-bit division"
+  "filesystem" "std::filesystem")
 
-file(STRINGS "${OBJECT_LIST}" objects)
-set(defined)
-set(needed)
-foreach(object IN LISTS objects)
-  execute_process(COMMAND "${NM}" --defined-only --format=posix "${object}"
-                  OUTPUT_VARIABLE out RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "${NM} cannot read ${object}")
-  endif()
-  string(REGEX MATCHALL "(^|\n)[^ \n]+ [A-Za-z]" lines "${out}")
-  foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^\n?([^ ]+) .*$" "\\1" symbol "${line}")
-    list(APPEND defined "${symbol}")
+# The symbols that the objects listed in `list_file` define.
+function(defined_symbols list_file result)
+  file(STRINGS "${list_file}" objects)
+  set(defined)
+  foreach(object IN LISTS objects)
+    execute_process(COMMAND "${NM}" --defined-only --format=posix "${object}"
+                    OUTPUT_VARIABLE out RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "${NM} cannot read ${object}")
+    endif()
+    string(REGEX MATCHALL "(^|\n)[^ \n]+ [A-Za-z]" lines "${out}")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^\n?([^ ]+) .*$" "\\1" symbol "${line}")
+      list(APPEND defined "${symbol}")
+    endforeach()
   endforeach()
-endforeach()
+  set(${result} "${defined}" PARENT_SCOPE)
+endfunction()
 
+defined_symbols("${CORE_OBJECTS}" core_symbols)
+defined_symbols("${RUNTIME_OBJECTS}" runtime_symbols)
+set(defined ${core_symbols} ${runtime_symbols})
+
+file(STRINGS "${CORE_OBJECTS}" objects)
 set(problems)
 set(text_bytes 0)
 set(data_bytes 0)
@@ -54,10 +55,10 @@ foreach(object IN LISTS objects)
   string(REGEX MATCHALL "(^|\n)[^ \n]+ U" lines "${out}")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^\n?([^ ]+) U$" "\\1" symbol "${line}")
-    if(symbol IN_LIST defined OR symbol IN_LIST runtime)
+    if(symbol IN_LIST defined)
       continue()
     endif()
-    set(reason "not in the DOS program's runtime")
+    set(reason "the DOS runtime does not define it")
     set(patterns ${forbidden_patterns})
     while(patterns)
       list(POP_FRONT patterns pattern why)
@@ -89,6 +90,6 @@ if(problems)
   message(FATAL_ERROR "The compiler core is not freestanding:\n  ${text}")
 endif()
 list(LENGTH objects count)
-message(STATUS "Compiler core, ${count} objects at -m16 -Oz: ${text_bytes} bytes of code "
+message(STATUS "Compiler core, ${count} objects for DOS (-m16 -Oz): ${text_bytes} bytes of code "
                "(.text), ${data_bytes} bytes of data (.rodata, .data, .bss)")
 file(WRITE "${STAMP}" "text ${text_bytes}\ndata ${data_bytes}\n")

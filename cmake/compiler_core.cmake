@@ -1,8 +1,9 @@
 # The compiler core: the sources that every front end of the compiler shares
-# (the host's kvr, and the DOS program), which may use nothing of a hosted
+# (the host's kvr, and a DOS program), which may use nothing of a hosted
 # platform. Each folder's CMakeLists.txt names its core sources with
 # kvr_core_sources(); kvr_check_freestanding() then compiles all of them as
-# the DOS build does and checks what they need (cmake/check_freestanding.cmake).
+# the DOS programs are compiled and checks what they need
+# (cmake/check_freestanding.cmake).
 
 function(kvr_core_sources)
   foreach(source IN LISTS ARGN)
@@ -13,53 +14,34 @@ function(kvr_core_sources)
   endforeach()
 endfunction()
 
-# The flags of the DOS build: 32-bit code for real mode on a 386, no hosted
-# library, no exceptions, no thread-safe statics, smallest code.
-set(KVR_DOS_CXX_FLAGS
-    -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
-    -fno-threadsafe-statics -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -ffunction-sections -fdata-sections -Oz -Wall -Wextra -Werror)
-
+# Compiles the core with the DOS toolchain (dos/dos_program.cmake), into the
+# objects a DOS program of the compiler links, and checks them against the
+# DOS runtime: the build fails when the core needs anything else.
 function(kvr_check_freestanding)
-  find_program(KVR_CLANGXX clang++)
-  if(NOT KVR_CLANGXX)
-    message(STATUS "clang++ not found: the compiler core's freestanding check is skipped")
+  if(NOT KVR_DOS_PROGRAMS)
+    message(STATUS "The compiler core's freestanding check needs the DOS toolchain: skipped")
     return()
   endif()
   find_program(KVR_NM nm REQUIRED)
   find_program(KVR_SIZE size REQUIRED)
   get_property(sources GLOBAL PROPERTY KVR_CORE_SOURCES)
+  kvr_dos_objects(core SOURCES ${sources} OWNER kvr_freestanding_check)
+  get_property(runtime GLOBAL PROPERTY KVR_DOS_RUNTIME_OBJECTS)
   set(folder ${CMAKE_BINARY_DIR}/freestanding)
-  set(objects)
-  foreach(source IN LISTS sources)
-    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
-    if(relative MATCHES "^\\.\\./")
-      file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${source})
-    endif()
-    string(REPLACE "/" "_" name "${relative}")
-    set(object ${folder}/${name}.o)
-    add_custom_command(
-      OUTPUT ${object}
-      COMMAND ${KVR_CLANGXX} ${KVR_DOS_CXX_FLAGS} -I${CMAKE_SOURCE_DIR} -MD -MF ${object}.d
-              -c ${source} -o ${object}
-      DEPENDS ${source}
-      DEPFILE ${object}.d
-      COMMENT "Compiling ${relative} as the DOS build does"
-      VERBATIM)
-    list(APPEND objects ${object})
-  endforeach()
-  list(JOIN objects "\n" object_lines)
-  file(WRITE ${folder}/objects.txt "${object_lines}\n")
+  list(JOIN core "\n" core_lines)
+  list(JOIN runtime "\n" runtime_lines)
+  file(WRITE ${folder}/core_objects.txt "${core_lines}\n")
+  file(WRITE ${folder}/runtime_objects.txt "${runtime_lines}\n")
   add_custom_command(
     OUTPUT ${folder}/checked.txt
-    COMMAND ${CMAKE_COMMAND} -DOBJECT_LIST=${folder}/objects.txt -DNM=${KVR_NM}
-            -DSIZE=${KVR_SIZE} -DSTAMP=${folder}/checked.txt
-            -P ${CMAKE_SOURCE_DIR}/cmake/check_freestanding.cmake
-    DEPENDS ${objects} ${CMAKE_SOURCE_DIR}/cmake/check_freestanding.cmake
+    COMMAND ${CMAKE_COMMAND} -DCORE_OBJECTS=${folder}/core_objects.txt
+            -DRUNTIME_OBJECTS=${folder}/runtime_objects.txt -DNM=${KVR_NM} -DSIZE=${KVR_SIZE}
+            -DSTAMP=${folder}/checked.txt -P ${CMAKE_SOURCE_DIR}/cmake/check_freestanding.cmake
+    DEPENDS ${core} ${runtime} ${CMAKE_SOURCE_DIR}/cmake/check_freestanding.cmake
     COMMENT "Checking that the compiler core is freestanding"
     VERBATIM)
   add_custom_target(kvr_freestanding_check ALL DEPENDS ${folder}/checked.txt)
-  add_dependencies(kvr_freestanding_check kvr_loader_bin)
+  add_dependencies(kvr_freestanding_check kvr_dos_runtime kvr_loader_bin ${core_owners})
 endfunction()
 
 # The layers: every include of a product folder must be one that the map in
@@ -72,6 +54,7 @@ function(kvr_check_layers)
        ${CMAKE_SOURCE_DIR}/image/*.h ${CMAKE_SOURCE_DIR}/image/*.cpp
        ${CMAKE_SOURCE_DIR}/preview/*.h ${CMAKE_SOURCE_DIR}/preview/*.cpp
        ${CMAKE_SOURCE_DIR}/compiler/*.h ${CMAKE_SOURCE_DIR}/compiler/*.cpp
+       ${CMAKE_SOURCE_DIR}/dos/*.h ${CMAKE_SOURCE_DIR}/dos/*.cpp
        ${CMAKE_SOURCE_DIR}/installer/*.h ${CMAKE_SOURCE_DIR}/installer/*.cpp)
   set(stamp ${CMAKE_BINARY_DIR}/layers_checked.txt)
   add_custom_command(

@@ -1,5 +1,7 @@
 #include "compiler/driver.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -8,8 +10,8 @@
 #include "compiler/compilation.h"
 #include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
+#include "compiler/output_file.h"
 #include "compiler/preview_commands.h"
-#include "compiler/replacement_file.h"
 #include "compiler/source_names.h"
 
 namespace kvr {
@@ -39,13 +41,18 @@ constexpr std::string_view usage =
     "               in .COM, else a menu source, compiled in memory) on the\n"
     "               80 x 25 screen where the driver puts it; --color=WHEN is\n"
     "               auto (colour on a terminal only), always or never\n"
-    "  --preview-png  draw the same screens into DIR/menu-1.png, menu-2.png...\n"
+    "  --preview-png  draw the same screens into DIR as NN-LABEL.png (NN.png for\n"
+    "               a menu without a label), and all of them in DIR/all.png\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "Without SOURCE the name is asked for.\n"
     "Exit status: 0 menu program written, 1 not written, 10 out of memory.\n"
     "A menu program is replaced only when its successor is complete: a failed\n"
-    "or interrupted run leaves the earlier one as it was, and no temporary file.\n";
+    "or interrupted run leaves the earlier one as it was, and no temporary file.\n"
+    "An output that is a device or a FIFO (/dev/null, /dev/stdout) is written\n"
+    "through, never replaced; a folder or other non-file is refused. FILE must\n"
+    "be a regular file. On a terminal, control bytes from files are shown\n"
+    "escaped (^[ for ESC).\n";
 
 struct command_line {
   compile_options options;
@@ -81,6 +88,10 @@ command_line read_command_line(std::span<const std::string> args, std::ostream& 
   return result;
 }
 
+std::string system_reason(int error) {
+  return error != 0 ? std::strerror(error) : "the system gave no reason";
+}
+
 std::string prompt_for_source(std::istream& in, std::ostream& out) {
   out << "Source filename [.KVR]: " << std::flush;
   std::string typed;
@@ -88,19 +99,27 @@ std::string prompt_for_source(std::istream& in, std::ostream& out) {
   return trim_typed_name(typed);
 }
 
-int compile_to(const source_names& names, compile_options options, std::ostream& out) {
+int compile_to(const source_names& names, compile_options options, std::ostream& out,
+               std::ostream& err) {
+  errno = 0;
   std::optional<file_source> source = file_source::open(names.source);
+  const int open_error = errno;  // as the failed open left it
   if (!source) {
     out << "Input file " << names.source.string() << " cannot be opened.\n";
+    err << "kvr: " << names.source.string()
+        << (open_error == EISDIR ? " is a folder"
+                                 : " cannot be opened: " + system_reason(open_error))
+        << "\n";
     return exit_not_generated;
   }
   if (output_is_source(names)) {
     out << "Output file " << names.output.string() << " is the source file; nothing written.\n";
     return exit_not_generated;
   }
-  std::optional<replacement_file> output = replacement_file::create(names.output);
-  if (!output) {
+  output_file::opening output = output_file::open(names.output);
+  if (!output.file) {
     out << "Output file " << names.output.string() << " cannot be opened.\n";
+    err << "kvr: " << names.output.string() << " " << output.failure << "\n";
     return exit_not_generated;
   }
   const std::string source_name = names.source.string();
@@ -111,7 +130,7 @@ int compile_to(const source_names& names, compile_options options, std::ostream&
   if (run.compile(program)) {
     // A run whose report could not be written fails whole: nothing replaced.
     if (!out.flush()) return exit_not_generated;
-    if (auto failure = output->commit(program.bytes())) {
+    if (auto failure = output.file->commit(program.bytes())) {
       run.report().report_error_plain("Output file %s cannot be written: %s",
                                       {names.output.string(), *failure});
     }
@@ -149,7 +168,7 @@ int run_kvr(std::span<const std::string> args, std::istream& in, std::ostream& o
     out << banner;
     const command_line command = read_command_line(args, out);
     const std::string given = command.source ? *command.source : prompt_for_source(in, out);
-    return compile_to(derive_source_names(given), command.options, out);
+    return compile_to(derive_source_names(given), command.options, out, std::cerr);
   } catch (const std::bad_alloc&) {
     // Every file is closed and every temporary file removed on the way here.
     out << "No more memory available"

@@ -139,14 +139,28 @@ TEST_F(driver, failed_compile_leaves_no_program) {
   EXPECT_EQ(file_count(), 1u);
 }
 
+// A folder in the program's place is refused before anything is compiled,
+// with the compiler's words; a device that fails the write fails the run.
 TEST_F(driver, unwritable_output_is_an_error) {
   write("menu.KVR", clean_source);
-  fs::create_directories(folder_ / "menu.COM");  // a folder cannot be replaced by a file
+  fs::create_directories(folder_ / "menu.COM");
   EXPECT_EQ(run({path("menu")}), exit_not_generated);
-  EXPECT_NE(output.find("****** Error: Output file " + path("menu.COM") + " cannot be written"),
+  EXPECT_NE(output.find("\nOutput file " + path("menu.COM") + " cannot be opened.\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("End Compilation"), std::string::npos) << output;
+  EXPECT_TRUE(fs::is_directory(folder_ / "menu.COM"));
+  EXPECT_EQ(file_count(), 2u);
+
+  fs::remove(folder_ / "menu.COM");
+  fs::create_symlink("/dev/full", folder_ / "menu.COM");
+  EXPECT_EQ(run({path("menu")}), exit_not_generated);
+  EXPECT_NE(output.find("****** Error: Output file " + path("menu.COM") +
+                        " cannot be written: No space left on device  ******"),
             std::string::npos)
       << output;
   EXPECT_NE(output.find("Menu data not generated.\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "menu.COM"));
   EXPECT_EQ(file_count(), 2u);
 
   EXPECT_EQ(run({path("nowhere/menu.kvr")}), exit_not_generated);

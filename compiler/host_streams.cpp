@@ -18,7 +18,9 @@ std::optional<file_source> file_source::open(const std::filesystem::path& name) 
   if (descriptor < 0) return std::nullopt;
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(descriptor);
+    errno = error;
     return std::nullopt;
   }
   return file_source(descriptor);
@@ -43,17 +45,6 @@ std::span<const char> file_source::next_block() {
     if (got < 0 && errno == EINTR) continue;
     return {};
   }
-}
-
-std::optional<std::string> read_source_file(const std::filesystem::path& name) {
-  std::optional<file_source> source = file_source::open(name);
-  if (!source) return std::nullopt;
-  std::string text;
-  for (std::span<const char> block = source->next_block(); !block.empty();
-       block = source->next_block()) {
-    text.append(block.data(), block.size());
-  }
-  return text;
 }
 
 }  // namespace kvr

@@ -55,7 +55,8 @@ class program_bytes final : public program_output {
 // the source, as it would under DOS.
 class file_source final : public source_bytes {
  public:
-  // Nothing when the file cannot be opened for reading or is a folder.
+  // Nothing when the file cannot be opened for reading, errno saying why
+  // (EISDIR for a folder).
   static std::optional<file_source> open(const std::filesystem::path& name);
   file_source(file_source&& other) noexcept;
   file_source& operator=(file_source&&) = delete;
@@ -70,8 +71,5 @@ class file_source final : public source_bytes {
   // Not zero-filled: a small file touches only the pages it is read into.
   std::unique_ptr<char[]> buffer_;
 };
-
-// The whole of a source file; nothing when it cannot be opened.
-std::optional<std::string> read_source_file(const std::filesystem::path& name);
 
 }  // namespace kvr

@@ -1,15 +1,13 @@
 #include "compiler/image_commands.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "compiler/driver.h"
-#include "compiler/replacement_file.h"
+#include "compiler/input_file.h"
+#include "compiler/output_file.h"
+#include "compiler/utf8_locale.h"
 #include "image/decompiler.h"
 #include "image/image_dump.h"
 #include "image/image_reader.h"
@@ -21,36 +19,21 @@ namespace {
 // Nothing longer is a menu program; reading stops one byte beyond.
 constexpr std::size_t longest_program = image_format::loader_length + image_format::max_image_size;
 
-std::optional<std::vector<std::uint8_t>> read_whole(const std::string& name, std::ostream& err) {
-  std::error_code error;
-  std::ifstream file(name, std::ios::binary);
-  if (!file || std::filesystem::is_directory(name, error)) {
-    err << "kvr: " << name << " cannot be opened.\n";
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes;
-  std::istreambuf_iterator<char> from(file);
-  for (; from != std::istreambuf_iterator<char>() && bytes.size() <= longest_program; ++from) {
-    bytes.push_back(static_cast<std::uint8_t>(*from));
-  }
-  if (file.bad()) {
-    err << "kvr: " << name << " cannot be read.\n";
-    return std::nullopt;
-  }
-  return bytes;
-}
-
 }  // namespace
 
 std::optional<image_model::menu_image> read_menu(const std::string& name, std::ostream& err) {
-  const auto bytes = read_whole(name, err);
-  if (!bytes) return std::nullopt;
-  if (bytes->size() > longest_program) {
+  const input_file_bytes file = read_regular_file(name, longest_program + 1);
+  if (!file.bytes) {
+    err << "kvr: " << name << " " << file.failure << "\n";
+    return std::nullopt;
+  }
+  const std::vector<std::uint8_t>& bytes = *file.bytes;
+  if (bytes.size() > longest_program) {
     err << "kvr: " << name << " is not a menu program: longer than " << longest_program
         << " bytes.\n";
     return std::nullopt;
   }
-  image_model::read_result read = read_menu_program(*bytes);
+  image_model::read_result read = read_menu_program(bytes);
   if (read.error) {
     char offset[16];
     std::snprintf(offset, sizeof offset, "0x%04zX", read.error->offset);
@@ -60,24 +43,6 @@ std::optional<image_model::menu_image> read_menu(const std::string& name, std::o
   }
   return std::move(read.image);
 }
-
-namespace {
-
-bool utf8_locale() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string lower;
-    for (const char* c = value; *c; ++c) {
-      if (*c != '-')
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
-    }
-    return lower.find("utf8") != std::string::npos;
-  }
-  return false;
-}
-
-}  // namespace
 
 int run_dump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (args.size() != 1) {
@@ -124,13 +89,13 @@ int run_decompile(std::span<const std::string> args, std::ostream& out, std::ost
     out << *source.source;
     return exit_generated;
   }
-  std::optional<replacement_file> file = replacement_file::create(*output);
-  if (!file) {
-    err << "kvr: " << *output << " cannot be created.\n";
+  output_file::opening file = output_file::open(*output);
+  if (!file.file) {
+    err << "kvr: " << *output << " " << file.failure << "\n";
     return exit_not_generated;
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.source->data());
-  if (auto failure = file->commit({bytes, source.source->size()})) {
+  if (auto failure = file.file->commit({bytes, source.source->size()})) {
     err << "kvr: " << *output << " cannot be written: " << *failure << "\n";
     return exit_not_generated;
   }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compiler/file_kind.h"
+
 namespace kvr {
 
 namespace {
@@ -51,9 +53,20 @@ void sync_folder(const std::filesystem::path& folder) {
   ::close(descriptor);
 }
 
+// A folder or device that took the target's name while the file was written
+// stays: only a regular file or a link is replaced.
+std::optional<std::string> refusal_to_replace(const std::filesystem::path& target) {
+  struct stat now {};
+  if (::lstat(target.c_str(), &now) != 0 || S_ISREG(now.st_mode) || S_ISLNK(now.st_mode)) {
+    return std::nullopt;
+  }
+  return "it is " + std::string(file_kind(now.st_mode));
+}
+
 }  // namespace
 
-std::optional<replacement_file> replacement_file::create(const std::filesystem::path& target) {
+std::optional<replacement_file> replacement_file::create(const std::filesystem::path& target,
+                                                         std::string* failure) {
   // Everything that allocates comes first: once the temporary file exists,
   // nothing may throw before its owner does.
   std::filesystem::path owned_target = target;
@@ -71,7 +84,11 @@ std::optional<replacement_file> replacement_file::create(const std::filesystem::
       return replacement_file(std::move(owned_target), std::move(folder), std::move(temporary),
                               descriptor);
     }
-    if (errno != EEXIST) return std::nullopt;
+    const int error = errno;
+    if (error != EEXIST || attempt + 1 == name_attempts) {
+      if (failure != nullptr) *failure = std::strerror(error);
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }
@@ -109,13 +126,25 @@ std::optional<std::string> replacement_file::write_and_close(std::span<const std
   return std::nullopt;
 }
 
-std::optional<std::string> replacement_file::commit(std::span<const std::uint8_t> bytes) {
+std::optional<std::string> replacement_file::write(std::span<const std::uint8_t> bytes) {
   if (auto failure = write_and_close(bytes)) {
     discard();
     return failure;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> replacement_file::replace() {
+  if (descriptor_ >= 0 || temporary_.path() == nullptr) {
+    discard();
+    return "the file was not written";
+  }
   {
     held_signals held;
+    if (auto refusal = refusal_to_replace(target_)) {
+      discard();
+      return refusal;
+    }
     if (std::rename(temporary_.path(), target_.c_str()) != 0) {
       const std::string reason = std::strerror(errno);
       discard();
@@ -125,6 +154,15 @@ std::optional<std::string> replacement_file::commit(std::span<const std::uint8_t
   }
   sync_folder(folder_);
   return std::nullopt;
+}
+
+std::optional<std::string> replacement_file::refusal(const std::filesystem::path& target) {
+  return refusal_to_replace(target);
+}
+
+std::optional<std::string> replacement_file::commit(std::span<const std::uint8_t> bytes) {
+  if (auto failure = write(bytes)) return failure;
+  return replace();
 }
 
 }  // namespace kvr

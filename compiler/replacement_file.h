@@ -14,13 +14,16 @@ namespace kvr {
 // beside the target, which replaces the target only when everything was
 // written and closed. Until then an older target stays as it was, and a
 // signal that ends the process removes the temporary file. A target that is
-// a link is replaced by the file, never written through.
+// a link is replaced by the file, never written through; a target that is
+// neither a link nor a regular file (a folder, a device) is never replaced.
 class replacement_file {
  public:
-  // Creates the temporary file; nothing when the folder does not allow it.
-  // The new file gets the permission bits of the regular file it replaces,
-  // or the usual ones for a new file.
-  static std::optional<replacement_file> create(const std::filesystem::path& target);
+  // Creates the temporary file; nothing when the folder does not allow it,
+  // and then `failure`, when given, receives the system's reason. The new
+  // file gets the permission bits of the regular file it replaces, or the
+  // usual ones for a new file.
+  static std::optional<replacement_file> create(const std::filesystem::path& target,
+                                                std::string* failure = nullptr);
 
   replacement_file(replacement_file&& other) noexcept;
   replacement_file& operator=(replacement_file&&) = delete;
@@ -30,6 +33,17 @@ class replacement_file {
   // durable. On failure the temporary file is removed and the reason
   // returned.
   std::optional<std::string> commit(std::span<const std::uint8_t> bytes);
+
+  // The two halves of `commit`, for a caller that replaces several files
+  // together: `write` writes and closes the temporary file, and only once
+  // every file is written does `replace` rename each over its target. Each
+  // removes the temporary file and returns the reason when it fails.
+  std::optional<std::string> write(std::span<const std::uint8_t> bytes);
+  std::optional<std::string> replace();
+
+  // Why `target` may not be replaced ("it is a folder"), or nothing: a
+  // caller that replaces several files asks for each before writing any.
+  static std::optional<std::string> refusal(const std::filesystem::path& target);
 
  private:
   replacement_file(std::filesystem::path target, std::filesystem::path folder,

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "installer/platform_simulated.h"
 #include "tests/support/menu_program_words.h"
+#include "tests/support/platform_simulated.h"
 
 namespace install {
 namespace {

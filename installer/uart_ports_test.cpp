@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "installer/machine_simulated.h"
+#include "tests/support/machine_simulated.h"
 
 namespace install {
 namespace {

@@ -3,22 +3,7 @@
 # names, exit statuses, and an earlier menu program surviving a failed compile.
 set -u
 kvr="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-passes=0
-
-check() {  # description, then a command that must succeed
-  local description="$1"
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $description"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 
 clean="c: cursor (up([up])) mouse (cursor(c)) comment ('cli')"
 printf '%s\n' "$clean" > lotus.KVR
@@ -115,5 +100,4 @@ check "it is reported on standard error" grep -qx "kvr: standard output cannot b
 rm -f err.txt
 check "a closed standard output writes nothing" test "$(ls -A)" = "$before"
 
-echo "kvr_cli: $passes passed, $failures failed"
-test "$failures" -eq 0
+report kvr_cli

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/empty_disk_image.h"
-#include "installer/fat_image.h"
+#include "installer/posix/empty_disk_image.h"
+#include "installer/posix/fat_image.h"
 #include "tests/installer/host_runs.h"
 #include "tests/support/temporary_folder.h"
 

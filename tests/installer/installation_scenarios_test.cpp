@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "installer/installation_flow.h"
-#include "installer/machine_simulated.h"
-#include "installer/platform_simulated.h"
 #include "installer/uart_ports.h"
 #include "tests/installer/release_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/machine_simulated.h"
+#include "tests/support/platform_simulated.h"
 
 namespace install {
 namespace {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "installer/empty_disk_image.h"
+#include "installer/posix/empty_disk_image.h"
 
 namespace test_support {
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "installer/fat_image.h"
-#include "installer/image_drive_posix.h"
 #include "installer/platform.h"
-#include "installer/platform_posix.h"
-#include "installer/platform_simulated.h"
+#include "installer/posix/fat_image.h"
+#include "installer/posix/image_drive_posix.h"
+#include "installer/posix/platform_posix.h"
 #include "tests/support/files.h"
+#include "tests/support/platform_simulated.h"
 #include "tests/support/temporary_folder.h"
 
 namespace test_support {

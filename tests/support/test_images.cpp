@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "installer/fat_image.h"
+#include "installer/posix/fat_image.h"
 
 namespace test_support {
 

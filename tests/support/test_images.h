@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "installer/child_process_posix.h"
+#include "installer/posix/child_process_posix.h"
 
 namespace test_support {
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "installer/dos_disks.h"
+#include "installer/posix/image_drive_posix.h"
+
+namespace install {
+
+// DOS disks over a POSIX host: drives are folders, file names match without regard to case.
+class posix_disks : public virtual dos_disks {
+ public:
+  // default_folder is drive A:, the release disk; drives holds further drives by upper-case
+  // letter, and a letter that is not there is a drive that does not exist. Drives in `images`
+  // are disk images and take the place of any folder of the same letter.
+  posix_disks(std::filesystem::path default_folder, std::map<char, std::filesystem::path> drives,
+              image_drives* images = nullptr);
+
+  bool rename_file(std::string_view old_name, std::string_view new_name) override;
+  bool delete_file(std::string_view name) override;
+  record_count count_records(std::string_view name) override;
+  std::vector<std::string> entries_named(std::string_view name) override;
+  bool same_folder(std::string_view first, std::string_view second) override;
+
+  dos_version version() override { return {3, 30}; }
+  std::optional<disk_free_figures> disk_free(int drive) override;
+  int current_drive() override { return current_drive_; }
+  bool select_drive(int drive_index) override;
+  // Host folders have no 12-bit allocation table to read.
+  std::optional<allocation_info> read_allocation_info() override { return std::nullopt; }
+
+ protected:
+  std::optional<file_handle> open_handle(std::string_view name) override;
+  std::optional<file_handle> create_handle(std::string_view name) override;
+  std::optional<std::size_t> read_file(file_handle file, std::span<char> buffer) override;
+  std::optional<std::size_t> write_file(file_handle file, std::span<const char> bytes) override;
+  bool seek_file(file_handle file, std::uint32_t offset) override;
+  bool close_file(file_handle file) override;
+
+ private:
+  struct resolved {
+    name_status status;
+    std::filesystem::path path;  // the existing file, or where a new one goes
+  };
+
+  std::optional<std::filesystem::path> folder_of(char letter) const;
+  // The host folder that holds a DOS name's last component, and that component; none for a name
+  // that is not valid, an empty folder when a folder on the way is not there.
+  std::optional<std::pair<std::filesystem::path, std::string>> parent_of(
+      std::string_view name) const;
+  resolved resolve(std::string_view name) const;
+  // The drive letter and the rest of a name on a disk-image drive; none for any other name.
+  std::optional<std::pair<char, std::string>> on_image(std::string_view name) const;
+  bool owned_by_image(file_handle file) const { return images_ && images_->owns(file); }
+
+  std::filesystem::path default_folder_;
+  std::map<char, std::filesystem::path> drives_;
+  image_drives* images_;
+  int current_drive_ = 0;
+  std::set<file_handle> written_;  // files created here, synced when closed
+};
+
+}  // namespace install

@@ -1,0 +1,121 @@
+#include "installer/posix/host_options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "installer/posix/empty_disk_image.h"
+#include "tests/support/test_disks.h"
+
+namespace install {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+TEST(host_options, map_drives_before_the_dos_words) {
+  test_support::temporary_folder b;
+  test_support::temporary_folder c;
+  const std::vector<std::string> arguments{
+      "--drive", "b=" + b.path().string(), "--drive=C=" + c.path().string(), "lotus", "-m", "C:"};
+
+  const host_options options = parse_host_options(arguments);
+
+  EXPECT_EQ(options.error, "");
+  EXPECT_EQ(options.drives.at('B'), b.path());
+  EXPECT_EQ(options.drives.at('C'), c.path());
+  EXPECT_THAT(options.words, ElementsAre("lotus", "-m", "C:"));
+}
+
+TEST(host_options, map_disk_images_also_to_drive_a_and_take_the_new_disk_size) {
+  test_support::temporary_folder root;
+  const fs::path release = root.path() / "RELEASE.IMG";
+  const fs::path b = root.path() / "B.IMG";
+  std::string problem;
+  ASSERT_TRUE(make_empty_disk_image(release, 1440, problem)) << problem;
+  ASSERT_TRUE(make_empty_disk_image(b, 360, problem)) << problem;
+
+  const host_options mapped = parse_host_options(std::vector<std::string>{
+      "--drive", "a=" + release.string(), "--drive=B=" + b.string(), "LOTUS"});
+  EXPECT_EQ(mapped.error, "");
+  EXPECT_EQ(mapped.images.at('A'), release);
+  EXPECT_EQ(mapped.images.at('B'), b);
+  EXPECT_TRUE(mapped.drives.empty());
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::uint32_t kilobytes;
+  } sizes[] = {{{"--new-disk", "N.IMG"}, 1440},
+               {{"--new-disk", "N.IMG", "360"}, 360},
+               {{"--new-disk", "N.IMG", "1200", "--port", "COM1=none"}, 1200}};
+  for (const auto& row : sizes) {
+    const host_options options = parse_host_options(row.arguments);
+    EXPECT_EQ(options.error, "");
+    EXPECT_EQ(options.new_disk, "N.IMG");
+    EXPECT_EQ(options.new_disk_kilobytes, row.kilobytes);
+  }
+}
+
+TEST(host_options, say_what_is_wrong) {
+  test_support::temporary_folder b;
+  const std::string folder = b.path().string();
+  std::ofstream(b.path() / "NOTFAT.IMG") << std::string(2048, 'x');
+  std::string problem;
+  ASSERT_TRUE(make_empty_disk_image(b.path() / "B.IMG", 360, problem)) << problem;
+  const std::string image = (b.path() / "B.IMG").string();
+  const struct {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--drive"}, "--drive needs"},
+      {{"--drive", folder}, "needs a letter and a folder"},
+      {{"--drive", "1=" + folder}, "needs a letter and a folder"},
+      {{"--drive", "A=" + folder}, "default drive"},
+      {{"--drive", "B=" + folder, "--drive", "b=" + folder}, "mapped twice"},
+      {{"--drive", "B=" + folder + "/missing"}, "no such folder"},
+      {{"--drive", "B=" + folder + "/NOTFAT.IMG"}, "is not a FAT disk image"},
+      {{"--drive", "B=/dev/null"}, "/dev/null is not a disk image file"},
+      {{"--drive", "B=" + image, "--drive", "B=" + folder}, "mapped twice"},
+      {{"--new-disk"}, "--new-disk needs"},
+      {{"--new-disk", "N.IMG", "1000"}, "1000 KB is not a standard floppy size"},
+      {{"--mouse", "COM1=/dev/ttyS0"}, "unknown option --mouse"},
+      {{"--port"}, "--port needs"},
+      {{"--port", "COM3=/dev/ttyS2"}, "needs COM1, COM2 or COMD"},
+      {{"--port", "COM1"}, "needs COM1, COM2 or COMD"},
+      {{"--port", "COM1="}, "needs COM1, COM2 or COMD"},
+      {{"--port", "com2=/dev/a", "--port=COM2=/dev/b"}, "port COM2 is mapped twice"},
+      {{"LOTUS", "--drive", "B=" + folder}, "--drive must come before"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_THAT(parse_host_options(row.arguments).error, HasSubstr(row.error)) << row.error;
+  }
+}
+
+TEST(host_options, map_ports_to_serial_devices_or_to_none) {
+  const std::vector<std::string> arguments{"--port", "comd=/dev/pts/7", "--port=COM1=none", "PE"};
+
+  const host_options options = parse_host_options(arguments);
+
+  EXPECT_EQ(options.error, "");
+  EXPECT_THAT(options.ports, ElementsAre("", "/dev/ttyS1", "/dev/pts/7"));
+  EXPECT_THAT(parse_host_options(std::vector<std::string>{"PE"}).ports,
+              ElementsAre("/dev/ttyS0", "/dev/ttyS1", ""));
+}
+
+TEST(host_options, a_double_dash_ends_them_and_dos_switches_are_words) {
+  const std::vector<std::string> arguments{"--help", "--", "--version", "-2", "/D"};
+
+  const host_options options = parse_host_options(arguments);
+
+  EXPECT_TRUE(options.help);
+  EXPECT_FALSE(options.version);
+  EXPECT_THAT(options.words, ElementsAre("--version", "-2", "/D"));
+  EXPECT_THAT(usage_text(), HasSubstr("--drive X=FOLDER"));
+}
+
+}  // namespace
+}  // namespace install
