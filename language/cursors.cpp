@@ -8,8 +8,8 @@ namespace kvr {
 
 namespace {
 
-void read_axis_pair(parser& p, std::int16_t& x, std::int16_t& y, std::string_view x_missing,
-                    std::string_view y_missing) {
+void read_axis_pair(parser& p, std::int16_t& x, std::int16_t& y, text_view x_missing,
+                    text_view y_missing) {
   p.scan.expect_literal("(");
   if (const auto number = p.scan.read_number()) {
     x = *number;

@@ -53,7 +53,7 @@ extern const clause_table<action_list> action_clauses;
 // row of `table` holds: that is reported as `invalid_message` and skipped.
 template <typename Record>
 bool read_clause(parser& p, const clause_table<Record>& table, Record& record,
-                 std::string_view invalid_message) {
+                 text_view invalid_message) {
   const scanner::word word = p.scan.peek_word();
   const int found = table.find(word.text, word.hash);
   if (found < 0) {

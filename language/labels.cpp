@@ -55,7 +55,7 @@ void define_label(parser& p, label_kind kind) {
   label.defined = true;
 }
 
-label_entry* take_pending_label(parser& p, label_kind kind, std::string_view unlabeled_warning) {
+label_entry* take_pending_label(parser& p, label_kind kind, text_view unlabeled_warning) {
   label_entry* label = p.defs.pending_label;
   if (label) {
     define_label(p, kind);

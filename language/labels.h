@@ -25,6 +25,6 @@ label_entry* reference_label(parser& p, label_kind kind);
 void check_labels(parser& p);
 
 // Labels of a definition statement: the pending label, or `unlabeled_warning`.
-label_entry* take_pending_label(parser& p, label_kind kind, std::string_view unlabeled_warning);
+label_entry* take_pending_label(parser& p, label_kind kind, text_view unlabeled_warning);
 
 }  // namespace kvr

@@ -16,7 +16,7 @@ namespace {
 int text_length(const stored_text& text) { return static_cast<int>(text.size()); }
 
 void read_title_or_footer(parser& p, menu_definition& menu, stored_text& field,
-                          std::string_view repeated_warning) {
+                          text_view repeated_warning) {
   if (field) p.warning_at_cursor(repeated_warning);
   p.scan.expect_literal("(");
   field = read_text(p);

@@ -36,7 +36,7 @@ void read_flag(parser& p, option_word word, std::uint16_t yes_value) {
   p.scan.expect_literal(")");
 }
 
-void store_number(parser& p, std::int16_t& target, std::string_view missing_message) {
+void store_number(parser& p, std::int16_t& target, text_view missing_message) {
   if (const auto number = p.scan.read_number()) {
     target = *number;
   } else {

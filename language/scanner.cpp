@@ -50,7 +50,7 @@ unsigned char scanner::skip_lines() {
   }
 }
 
-std::size_t scanner::match_here(std::string_view literal) const {
+std::size_t scanner::match_here(text_view literal) const {
   const unsigned char* at = rest();
   for (std::size_t i = 0; i < literal.size(); ++i) {
     // The line's 0 byte ends the comparison: no literal holds one.
@@ -59,14 +59,14 @@ std::size_t scanner::match_here(std::string_view literal) const {
   return literal.size();
 }
 
-bool scanner::accept_keyword(std::string_view keyword) {
+bool scanner::accept_keyword(text_view keyword) {
   skip_blanks();
   const std::size_t length = match_word(rest_of_line(), keyword);
   position_ += length;
   return length != 0;
 }
 
-void scanner::report_missing(std::string_view literal) {
+void scanner::report_missing(text_view literal) {
   report_.report_error_at_cursor(cursor(), "Missing required %s", {literal});
   skip_item();
 }

@@ -11,6 +11,15 @@
 #include "source/reports.h"
 #include "source/source_listing.h"
 
+// The scanner's small operations run for every character a parser asks
+// about: inline on the host, for speed, and one copy each in a DOS program,
+// whose code must fit one 64 KB segment.
+#if defined(KVR_DOS)
+#define KVR_SCANNER_STEP [[gnu::noinline]]
+#else
+#define KVR_SCANNER_STEP
+#endif
+
 namespace kvr {
 
 // Length of `literal` when `text` begins with it (ASCII case folded), else 0.
@@ -36,27 +45,27 @@ class scanner {
   }
   unsigned char take_char_across_lines();
   // Returns the current byte after the blanks: 0 only at the end of the source.
-  unsigned char skip_blanks() {
+  KVR_SCANNER_STEP unsigned char skip_blanks() {
     while (current_char() == ' ') ++position_;
     return current_char() != 0 ? current_char() : skip_lines();
   }
 
   // The parsers ask for punctuation far more often than for anything else:
   // these are inline, and a one-character literal is one comparison.
-  std::size_t test_literal(std::string_view literal) {
+  KVR_SCANNER_STEP std::size_t test_literal(text_view literal) {
     skip_blanks();
     if (literal.size() == 1) return fold(current_char()) == fold(literal[0]);
     return match_here(literal);
   }
-  bool accept_literal(std::string_view literal) {
+  KVR_SCANNER_STEP bool accept_literal(text_view literal) {
     const std::size_t length = test_literal(literal);
     position_ += length;
     return length != 0;
   }
-  void expect_literal(std::string_view literal) {
+  KVR_SCANNER_STEP void expect_literal(text_view literal) {
     if (!accept_literal(literal)) report_missing(literal);
   }
-  bool accept_keyword(std::string_view keyword);
+  bool accept_keyword(text_view keyword);
 
   // The word at the position after the blanks, the run of name characters
   // there (empty when none), with its hash; nothing is consumed.
@@ -99,8 +108,8 @@ class scanner {
   }
   void read_next_line();
   unsigned char skip_lines();
-  std::size_t match_here(std::string_view literal) const;
-  void report_missing(std::string_view literal);
+  std::size_t match_here(text_view literal) const;
+  void report_missing(text_view literal);
   void skip_simple_item();
   void skip_quoted();
   void skip_group();

@@ -5,9 +5,9 @@
 namespace kvr {
 
 namespace {
-constexpr std::string_view error_kind = "****** Error: ";
-constexpr std::string_view warning_kind = "****** Warning: ";
-constexpr std::string_view report_end = "  ******\n";
+constexpr text_view error_kind = "****** Error: ";
+constexpr text_view warning_kind = "****** Warning: ";
+constexpr text_view report_end = "  ******\n";
 }  // namespace
 
 void reports::print_caret_line(const source_cursor& at) {
@@ -67,21 +67,20 @@ bool reports::report(report_kind kind, const source_cursor* at, std::string_view
   return true;
 }
 
-void reports::report_error_at_cursor(const source_cursor& at, std::string_view format,
-                                     message_args args) {
+void reports::report_error_at_cursor(const source_cursor& at, text_view format, message_args args) {
   report(report_kind::error, &at, format, args);
 }
 
-void reports::report_error_plain(std::string_view format, message_args args) {
+void reports::report_error_plain(text_view format, message_args args) {
   report(report_kind::error, nullptr, format, args);
 }
 
-void reports::report_warning_at_cursor(const source_cursor& at, std::string_view format,
+void reports::report_warning_at_cursor(const source_cursor& at, text_view format,
                                        message_args args) {
   report(report_kind::warning, &at, format, args);
 }
 
-void reports::report_warning_plain(std::string_view format, message_args args) {
+void reports::report_warning_plain(text_view format, message_args args) {
   report(report_kind::warning, nullptr, format, args);
 }
 

@@ -27,12 +27,10 @@ class reports {
 
   // An "at cursor" report shows the line of `at` with a caret under its column;
   // in the editor format, the line and byte column of `at` in the file.
-  void report_error_at_cursor(const source_cursor& at, std::string_view format,
-                              message_args args = {});
-  void report_error_plain(std::string_view format, message_args args = {});
-  void report_warning_at_cursor(const source_cursor& at, std::string_view format,
-                                message_args args = {});
-  void report_warning_plain(std::string_view format, message_args args = {});
+  void report_error_at_cursor(const source_cursor& at, text_view format, message_args args = {});
+  void report_error_plain(text_view format, message_args args = {});
+  void report_warning_at_cursor(const source_cursor& at, text_view format, message_args args = {});
+  void report_warning_plain(text_view format, message_args args = {});
 
   // Ends suppression; warns at `at` when more than one line was skipped since.
   void begin_statement(const source_cursor& at);
