@@ -1,8 +1,10 @@
 # Keeps every product folder to the map in README.md: the "Layout" table says,
 # for each folder, which other folders (`image/`) or headers
-# (`image/image_format.h`) its code may include. A folder may always include
-# itself, and its unit tests (`*_test.cpp`) may also include `tests/`. A row
-# whose last cell says "everything" is not checked. Run by the build with
+# (`image/image_format.h`) its code may include; a folder named in a cell that
+# also names headers of it ("of `language/` only `language/definitions.h`")
+# gives only those headers. A folder may always include itself, and its unit
+# tests (`*_test.cpp`) may also include `tests/`. A row whose last cell says
+# "everything" is not checked. Run by the build with
 # `cmake -DROOT=<source folder> -DSTAMP=<file> -P check_layers.cmake`; any
 # include the map does not allow fails the build, naming the file and the map's row.
 
@@ -24,8 +26,25 @@ foreach(row IN LISTS rows)
   endif()
   string(REGEX MATCHALL "`[^`]+`" tokens "${allowed_cell}")
   string(REPLACE "`" "" tokens "${tokens}")
+  # A folder whose headers the cell names is there only to say whose they are.
+  set(allowed)
+  foreach(token IN LISTS tokens)
+    if(token MATCHES "/$")
+      set(narrowed FALSE)
+      foreach(other IN LISTS tokens)
+        string(FIND "${other}" "${token}" at)
+        if(at EQUAL 0 AND NOT other STREQUAL token)
+          set(narrowed TRUE)
+        endif()
+      endforeach()
+      if(narrowed)
+        continue()
+      endif()
+    endif()
+    list(APPEND allowed "${token}")
+  endforeach()
   list(APPEND folders "${folder}")
-  set("allowed_${folder}" "${tokens}")
+  set("allowed_${folder}" "${allowed}")
 endforeach()
 
 # The row of a file: the longest folder of the map that holds it.

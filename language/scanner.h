@@ -11,15 +11,6 @@
 #include "source/reports.h"
 #include "source/source_listing.h"
 
-// The scanner's small operations run for every character a parser asks
-// about: inline on the host, for speed, and one copy each in a DOS program,
-// whose code must fit one 64 KB segment.
-#if defined(KVR_DOS)
-#define KVR_SCANNER_STEP [[gnu::noinline]]
-#else
-#define KVR_SCANNER_STEP
-#endif
-
 namespace kvr {
 
 // Length of `literal` when `text` begins with it (ASCII case folded), else 0.
@@ -45,24 +36,24 @@ class scanner {
   }
   unsigned char take_char_across_lines();
   // Returns the current byte after the blanks: 0 only at the end of the source.
-  KVR_SCANNER_STEP unsigned char skip_blanks() {
+  unsigned char skip_blanks() {
     while (current_char() == ' ') ++position_;
     return current_char() != 0 ? current_char() : skip_lines();
   }
 
   // The parsers ask for punctuation far more often than for anything else:
   // these are inline, and a one-character literal is one comparison.
-  KVR_SCANNER_STEP std::size_t test_literal(text_view literal) {
+  std::size_t test_literal(text_view literal) {
     skip_blanks();
     if (literal.size() == 1) return fold(current_char()) == fold(literal[0]);
     return match_here(literal);
   }
-  KVR_SCANNER_STEP bool accept_literal(text_view literal) {
+  bool accept_literal(text_view literal) {
     const std::size_t length = test_literal(literal);
     position_ += length;
     return length != 0;
   }
-  KVR_SCANNER_STEP void expect_literal(text_view literal) {
+  void expect_literal(text_view literal) {
     if (!accept_literal(literal)) report_missing(literal);
   }
   bool accept_keyword(text_view keyword);
