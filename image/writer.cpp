@@ -29,16 +29,10 @@ void image_writer::flush() {
   buffered_ = 0;
 }
 
-void image_writer::emit_byte(std::uint8_t value) {
+void image_writer::put_byte(std::uint8_t value) {
   ++image_length_;
-  if (!output_) return;
   if (buffered_ == sizeof buffer_) flush();
   buffer_[buffered_++] = value;
-}
-
-void image_writer::emit_word(std::uint16_t value) {
-  emit_byte(static_cast<std::uint8_t>(value & 0xFF));
-  emit_byte(static_cast<std::uint8_t>(value >> 8));
 }
 
 void image_writer::emit_text(std::string_view text) {

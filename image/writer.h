@@ -52,8 +52,23 @@ class image_writer {
   std::uint32_t generated_size() const { return generated_size_; }
 
  private:
-  void emit_word(std::uint16_t value);
-  void emit_byte(std::uint8_t value);
+  // The sizing pass only counts.
+  void emit_word(std::uint16_t value) {
+    if (!output_) {
+      image_length_ += 2;
+      return;
+    }
+    put_byte(static_cast<std::uint8_t>(value & 0xFF));
+    put_byte(static_cast<std::uint8_t>(value >> 8));
+  }
+  void emit_byte(std::uint8_t value) {
+    if (!output_) {
+      ++image_length_;
+      return;
+    }
+    put_byte(value);
+  }
+  void put_byte(std::uint8_t value);
   void emit_reference(const image_record* record) { emit_word(record ? record->image_offset : 0); }
   void emit_text(std::string_view text);
   void emit_line(const stored_text& text, int width, frame_style style);

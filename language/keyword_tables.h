@@ -63,7 +63,7 @@ bool read_clause(parser& p, const clause_table<Record>& table, Record& record,
   }
   p.scan.advance(word.text.size());
   const clause_keyword<Record>& clause = table.clauses[static_cast<std::size_t>(found)];
-  if (clause.begins_statement) p.report.begin_statement(p.scan.cursor());
+  if (clause.begins_statement) p.scan.begin_statement();
   clause.read(p, record);
   return true;
 }

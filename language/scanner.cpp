@@ -76,7 +76,9 @@ scanner::word scanner::peek_word() {
   const unsigned char* at = rest();
   word_hash hash;
   std::size_t length = 0;
-  for (; is_name_char(at[length]); ++length) hash.add(at[length]);
+  for (unsigned char folded; (folded = name_folds[at[length]]) != 0; ++length) {
+    hash.add_folded(folded);
+  }
   return {std::string_view(reinterpret_cast<const char*>(at), length), hash.value()};
 }
 

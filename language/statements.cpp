@@ -10,7 +10,7 @@ namespace {
 // The bookkeeping every statement shares: the reports of the statement begin
 // at its keyword, and the table says what becomes of a pending label.
 void run_statement(parser& p, const statement_keyword& statement) {
-  p.report.begin_statement(p.scan.cursor());
+  p.scan.begin_statement();
   if (statement.label_use == pending_label_use::dropped) p.defs.pending_label = nullptr;
   statement.parse(p);
   if (statement.label_use == pending_label_use::defined) p.defs.pending_label = nullptr;

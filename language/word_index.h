@@ -13,7 +13,8 @@ namespace kvr {
 // time so that a reader can look up every prefix of what it reads.
 class word_hash {
  public:
-  constexpr void add(unsigned char c) { value_ = (value_ ^ fold(c)) * 0x01000193u; }
+  constexpr void add(unsigned char c) { add_folded(fold(c)); }
+  constexpr void add_folded(unsigned char folded) { value_ = (value_ ^ folded) * 0x01000193u; }
   constexpr std::uint32_t value() const { return value_; }
 
  private:

@@ -53,7 +53,6 @@ void* record_runs::add() {
   }
   if (run_length_ == 0) run_start_ = next_;
   char* record = next_;
-  std::memset(record, 0, record_size_);
   next_ += record_size_;
   ++run_length_;
   return record;

@@ -109,7 +109,8 @@ class record_runs {
     run_start_ = next_;
     run_length_ = 0;
   }
-  // A zero-filled record at the end of the open run; null once memory is exhausted.
+  // Room for a record at the end of the open run, for the caller to
+  // construct; null once memory is exhausted.
   void* add();
   char* run_start() const { return run_length_ ? run_start_ : nullptr; }
   std::uint32_t run_length() const { return run_length_; }

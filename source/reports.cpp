@@ -84,6 +84,15 @@ void reports::report_warning_plain(text_view format, message_args args) {
   report(report_kind::warning, nullptr, format, args);
 }
 
+void reports::begin_statement(const source_listing& source, std::size_t column) {
+  if (suppressed_line_count_ > 1 && !stopped_) {
+    begin_statement(source.cursor_at(column));
+    return;
+  }
+  reports_suppressed_ = false;
+  suppressed_line_count_ = 0;
+}
+
 void reports::begin_statement(const source_cursor& at) {
   reports_suppressed_ = false;
   if (suppressed_line_count_ > 1) {

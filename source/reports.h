@@ -9,6 +9,8 @@
 
 namespace kvr {
 
+class source_listing;
+
 // How reports are shown: under their source line with a caret, as the DOS
 // compiler shows them, or one line each as FILE:LINE:COLUMN, as editors read them.
 enum class diagnostic_format { dos_listing, gnu };
@@ -34,6 +36,10 @@ class reports {
 
   // Ends suppression; warns at `at` when more than one line was skipped since.
   void begin_statement(const source_cursor& at);
+  // The same at `column` of the current line of `source`, whose cursor is
+  // made only when there is a warning to show: statements begin far more
+  // often than they warn.
+  void begin_statement(const source_listing& source, std::size_t column);
 
   // Some reports must always be shown, whatever error came before them.
   void clear_suppression() { reports_suppressed_ = false; }

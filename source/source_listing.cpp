@@ -11,13 +11,22 @@ namespace {
 
 bool is_quote(unsigned char c) { return c == '\'' || c == '"'; }
 
-// What the scanner sees of a byte outside quoted text: its low 7 bits, a
-// blank for a control character, and 0 for the ";" that begins a comment.
+// What the scanner sees of a byte outside quoted text: its low 7 bits, or a
+// blank for a control character. A byte where plain text stops maps below
+// the blank instead: the ";" that begins a comment to comment_mark, a quote
+// to its quote_mark.
+constexpr unsigned char comment_mark = 0;
+constexpr unsigned char single_quote_mark = 1;
+constexpr unsigned char double_quote_mark = 2;
 constexpr std::array<unsigned char, 256> outside_quotes = [] {
   std::array<unsigned char, 256> table{};
   for (int byte = 0; byte < 256; ++byte) {
     const auto low = static_cast<unsigned char>(byte & 0x7F);
-    table[byte] = low < 0x20 ? ' ' : low == ';' ? 0 : low;
+    table[byte] = low < 0x20    ? ' '
+                  : low == ';'  ? comment_mark
+                  : low == '\'' ? single_quote_mark
+                  : low == '"'  ? double_quote_mark
+                                : low;
   }
   return table;
 }();
@@ -39,32 +48,6 @@ unsigned char quote_after(std::string_view text, unsigned char quote) {
     }
   }
   return quote;
-}
-
-// Words of bytes looked at together: eight on the host, four under DOS.
-using word = std::size_t;
-constexpr word ones = ~word{0} / 0xFF;  // 0x0101...
-constexpr word highs = ones * 0x80;     // 0x8080...
-
-constexpr word has_zero(word w) { return (w - ones) & ~w & highs; }
-constexpr word has_byte(word w, unsigned char c) { return has_zero(w ^ (ones * c)); }
-
-// True when the scanner sees every byte of `w` as it is, outside quoted text:
-// no byte above 7 bits, no control character, no ";" and no quote.
-constexpr bool all_plain(word w) {
-  const word controls = (w - ones * 0x20) & ~w & highs;
-  return ((w & highs) | controls | has_byte(w, ';') | has_byte(w, '\'') | has_byte(w, '"')) == 0;
-}
-
-// True when no byte of `w` is `quote` or NUL: quoted text goes on through it.
-constexpr bool all_quoted(word w, unsigned char quote) {
-  return (has_byte(w, quote) | has_zero(w)) == 0;
-}
-
-word load_word(const char* at) {
-  word w;
-  std::memcpy(&w, at, sizeof w);
-  return w;
 }
 
 }  // namespace
@@ -130,43 +113,50 @@ void source_listing::list_line(bool suppressed) {
 // ending at a ";" comment; quoted text reaches it exactly as written, up to a
 // NUL. A line that ends inside quoted text keeps its line feed.
 void source_listing::clean_line() {
-  const std::string_view text = piece_.text;
-  const std::size_t n = text.size();
+  const auto* text = reinterpret_cast<const unsigned char*>(piece_.text.data());
+  const std::size_t n = piece_.text.size();
   unsigned char quote = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    // A word's worth of bytes that need no attention is copied at once.
-    while (i + sizeof(word) <= n) {
-      const word w = load_word(text.data() + i);
-      if (quote == 0 ? !all_plain(w) : !all_quoted(w, quote)) break;
-      std::memcpy(scan_ + i, &w, sizeof w);
-      i += sizeof(word);
-    }
-    if (i == n) break;
-    const auto byte = static_cast<unsigned char>(text[i]);
+  std::size_t i = 0;
+  while (i < n) {
     if (quote == 0) {
-      const unsigned char seen = outside_quotes[byte];
-      scan_[i] = seen;
-      if (seen == 0) {
+      // Plain text: each byte through the table, until a quote or a comment.
+      unsigned char seen = ' ';
+      for (; i < n; ++i) {
+        seen = outside_quotes[text[i]];
+        if (seen < ' ') break;
+        scan_[i] = seen;
+      }
+      if (i == n) break;
+      if (seen == comment_mark) {
         has_comment_ = true;
         comment_start_ = i;
         scan_length_ = i;
+        scan_[i] = 0;
         return;
       }
-      if (is_quote(seen)) quote = seen;
+      quote = seen == single_quote_mark ? '\'' : '"';
+      scan_[i++] = quote;
     } else {
-      scan_[i] = byte;
+      // Quoted text: every byte as it is, until the quote or a NUL.
+      unsigned char byte = 0;
+      for (; i < n; ++i) {
+        byte = text[i];
+        scan_[i] = byte;
+        if (byte == quote || byte == 0) break;
+      }
+      if (i == n) break;
       if (byte == 0) {
         // The scanner stops here; the source line ends at the first NUL anyway.
         scan_length_ = i;
         return;
       }
-      if (byte == quote) {
-        if (i + 1 < n && static_cast<unsigned char>(text[i + 1]) == quote) {
-          scan_[++i] = quote;
-        } else {
-          quote = 0;
-        }
+      // A doubled quote character stands for itself and stays inside.
+      if (i + 1 < n && text[i + 1] == quote) {
+        scan_[++i] = quote;
+      } else {
+        quote = 0;
       }
+      ++i;
     }
   }
   scan_length_ = n;
