@@ -53,21 +53,16 @@ void read_quoted(parser& p, Take take) {
 
 // The record that holds `codes`, made at their first appearance.
 keystroke_sequence* shared_sequence(definition_state& defs, std::span<const std::uint16_t> codes) {
-  record_list<keystroke_sequence>& sequences = defs.keystroke_sequences;
-  const std::uint32_t hash = hash_of_keys(codes);
-  record_index::slot* slot = defs.sequence_index.find(hash, [&](std::uint32_t index) {
-    const auto keys = sequences[index].keys();
-    return std::equal(keys.begin(), keys.end(), codes.begin(), codes.end());
-  });
-  if (!slot) return nullptr;
-  if (slot->entry != 0) return &sequences[slot->entry - 1];
-  const auto index = static_cast<std::uint32_t>(sequences.size());
-  keystroke_sequence* sequence = sequences.add();
-  if (!sequence) return nullptr;
-  sequence->count = static_cast<std::uint8_t>(codes.size());
-  std::copy(codes.begin(), codes.end(), sequence->codes.begin());
-  defs.sequence_index.insert(slot, hash, index);
-  return sequence;
+  return find_or_add(
+      defs.keystroke_sequences, defs.sequence_index, hash_of_keys(codes),
+      [&](const keystroke_sequence& sequence) {
+        const auto keys = sequence.keys();
+        return std::equal(keys.begin(), keys.end(), codes.begin(), codes.end());
+      },
+      [&](keystroke_sequence& sequence) {
+        sequence.count = static_cast<std::uint8_t>(codes.size());
+        std::copy(codes.begin(), codes.end(), sequence.codes.begin());
+      });
 }
 
 std::uint16_t read_decimal_code(parser& p) {

@@ -16,19 +16,13 @@ bool same_name(std::string_view a, std::string_view b) {
 }  // namespace
 
 label_entry* label_named(parser& p, std::string_view name) {
-  record_list<label_entry>& labels = p.defs.labels;
-  const std::uint32_t hash = hash_of_name(name);
-  record_index::slot* slot = p.defs.label_index.find(
-      hash, [&](std::uint32_t index) { return same_name(labels[index].name(), name); });
-  if (!slot) return nullptr;
-  if (slot->entry != 0) return &labels[slot->entry - 1];
-  const auto index = static_cast<std::uint32_t>(labels.size());
-  label_entry* entry = labels.add();
-  if (!entry) return nullptr;
-  entry->name_length = static_cast<std::uint8_t>(name.size());
-  std::copy(name.begin(), name.end(), entry->name_text.begin());
-  p.defs.label_index.insert(slot, hash, index);
-  return entry;
+  return find_or_add(
+      p.defs.labels, p.defs.label_index, hash_of_name(name),
+      [&](const label_entry& label) { return same_name(label.name(), name); },
+      [&](label_entry& label) {
+        label.name_length = static_cast<std::uint8_t>(name.size());
+        std::copy(name.begin(), name.end(), label.name_text.begin());
+      });
 }
 
 label_entry* find_label(parser& p) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "source/arena.h"
+#include "source/record_lists.h"
 
 namespace kvr {
 
@@ -56,6 +57,23 @@ class record_index {
   std::uint32_t capacity_ = 0;
   std::uint32_t count_ = 0;
 };
+
+// The record of `list` whose key has hash `hash` and for which `same(record)`
+// holds, found through `index`; else a new record at the end of the list,
+// given its key by `fill`, which the index learns. Null when memory is exhausted.
+template <typename T, typename Same, typename Fill>
+T* find_or_add(record_list<T>& list, record_index& index, std::uint32_t hash, Same same,
+               Fill fill) {
+  record_index::slot* slot = index.find(hash, [&](std::uint32_t at) { return same(list[at]); });
+  if (!slot) return nullptr;
+  if (slot->entry != 0) return &list[slot->entry - 1];
+  const auto at = static_cast<std::uint32_t>(list.size());
+  T* record = list.add();
+  if (!record) return nullptr;
+  fill(*record);
+  index.insert(slot, hash, at);
+  return record;
+}
 
 // FNV-1a, 32 bits: the hash of the keys of labels and keystroke sequences.
 class key_hash {
