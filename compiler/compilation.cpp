@@ -12,7 +12,9 @@ compilation::compilation(source_bytes& source, text_sink& out, compile_options o
       memory_(report_, options.arena_block_bytes),
       scan_(source_, report_),
       defs_(memory_),
-      parser_{scan_, report_, defs_} {}
+      parser_{scan_, report_, defs_} {
+  defs_.keep_label_mentions = options.keep_label_mentions;
+}
 
 bool compilation::compile(program_output& output) {
   set_defaults(defs_);

@@ -21,6 +21,8 @@ struct compile_options {
   std::string_view source_name = {};  // as reports name the source
   // What the compilation's memory asks of the system at once.
   std::size_t arena_block_bytes = arena::default_block_bytes;
+  // Keeps the place of every label's every mention (for an editor).
+  bool keep_label_mentions = false;
 };
 
 // One compilation of one source: it owns the listing, the reports, the

@@ -29,6 +29,12 @@ class ostream_sink final : public text_sink {
   std::ostream& out_;
 };
 
+// Text that nobody reads.
+class discarding_sink final : public text_sink {
+ public:
+  void write(std::string_view) override {}
+};
+
 class string_sink final : public text_sink {
  public:
   void write(std::string_view text) override { text_.append(text); }

@@ -121,8 +121,6 @@ void image_writer::write_action_block(action_list& owner) {
   }
 }
 
-// A menu without a position of its own takes the global anchor as it stands
-// at the end of the source.
 void image_writer::write_menu(menu_definition& menu) {
   mark_offset(menu.label);
   emit_word(static_cast<std::uint16_t>(menu.item_count));
@@ -130,12 +128,7 @@ void image_writer::write_menu(menu_definition& menu) {
   emit_reference(&menu);
   emit_word(static_cast<std::uint16_t>(menu.item_count + 2));
   emit_word(static_cast<std::uint16_t>(menu.width));
-  const option_block& o = defs_.options;
-  const bool own = menu.position != 0;
-  const box_corner corner = anchor_corner(
-      own ? menu.position : static_cast<std::int16_t>(o[menu_position]),
-      own ? menu.column : static_cast<std::int16_t>(o[menu_column]),
-      own ? menu.row : static_cast<std::int16_t>(o[menu_row]), menu.item_count, menu.width);
+  const box_corner corner = menu_corner(menu, defs_.options);
   emit_byte(corner.column);
   emit_byte(corner.row);
   emit_line(menu.title, menu.width, frame_style::top);
@@ -159,6 +152,16 @@ void image_writer::write_comments() {
     for (const std::uint8_t byte : image_format::comment_line_end) emit_byte(byte);
   }
   emit_byte(image_format::comment_terminator);
+}
+
+// A menu without a position of its own takes the global anchor as it stands
+// at the end of the source.
+box_corner menu_corner(const menu_definition& menu, const option_block& o) {
+  const bool own = menu.position != 0;
+  return anchor_corner(own ? menu.position : static_cast<std::int16_t>(o[menu_position]),
+                       own ? menu.column : static_cast<std::int16_t>(o[menu_column]),
+                       own ? menu.row : static_cast<std::int16_t>(o[menu_row]), menu.item_count,
+                       menu.width);
 }
 
 box_corner anchor_corner(std::int16_t position, std::int16_t column, std::int16_t row,

@@ -9,6 +9,7 @@
 #include "source/arena.h"
 #include "source/record_index.h"
 #include "source/record_lists.h"
+#include "source/source_cursor.h"
 
 namespace kvr {
 
@@ -190,6 +191,17 @@ inline constexpr option_block default_options = [] {
 // The exit item's text until an exitmenu statement gives another.
 inline constexpr std::string_view default_exit_text = "Exit Pop-up";
 
+// Where a label's name is written, for a front end that navigates a source:
+// a prefix in front of a statement (which the statement may drop), a prefix
+// that became the label's definition, or a reference.
+enum class label_use : std::uint8_t { prefix, definition, reference };
+
+struct label_mention {
+  label_entry* label = nullptr;
+  source_place place;  // of the name's first character
+  label_use use = label_use::prefix;
+};
+
 // Everything the statements of a source define. Lists keep source order and
 // never move their records, so records may point at one another; all of it
 // lives in the compilation's arena.
@@ -210,6 +222,9 @@ struct definition_state {
   label_entry* pending_label = nullptr;
   stored_text exit_text;
   option_block options{};
+  // Every mention of a label in source order, kept only when asked for.
+  bool keep_label_mentions = false;
+  record_list<label_mention> label_mentions{memory};
 
   // Look-up indexes: labels by name without regard to case, sequences by their keys.
   record_index label_index{memory};

@@ -13,7 +13,7 @@ namespace {
 
 using enum pending_label_use;
 
-constexpr std::array<statement_keyword, 16> statement_table{{
+constexpr std::array<statement_keyword, 16> statement_list{{
     {statement_words::sensitivity, dropped, parse_sensitivity},
     {statement_words::hysteresis, dropped, parse_hysteresis},
     {statement_words::reversevideo, dropped, parse_reversevideo},
@@ -31,7 +31,7 @@ constexpr std::array<statement_keyword, 16> statement_table{{
     {statement_words::menu, defined, parse_menu},
     {statement_words::mouse, dropped, parse_mouse},
 }};
-constexpr word_index<statement_table, &statement_keyword::keyword> statement_index;
+constexpr word_index<statement_list, &statement_keyword::keyword> statement_index;
 
 constexpr std::array<clause_keyword<menu_definition>, 5> menu_clause_list{{
     {menu_clause_words::title, read_menu_title},
@@ -65,10 +65,10 @@ constexpr word_index<action_clause_list, &clause_keyword<action_list>::keyword> 
 
 const statement_keyword* find_statement(std::string_view word, std::uint32_t hash) {
   const int found = statement_index.find(word, hash);
-  return found < 0 ? nullptr : &statement_table[static_cast<std::size_t>(found)];
+  return found < 0 ? nullptr : &statement_list[static_cast<std::size_t>(found)];
 }
 
-std::span<const statement_keyword> statement_keywords() { return statement_table; }
+const std::span<const statement_keyword> statement_table{statement_list};
 
 const clause_table<menu_definition> menu_clauses{
     menu_clause_list,

@@ -38,12 +38,16 @@ struct clause_table {
   std::span<const clause_keyword<Record>> clauses;
   // The index of the clause whose keyword is `word` (with hash `hash`), or -1.
   int (*find)(std::string_view word, std::uint32_t hash);
+
+  auto begin() const { return clauses.begin(); }
+  auto end() const { return clauses.end(); }
 };
 
 // The statement whose keyword is `word` (with hash `hash`); null for none.
 // No statement keyword can be a label.
 const statement_keyword* find_statement(std::string_view word, std::uint32_t hash);
-std::span<const statement_keyword> statement_keywords();
+// Every statement, in the order of the language's description.
+extern const std::span<const statement_keyword> statement_table;
 
 extern const clause_table<menu_definition> menu_clauses;
 extern const clause_table<cursor_definition> cursor_clauses;

@@ -13,7 +13,37 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
+void note_mention(definition_state& defs, label_entry* label, source_place place, label_use use) {
+  if (!defs.keep_label_mentions || !label) return;
+  if (label_mention* mention = defs.label_mentions.add()) *mention = {label, place, use};
+}
+
+// The pending label's prefix is its latest one: nothing but other prefixes
+// can come between a prefix and the definition that takes it.
+void note_definition(definition_state& defs, label_entry& label) {
+  if (!defs.keep_label_mentions) return;
+  for (std::size_t i = defs.label_mentions.size(); i-- > 0;) {
+    label_mention& mention = defs.label_mentions[i];
+    if (mention.label == &label && mention.use == label_use::prefix) {
+      mention.use = label_use::definition;
+      return;
+    }
+  }
+}
+
+// Where the name about to be read begins (find_label reads it after the same
+// blanks), when mentions are kept.
+source_place name_place(parser& p) {
+  if (!p.defs.keep_label_mentions) return {};
+  p.scan.skip_blanks();
+  return p.scan.place();
+}
+
 }  // namespace
+
+void note_label_prefix(parser& p, label_entry* label, source_place place) {
+  note_mention(p.defs, label, place, label_use::prefix);
+}
 
 label_entry* label_named(parser& p, std::string_view name) {
   return find_or_add(
@@ -35,7 +65,9 @@ label_entry* find_label(parser& p) {
 }
 
 void take_label_prefix(parser& p) {
+  const source_place place = name_place(p);
   p.defs.pending_label = find_label(p);
+  note_label_prefix(p, p.defs.pending_label, place);
   p.scan.expect_literal(":");
 }
 
@@ -47,6 +79,7 @@ void define_label(parser& p, label_kind kind) {
   }
   label.kind = kind;
   label.defined = true;
+  note_definition(p.defs, label);
 }
 
 label_entry* take_pending_label(parser& p, label_kind kind, text_view unlabeled_warning) {
@@ -60,7 +93,9 @@ label_entry* take_pending_label(parser& p, label_kind kind, text_view unlabeled_
 }
 
 label_entry* reference_label(parser& p, label_kind kind) {
+  const source_place place = name_place(p);
   label_entry* label = find_label(p);
+  note_mention(p.defs, label, place, label_use::reference);
   if (!label) {
     p.scan.expect_literal(")");
     return nullptr;
@@ -78,11 +113,11 @@ void check_labels(parser& p) {
   for (const label_entry& label : p.defs.labels) {
     if (label.ref_count == 0) {
       p.report.clear_suppression();
-      p.report.report_warning_plain("Label %s is not referenced", {label.name()});
+      p.report.report_warning_plain(label_not_referenced, {label.name()});
     }
     if (!label.defined) {
       p.report.clear_suppression();
-      p.report.report_error_plain("Label %s is not defined", {label.name()});
+      p.report.report_error_plain(label_not_defined, {label.name()});
     }
   }
 }

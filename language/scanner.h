@@ -91,6 +91,8 @@ class scanner {
   reports& report() { return report_; }
   // Where the scanner stands, for a report that points at it.
   source_cursor cursor() const { return source_.cursor_at(position_); }
+  // Where the scanner stands, as an editor counts it.
+  source_place place() const { return source_.place_at(position_); }
   // A statement begins where the scanner stands.
   void begin_statement() { report_.begin_statement(source_, position_); }
 

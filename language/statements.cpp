@@ -38,7 +38,9 @@ bool dispatch_statement(parser& p) {
         p.scan.rest()[word.text.size()] != ':') {
       return false;
     }
+    const source_place place = p.scan.place();
     p.defs.pending_label = label_named(p, word.text.substr(0, name_significant_length));
+    note_label_prefix(p, p.defs.pending_label, place);
     p.scan.advance(word.text.size());
     p.scan.expect_literal(":");
   }

@@ -46,6 +46,12 @@ void reports::print_gnu_line(report_kind kind, const source_cursor* at, std::str
 bool reports::report(report_kind kind, const source_cursor* at, std::string_view format,
                      message_args args) {
   if (reports_suppressed_ || stopped_) return false;
+  if (recorder_) {
+    const source_place place = at ? at->file_place() : source_place{};
+    recorder_->record(kind == report_kind::error, format, args,
+                      at && !at->past_end ? &place : nullptr,
+                      statement_begun_ ? &statement_place_ : nullptr);
+  }
   if (style_.format == diagnostic_format::gnu) {
     print_gnu_line(kind, at, format, args);
   } else {
@@ -91,10 +97,18 @@ void reports::begin_statement(const source_listing& source, std::size_t column) 
   }
   reports_suppressed_ = false;
   suppressed_line_count_ = 0;
+  if (recorder_ && !source.end_of_source()) {
+    statement_place_ = source.place_at(column);
+    statement_begun_ = true;
+  }
 }
 
 void reports::begin_statement(const source_cursor& at) {
   reports_suppressed_ = false;
+  if (recorder_ && !at.past_end) {
+    statement_place_ = at.file_place();
+    statement_begun_ = true;
+  }
   if (suppressed_line_count_ > 1) {
     report_warning_at_cursor(at, "Compilation continued after skipping %d lines",
                              {suppressed_line_count_});

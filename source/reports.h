@@ -20,6 +20,20 @@ struct report_style {
   std::string_view file_name;  // names the source in gnu reports
 };
 
+// Receives every report as it is made, for a front end that shows reports
+// itself (an editor): whether it is an error, its message's format and
+// arguments, the place it points at (null for a plain report and for one past
+// the end of the source), and the end of the keyword of the statement or
+// clause being read (null before the first).
+class report_recorder {
+ public:
+  virtual void record(bool error, text_view format, message_args args, const source_place* place,
+                      const source_place* statement) = 0;
+
+ protected:
+  ~report_recorder() = default;
+};
+
 // Every error and warning of a compilation: their format, their counts, and
 // the suppression of follow-up reports until the next statement begins. Also
 // the end of a run whose memory is exhausted: after that nothing is printed.
@@ -33,6 +47,10 @@ class reports {
   void report_error_plain(text_view format, message_args args = {});
   void report_warning_at_cursor(const source_cursor& at, text_view format, message_args args = {});
   void report_warning_plain(text_view format, message_args args = {});
+
+  // Hands every report made from now on to `recorder` too, besides printing it;
+  // `recorder` must outlive the reports.
+  void record_into(report_recorder& recorder) { recorder_ = &recorder; }
 
   // Ends suppression; warns at `at` when more than one line was skipped since.
   void begin_statement(const source_cursor& at);
@@ -69,6 +87,9 @@ class reports {
 
   text_sink& out_;
   report_style style_;
+  report_recorder* recorder_ = nullptr;
+  source_place statement_place_;
+  bool statement_begun_ = false;
   bool reports_suppressed_ = false;
   bool stopped_ = false;
   std::int64_t suppressed_line_count_ = 0;

@@ -49,6 +49,10 @@ class source_listing {
 
   // The place at `column` of the current line, also as an editor counts it.
   source_cursor cursor_at(std::size_t column) const;
+  // The same place as an editor counts it, alone.
+  source_place place_at(std::size_t column) const {
+    return {file_line_number_, file_column_offset_ + column + 1};
+  }
 
  private:
   void clean_line();

@@ -24,14 +24,18 @@ make_tree() {
 |---|---|---|
 | `low/` | the bottom layer; it names `mid/` here only in passing | nothing outside `low/` |
 | `mid/` | the middle | `low/` |
-| `top/` | the top | of `low/` only `low/api.h` |
+| `top/` | the top | of `low/` only `low/api.h`, and `mid/` and `mid/sub/` |
 | `tests/` | tests | everything |
 MAP
   printf '#pragma once\n' >"$scratch/tree/low/api.h"
   printf '#pragma once\n' >"$scratch/tree/low/detail.h"
   printf '#include "low/api.h"\n#include "low/detail.h"\n#include <vector>\n' \
     >"$scratch/tree/mid/mid.cpp"
-  printf '#include "low/api.h"\n' >"$scratch/tree/top/top.cpp"
+  mkdir -p "$scratch/tree/mid/sub"
+  printf '#pragma once\n' >"$scratch/tree/mid/sub/part.h"
+  # A folder named beside a folder inside it still gives all of itself.
+  printf '#include "low/api.h"\n#include "mid/mid.h"\n#include "mid/sub/part.h"\n' \
+    >"$scratch/tree/top/top.cpp"
   # A unit test may use the test support too; tests/ may include anything.
   printf '#include "top/top.h"\n#include "tests/support/help.h"\n' >"$scratch/tree/top/top_test.cpp"
   printf '#include "mid/mid.h"\n' >"$scratch/tree/tests/support/help.h"

@@ -7,10 +7,8 @@ set -euo pipefail
 kvr=$1
 source=$2
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v vim >/dev/null; then
-  echo "vim is missing (scripts/install-deps.sh installs it)"
-  exit 1
-fi
+# shellcheck source=headless_vim.sh
+source "$here/headless_vim.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$source" "$work/EDITOR.KVR"
@@ -22,7 +20,7 @@ if [ "$status" -ne 1 ]; then
   echo "kvr exited with $status, not 1"
   exit 1
 fi
-vim -Nu NONE -i NONE -n -es -S "$here/quickfix_entries.vim" </dev/null
+headless_vim -S "$here/quickfix_entries.vim"
 # The first line is the banner, with the version in it.
 if ! diff -u "$here/expected_entries.txt" <(tail -n +2 entries.txt); then
   echo "vim read these reports differently:"

@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
   }
   std::set<std::string> words(std::begin(lexical_tokens), std::end(lexical_tokens));
   for (const kvr::key_name& key : kvr::key_name_table) words.emplace(key.name);
-  add_keywords(kvr::statement_keywords(), words);
-  add_keywords(kvr::menu_clauses.clauses, words);
-  add_keywords(kvr::cursor_clauses.clauses, words);
-  add_keywords(kvr::action_clauses.clauses, words);
+  add_keywords(kvr::statement_table, words);
+  add_keywords(kvr::menu_clauses, words);
+  add_keywords(kvr::cursor_clauses, words);
+  add_keywords(kvr::action_clauses, words);
   add_keywords(kvr::anchor_keywords, words);
   add_keywords(kvr::combination_keywords, words);
   add_keywords(kvr::flag_keywords, words);

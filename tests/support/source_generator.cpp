@@ -330,7 +330,7 @@ std::string source_builder::new_label(char initial) {
     std::string folded = name;
     for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool taken = false;
-    for (const kvr::statement_keyword& s : kvr::statement_keywords()) taken |= folded == s.keyword;
+    for (const kvr::statement_keyword& s : kvr::statement_table) taken |= folded == s.keyword;
     for (const kvr::combination_keyword& c : kvr::combination_keywords)
       taken |= folded == c.keyword;
     folded.resize(std::min<std::size_t>(folded.size(), 12));

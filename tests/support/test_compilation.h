@@ -9,6 +9,7 @@
 
 #include "compiler/compilation.h"
 #include "compiler/host_streams.h"
+#include "compiler/report_records.h"
 #include "language/statements.h"
 
 namespace kvr {
