@@ -9,12 +9,13 @@
 #     11 times the time.
 # Sources and menu programs live on tmpfs (/dev/shm), so that the disk is not
 # what is measured; the menu program is still renamed into place durably.
-# Each figure is the fastest of several runs. Usage: bench/run.sh [BUILD_FOLDER]
+# Each figure is the fastest of several runs. Usage: bench/run.sh [BUILD_FOLDER];
+# KVR=PROGRAM times another kvr (an earlier build, say) with the same sources.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 cmake --build "$build" -j"$(nproc)" --target kvr kvr_bench_source kvr_process_timer >/dev/null
-kvr=$build/kvr
+kvr=${KVR:-$build/kvr}
 write_source=$build/bench/kvr_bench_source
 timer=$build/bench/kvr_process_timer
 
@@ -26,8 +27,23 @@ else
 fi
 trap 'rm -rf "$work"' EXIT
 
-# time RUNS COMMAND...: the fastest run's microseconds, the median's, the largest peak in KB.
+# measure RUNS COMMAND...: the fastest run's microseconds, the median's, the largest peak in KB.
 measure() { "$timer" "$@"; }
+# The same for two commands, timed in turns, so that a busy moment of the
+# machine falls on both: the first's figures, then the second's.
+measure_pair() {  # RUNS "COMMAND A" "COMMAND B"
+  local best_a="" best_b=""
+  for _ in 1 2 3; do
+    # shellcheck disable=SC2086
+    local a b
+    a=$(measure "$1" $2)
+    b=$(measure "$1" $3)
+    if [ -z "$best_a" ] || [ "$(field "$a" 1)" -lt "$(field "$best_a" 1)" ]; then best_a=$a; fi
+    if [ -z "$best_b" ] || [ "$(field "$b" 1)" -lt "$(field "$best_b" 1)" ]; then best_b=$b; fi
+  done
+  echo "$best_a"
+  echo "$best_b"
+}
 field() { echo "$1" | cut -d' ' -f"$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v value="$1" -v goal="$2" -v sense="$3" \
@@ -42,8 +58,8 @@ echo
 "$write_source" definitions_bytes 20000000 "$work/DEFS.KVR"
 "$write_source" small 0 "$work/SMALL.KVR"
 
-wc_run=$(measure 7 /usr/bin/wc -l "$work/COMMENTS.KVR")
-comments_run=$(measure 7 "$kvr" "$work/COMMENTS.KVR")
+{ read -r wc_run; read -r comments_run; } < <(measure_pair 3 "/usr/bin/wc -l $work/COMMENTS.KVR" \
+  "$kvr $work/COMMENTS.KVR")
 comments_ratio=$(ratio "$(field "$comments_run" 1)" "$(field "$wc_run" 1)")
 row "comment-heavy source (25 MB), times wc -l" "$comments_ratio" "<= 4" \
   "$(verdict "$comments_ratio" 4 max)  ($(field "$comments_run" 1) us against $(field "$wc_run" 1) us)"
@@ -59,7 +75,7 @@ defs_memory=$(awk -v peak="$(field "$defs_run" 3)" -v base="$(field "$small_run"
 row "  peak memory, bytes per source byte" "$defs_memory" "<= 2" \
   "$(verdict "$defs_memory" 2 max)  ($(field "$defs_run" 3) KB at the peak, a small compile $(field "$small_run" 3) KB)"
 
-true_run=$(measure 51 /bin/true)
+{ read -r true_run; read -r small_run; } < <(measure_pair 51 /bin/true "$kvr $work/SMALL.KVR")
 small_ratio=$(ratio "$(field "$small_run" 1)" "$(field "$true_run" 1)")
 row "small compile ($(stat -c %s "$work/SMALL.KVR") bytes), times /bin/true" "$small_ratio" "<= 2" \
   "$(verdict "$small_ratio" 2 max)  ($(field "$small_run" 1) us against $(field "$true_run" 1) us; medians $(field "$small_run" 2) and $(field "$true_run" 2))"
