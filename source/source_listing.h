@@ -35,10 +35,6 @@ class source_listing {
   std::string_view scan_line() const {
     return {reinterpret_cast<const char*>(scan_), scan_length_};
   }
-  // The byte of the cleaned line at `index`; 0 at and past its end.
-  unsigned char scan_char(std::size_t index) const {
-    return index < scan_length_ ? scan_[index] : 0;
-  }
   // The line as read, its line feed removed (unless it ends inside quoted
   // text, comments included) and cut at its first NUL. Made when first asked
   // for, and valid until the next line is read.
