@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "compiler/compilation.h"
+#include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
 #include "compiler/output_file.h"
 #include "compiler/preview_commands.h"
@@ -105,13 +105,14 @@ std::string prompt_for_source(std::istream& in, std::ostream& out) {
 int compile_to(const source_names& names, compile_options options, std::ostream& out,
                std::ostream& err) {
   errno = 0;
-  std::ifstream source(names.source, std::ios::binary);
+  std::optional<file_source> source = file_source::open(names.source);
   const int open_error = errno;  // as the failed open left it
-  std::error_code error;
-  if (!source || std::filesystem::is_directory(names.source, error)) {
+  if (!source) {
     out << "Input file " << names.source.string() << " cannot be opened.\n";
     err << "kvr: " << names.source.string()
-        << (source ? " is a folder" : " cannot be opened: " + system_reason(open_error)) << "\n";
+        << (open_error == EISDIR ? " is a folder"
+                                 : " cannot be opened: " + system_reason(open_error))
+        << "\n";
     return exit_not_generated;
   }
   if (output_is_source(names)) {
@@ -124,17 +125,22 @@ int compile_to(const source_names& names, compile_options options, std::ostream&
     err << "kvr: " << names.output.string() << " " << output.failure << "\n";
     return exit_not_generated;
   }
-  options.source_name = names.source.string();
-  compilation run(source, out, options);
-  if (run.compile()) {
+  const std::string source_name = names.source.string();
+  options.source_name = source_name;
+  ostream_sink sink(out);
+  program_bytes program;
+  compilation run(*source, sink, options);
+  if (run.compile(program)) {
     // A run whose report could not be written fails whole: nothing replaced.
     if (!out.flush()) return exit_not_generated;
-    if (auto failure = output.file->commit(run.program())) {
+    if (auto failure = output.file->commit(program.bytes())) {
       run.report().report_error_plain("Output file %s cannot be written: %s",
                                       {names.output.string(), *failure});
     }
   }
-  print_summary(out, run.report(), run.generated_size());
+  // Its reports have said so; the temporary file goes with `output`.
+  if (run.out_of_memory()) return exit_out_of_memory;
+  print_summary(sink, run.report(), run.generated_size());
   return run.report().error_count() == 0 ? exit_generated : exit_not_generated;
 }
 

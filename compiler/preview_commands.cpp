@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
 #include "compiler/color_choice.h"
 #include "compiler/compilation.h"
 #include "compiler/driver.h"
+#include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
 #include "compiler/input_file.h"
 #include "compiler/replacement_file.h"
@@ -62,7 +63,7 @@ std::vector<std::optional<std::string>> labels_of(const image_model::menu_image&
   for (const image_model::menu_block& menu : image.menus) {
     const auto found = label_at.find(menu.item_table);
     const bool labelled = found != label_at.end() && found->second != nullptr;
-    labels.push_back(labelled ? std::optional(found->second->name) : std::nullopt);
+    labels.push_back(labelled ? std::optional(std::string(found->second->name())) : std::nullopt);
   }
   return labels;
 }
@@ -70,8 +71,8 @@ std::vector<std::optional<std::string>> labels_of(const image_model::menu_image&
 // Compiles the source in memory. On errors the compiler's reports and
 // summary go to `out` as in a normal run, and there is no image; warnings of
 // a successful compilation are not shown.
-std::optional<menus_to_show> compile_in_memory(const std::string& file, std::ostream& out,
-                                               std::ostream& err) {
+std::optional<menus_to_show> compile_source_file(const std::string& file, std::ostream& out,
+                                                 std::ostream& err) {
   const source_names names = derive_source_names(file);
   const input_file_bytes bytes = read_regular_file(names.source, SIZE_MAX);
   if (!bytes.bytes) {
@@ -79,15 +80,18 @@ std::optional<menus_to_show> compile_in_memory(const std::string& file, std::ost
     err << "kvr: " << names.source.string() << " " << bytes.failure << "\n";
     return std::nullopt;
   }
-  std::istringstream source(std::string(bytes.bytes->begin(), bytes.bytes->end()));
-  std::ostringstream reports;
+  memory_source source({reinterpret_cast<const char*>(bytes.bytes->data()), bytes.bytes->size()});
+  string_sink reports;
+  program_bytes program;
   compilation run(source, reports, {});
-  if (!run.compile()) {
+  if (!run.compile(program)) {
+    // The reports said so; the driver ends the run as for any exhausted memory.
+    if (run.out_of_memory()) throw std::bad_alloc();
     print_summary(reports, run.report(), run.generated_size());
-    out << reports.str();
+    out << reports.text();
     return std::nullopt;
   }
-  image_model::read_result read = read_menu_program(run.program());
+  image_model::read_result read = read_menu_program(program.bytes());
   if (read.error) {
     err << "kvr: the menu image compiled from " << names.source.string()
         << " does not read back: " << read.error->message << ".\n";
@@ -99,7 +103,7 @@ std::optional<menus_to_show> compile_in_memory(const std::string& file, std::ost
 
 std::optional<menus_to_show> menus_of(const std::string& file, std::ostream& out,
                                       std::ostream& err) {
-  if (!names_menu_program(file)) return compile_in_memory(file, out, err);
+  if (!names_menu_program(file)) return compile_source_file(file, out, err);
   std::optional<image_model::menu_image> image = read_menu(file, err);
   if (!image) return std::nullopt;
   const std::size_t count = image->menus.size();

@@ -5,88 +5,122 @@
 namespace kvr {
 
 namespace {
-constexpr std::string_view error_kind = "****** Error: ";
-constexpr std::string_view warning_kind = "****** Warning: ";
-constexpr std::string_view report_end = "  ******\n";
+constexpr text_view error_kind = "****** Error: ";
+constexpr text_view warning_kind = "****** Warning: ";
+constexpr text_view report_end = "  ******\n";
 }  // namespace
 
 void reports::print_caret_line(const source_cursor& at) {
   if (at.past_end) return;
   const std::string_view line = at.line;
   // A listed line has been printed already; only the caret is due.
-  if (!at.line_listed) out_ << line_number_prefix(at.line_number, '.') << line << '\n';
-  out_ << "    \t";
-  for (std::size_t k = 0; k < at.column; ++k) {
-    out_ << (k < line.size() && line[k] == '\t' ? '\t' : ' ');
+  if (!at.line_listed) {
+    write_line_number_prefix(out_, at.line_number, '.');
+    out_.write(line);
+    out_.write("\n");
   }
-  out_ << "^\n";
+  out_.write("    \t");
+  for (std::size_t k = 0; k < at.column; ++k) {
+    out_.write(k < line.size() && line[k] == '\t' ? "\t" : " ");
+  }
+  out_.write("^\n");
 }
 
-void reports::print_gnu_line(report_kind kind, const source_cursor* at,
-                             const std::string& message) {
-  out_ << style_.file_name;
+void reports::print_gnu_line(report_kind kind, const source_cursor* at, std::string_view format,
+                             message_args args) {
+  out_.write(style_.file_name);
   // After the end of the source there is no line to point at.
-  if (at && !at->past_end) out_ << ':' << at->file_line_number << ':' << at->file_column();
-  out_ << (kind == report_kind::error ? ": error: " : ": warning: ") << message << '\n';
+  if (at && !at->past_end) {
+    out_.write(":");
+    out_.write(decimal(at->file_line_number).text());
+    out_.write(":");
+    out_.write(decimal(static_cast<std::int64_t>(at->file_column())).text());
+  }
+  out_.write(kind == report_kind::error ? ": error: " : ": warning: ");
+  write_message(out_, format, args);
+  out_.write("\n");
 }
 
-// `at` is null for a plain report, which points at no place.
-void reports::print(report_kind kind, const source_cursor* at, std::string_view format,
-                    message_args args) {
-  const std::string message = format_message(format, args);
-  if (records_) {
-    std::optional<source_place> place;
-    if (at && !at->past_end) place = at->file_place();
-    records_->push_back({kind == report_kind::error, message, place, statement_place_});
+// `at` is null for a plain report, which points at no place. False when the
+// report was suppressed.
+bool reports::report(report_kind kind, const source_cursor* at, std::string_view format,
+                     message_args args) {
+  if (reports_suppressed_ || stopped_) return false;
+  if (recorder_) {
+    const source_place place = at ? at->file_place() : source_place{};
+    recorder_->record(kind == report_kind::error, format, args,
+                      at && !at->past_end ? &place : nullptr,
+                      statement_begun_ ? &statement_place_ : nullptr);
   }
   if (style_.format == diagnostic_format::gnu) {
-    print_gnu_line(kind, at, message);
+    print_gnu_line(kind, at, format, args);
+  } else {
+    if (at) {
+      print_caret_line(*at);
+    } else {
+      out_.write("\n");
+    }
+    out_.write(kind == report_kind::error ? error_kind : warning_kind);
+    write_message(out_, format, args);
+    out_.write(report_end);
+  }
+  if (kind == report_kind::error) {
+    ++error_count_;
+    reports_suppressed_ = true;
+  } else {
+    ++warning_count_;
+  }
+  return true;
+}
+
+void reports::report_error_at_cursor(const source_cursor& at, text_view format, message_args args) {
+  report(report_kind::error, &at, format, args);
+}
+
+void reports::report_error_plain(text_view format, message_args args) {
+  report(report_kind::error, nullptr, format, args);
+}
+
+void reports::report_warning_at_cursor(const source_cursor& at, text_view format,
+                                       message_args args) {
+  report(report_kind::warning, &at, format, args);
+}
+
+void reports::report_warning_plain(text_view format, message_args args) {
+  report(report_kind::warning, nullptr, format, args);
+}
+
+void reports::begin_statement(const source_listing& source, std::size_t column) {
+  if (suppressed_line_count_ > 1 && !stopped_) {
+    begin_statement(source.cursor_at(column));
     return;
   }
-  if (at) {
-    print_caret_line(*at);
-  } else {
-    out_ << '\n';
+  reports_suppressed_ = false;
+  suppressed_line_count_ = 0;
+  if (recorder_ && !source.end_of_source()) {
+    statement_place_ = source.place_at(column);
+    statement_begun_ = true;
   }
-  out_ << (kind == report_kind::error ? error_kind : warning_kind) << message << report_end;
-}
-
-void reports::report_error_at_cursor(const source_cursor& at, std::string_view format,
-                                     message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::error, &at, format, args);
-  ++error_count_;
-  reports_suppressed_ = true;
-}
-
-void reports::report_error_plain(std::string_view format, message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::error, nullptr, format, args);
-  ++error_count_;
-  reports_suppressed_ = true;
-}
-
-void reports::report_warning_at_cursor(const source_cursor& at, std::string_view format,
-                                       message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::warning, &at, format, args);
-  ++warning_count_;
-}
-
-void reports::report_warning_plain(std::string_view format, message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::warning, nullptr, format, args);
-  ++warning_count_;
 }
 
 void reports::begin_statement(const source_cursor& at) {
   reports_suppressed_ = false;
-  if (!at.past_end) statement_place_ = at.file_place();
+  if (recorder_ && !at.past_end) {
+    statement_place_ = at.file_place();
+    statement_begun_ = true;
+  }
   if (suppressed_line_count_ > 1) {
     report_warning_at_cursor(at, "Compilation continued after skipping %d lines",
                              {suppressed_line_count_});
   }
   suppressed_line_count_ = 0;
+}
+
+void reports::stop_for_memory() {
+  if (stopped_) return;
+  out_.write("No more memory available");
+  out_.write("Compilation terminated");
+  stopped_ = true;
 }
 
 }  // namespace kvr
