@@ -50,9 +50,8 @@ inline bool operator==(const stored_text& stored, std::string_view text) {
   return stored && stored.view() == text;
 }
 
-// The hashes by which the look-up indexes find a label (its name, letters
-// folded) and a keystroke sequence (its keys).
-std::uint32_t hash_of_name(std::string_view name);
+// The hash by which the look-up index finds a keystroke sequence (labels are
+// found by their name's hash_of_word).
 std::uint32_t hash_of_keys(std::span<const std::uint16_t> keys);
 
 // A copy of `text` (at most max_text_length characters) in `memory`; none

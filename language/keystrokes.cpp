@@ -1,6 +1,7 @@
 #include "language/keystrokes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "language/key_tables.h"
 
@@ -9,6 +10,9 @@ namespace kvr {
 namespace {
 
 constexpr word_index<key_name_table, &key_name::name> key_name_index;
+
+constexpr text_view string_terminated_incorrectly = "String terminated incorrectly";
+constexpr text_view string_space_exhausted = "String space exhausted";
 
 class keystroke_collector {
  public:
@@ -29,26 +33,23 @@ class keystroke_collector {
   std::size_t count_ = 0;
 };
 
-// Walks quoted text on the current line, the opening quote first, handing
-// each character (a doubled quote character as one) to `take`, which consumes
-// it; the closing quote is consumed too. `take` returns false to stop early.
-template <typename Take>
-void read_quoted(parser& p, Take take) {
+// Each character of quoted text is a keystroke of its own, a doubled quote
+// character one; the quotes around it are consumed too.
+void read_quoted_keys(parser& p, keystroke_collector& keys) {
   scanner& scan = p.scan;
   const unsigned char quote = scan.take_char();
   for (;;) {
-    const unsigned char c = scan.current_char();
-    if (c == 0) {
-      p.error_at_cursor("String terminated incorrectly");
-      break;
+    for (std::size_t run = scan.run_before(quote); run > 0; --run) {
+      keys.add(character_keystroke(scan.take_char()));
     }
-    if (c == quote) {
-      if (scan.next_char() != quote) break;
-      scan.take_char();
+    if (scan.current_char() == 0) {
+      p.error_at_cursor(string_terminated_incorrectly);
+      return;
     }
-    if (!take(quote)) return;
+    scan.take_char();
+    if (scan.current_char() != quote) return;
+    keys.add(character_keystroke(scan.take_char()));
   }
-  scan.take_char();
 }
 
 // The record that holds `codes`, made at their first appearance.
@@ -117,21 +118,40 @@ std::optional<std::uint16_t> read_key_name(scanner& scan) {
 
 }  // namespace
 
+// Quoted text is taken a run at a time: what stands before the next quote
+// character comes as it is.
 stored_text read_text(parser& p) {
   scanner& scan = p.scan;
-  if (!is_quote_char(scan.skip_blanks())) return {};
+  const unsigned char quote = scan.skip_blanks();
+  if (!is_quote_char(quote)) return {};
+  scan.take_char();
   char text[max_text_length];
   std::size_t length = 0;
-  read_quoted(p, [&](unsigned char quote) {
-    if (length < max_text_length) {
-      text[length++] = static_cast<char>(scan.take_char());
-      return true;
+  for (;;) {
+    const std::size_t run = scan.run_before(quote);
+    const std::size_t kept = std::min(run, max_text_length - length);
+    std::memcpy(text + length, scan.rest(), kept);
+    length += kept;
+    scan.advance(kept);
+    if (kept < run) {
+      // The rest is skipped up to, not past, the next quote character.
+      p.error_at_cursor(string_space_exhausted);
+      scan.advance(run - kept);
+      break;
     }
-    // The rest is skipped up to, not past, the next quote character.
-    p.error_at_cursor("String space exhausted");
-    while (scan.current_char() != 0 && scan.current_char() != quote) scan.take_char();
-    return false;
-  });
+    if (scan.current_char() == 0) {
+      p.error_at_cursor(string_terminated_incorrectly);
+      break;
+    }
+    // The closing quote, or the first of two that stand for one.
+    scan.take_char();
+    if (scan.current_char() != quote) break;
+    if (length == max_text_length) {
+      p.error_at_cursor(string_space_exhausted);
+      break;
+    }
+    text[length++] = static_cast<char>(scan.take_char());
+  }
   return store_text(p.defs.memory, std::string_view(text, length));
 }
 
@@ -144,11 +164,7 @@ keystroke_sequence* read_keystrokes(parser& p) {
       keys.add(read_key_item(p));
       scan.expect_literal("]");
     } else if (is_quote_char(scan.current_char())) {
-      // Each character of quoted text is a keystroke of its own.
-      read_quoted(p, [&](unsigned char) {
-        keys.add(character_keystroke(scan.take_char()));
-        return true;
-      });
+      read_quoted_keys(p, keys);
     } else {
       const unsigned char c = scan.take_char();
       if (c == 0) {

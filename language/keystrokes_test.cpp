@@ -49,6 +49,15 @@ TEST(read_text, eighty_characters_at_most) {
   EXPECT_EQ(too_long.output(), "   1.\t" + too_long_source + "\n    \t" + std::string(81, ' ') +
                                    "^\n****** Error: String space exhausted  ******\n");
   EXPECT_EQ(too_long.scan().current_char(), '\'');  // the closing quote is left
+
+  // A doubled quote character is one character of the text, and may be the
+  // one that does not fit: the caret stands under its second quote.
+  const std::string doubled_source = "'" + std::string(79, 'a') + "''''x')";
+  test_parser doubled(doubled_source);
+  EXPECT_EQ(text_of(read_text(doubled.get())), std::string(79, 'a') + "'");
+  EXPECT_EQ(doubled.output(), "   1.\t" + doubled_source + "\n    \t" + std::string(83, ' ') +
+                                  "^\n****** Error: String space exhausted  ******\n");
+  EXPECT_EQ(doubled.scan().current_char(), '\'');
 }
 
 TEST(read_keystrokes, sequences) {

@@ -7,10 +7,16 @@ namespace kvr {
 
 namespace {
 
+// Letters without regard to case; names whose hashes agree are nearly always
+// spelt alike, so folding waits for a byte that differs.
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
-         });
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y && fold(x) != fold(y)) return false;
+  }
+  return true;
 }
 
 void note_mention(definition_state& defs, label_entry* label, source_place place, label_use use) {
@@ -45,18 +51,18 @@ void note_label_prefix(parser& p, label_entry* label, source_place place) {
   note_mention(p.defs, label, place, label_use::prefix);
 }
 
-label_entry* label_named(parser& p, std::string_view name) {
+label_entry* label_named(parser& p, scanner::name name) {
   return find_or_add(
-      p.defs.labels, p.defs.label_index, hash_of_name(name),
-      [&](const label_entry& label) { return same_name(label.name(), name); },
+      p.defs.labels, p.defs.label_index, name.hash,
+      [&](const label_entry& label) { return same_name(label.name(), name.text); },
       [&](label_entry& label) {
-        label.name_length = static_cast<std::uint8_t>(name.size());
-        std::copy(name.begin(), name.end(), label.name_text.begin());
+        label.name_length = static_cast<std::uint8_t>(name.text.size());
+        std::copy(name.text.begin(), name.text.end(), label.name_text.begin());
       });
 }
 
 label_entry* find_label(parser& p) {
-  const std::optional<std::string_view> name = p.scan.read_name();
+  const std::optional<scanner::name> name = p.scan.read_name();
   if (!name) {
     p.error_at_cursor("Required label not found");
     return nullptr;

@@ -9,8 +9,8 @@ namespace kvr {
 // there (none also when memory ran out).
 label_entry* find_label(parser& p);
 
-// The entry of `name` (at most 12 characters), created when it is new.
-label_entry* label_named(parser& p, std::string_view name);
+// The entry of `name`, created when it is new.
+label_entry* label_named(parser& p, scanner::name name);
 
 // A name followed directly by ":" in front of a statement.
 void take_label_prefix(parser& p);

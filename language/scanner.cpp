@@ -82,20 +82,20 @@ scanner::word scanner::peek_word() {
   return {std::string_view(reinterpret_cast<const char*>(at), length), hash.value()};
 }
 
-std::optional<std::string_view> scanner::read_name() {
-  const std::optional<std::pair<std::string_view, unsigned char>> name = peek_name();
-  if (!name) return std::nullopt;
-  while (is_name_char(current_char())) ++position_;
-  return name->first;
-}
-
-std::optional<std::pair<std::string_view, unsigned char>> scanner::peek_name() {
+// One pass over the name: its significant characters are hashed as they are
+// measured, the rest only skipped.
+std::optional<scanner::name> scanner::read_name() {
   if (!is_name_start(skip_blanks())) return std::nullopt;
   const unsigned char* at = rest();
+  word_hash hash;
   std::size_t length = 0;
-  while (is_name_char(at[length])) ++length;
-  const std::size_t kept = length < name_significant_length ? length : name_significant_length;
-  return std::pair{std::string_view(reinterpret_cast<const char*>(at), kept), at[length]};
+  for (unsigned char folded;
+       length < name_significant_length && (folded = name_folds[at[length]]) != 0; ++length) {
+    hash.add_folded(folded);
+  }
+  position_ += length;
+  while (is_name_char(current_char())) ++position_;
+  return name{{reinterpret_cast<const char*>(at), length}, hash.value()};
 }
 
 std::optional<std::int16_t> scanner::read_number() {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "language/characters.h"
 #include "language/definitions.h"
@@ -78,12 +77,25 @@ class scanner {
   void advance(std::size_t count) { position_ += count; }
   // The rest of the current line from the position; a 0 byte follows it.
   const unsigned char* rest() const { return text_ + position_; }
+  // How many characters of the current line stand between the position and
+  // the next `c` (all the rest of the line when no `c` follows). The runs
+  // asked for are short: a loop beats a library call.
+  std::size_t run_before(unsigned char c) const {
+    const unsigned char* at = rest();
+    std::size_t run = 0;
+    while (at[run] != c && at[run] != 0) ++run;
+    return run;
+  }
 
-  // A name: its first name_significant_length characters (the rest is
-  // consumed too); valid until the next line is read.
-  std::optional<std::string_view> read_name();
-  // The name at the position without consuming it, and the byte after it.
-  std::optional<std::pair<std::string_view, unsigned char>> peek_name();
+  // A name as labels keep it: its first name_significant_length characters,
+  // valid until the next line is read, and their hash_of_word.
+  struct name {
+    std::string_view text;
+    std::uint32_t hash = 0;
+  };
+  // The name at the position after the blanks, consumed whole (the characters
+  // past the significant ones too); none when no name starts there.
+  std::optional<name> read_name();
   std::optional<std::int16_t> read_number();
   void skip_item();
 
