@@ -45,12 +45,7 @@ source_place name_place(parser& p) {
   return p.scan.place();
 }
 
-}  // namespace
-
-void note_label_prefix(parser& p, label_entry* label, source_place place) {
-  note_mention(p.defs, label, place, label_use::prefix);
-}
-
+// The entry of `name`, created when it is new.
 label_entry* label_named(parser& p, scanner::name name) {
   return find_or_add(
       p.defs.labels, p.defs.label_index, name.hash,
@@ -60,6 +55,8 @@ label_entry* label_named(parser& p, scanner::name name) {
         std::copy(name.text.begin(), name.text.end(), label.name_text.begin());
       });
 }
+
+}  // namespace
 
 label_entry* find_label(parser& p) {
   const std::optional<scanner::name> name = p.scan.read_name();
@@ -73,7 +70,7 @@ label_entry* find_label(parser& p) {
 void take_label_prefix(parser& p) {
   const source_place place = name_place(p);
   p.defs.pending_label = find_label(p);
-  note_label_prefix(p, p.defs.pending_label, place);
+  note_mention(p.defs, p.defs.pending_label, place, label_use::prefix);
   p.scan.expect_literal(":");
 }
 

@@ -38,14 +38,7 @@ bool dispatch_statement(parser& p) {
         p.scan.rest()[word.text.size()] != ':') {
       return false;
     }
-    const source_place place = p.scan.place();
-    // The word's hash is the label's unless the name is cut short.
-    const std::string_view name = word.text.substr(0, name_significant_length);
-    const std::uint32_t hash = name.size() == word.text.size() ? word.hash : hash_of_word(name);
-    p.defs.pending_label = label_named(p, {name, hash});
-    note_label_prefix(p, p.defs.pending_label, place);
-    p.scan.advance(word.text.size());
-    p.scan.expect_literal(":");
+    take_label_prefix(p);
   }
 }
 

@@ -20,14 +20,17 @@ char* align_up(char* at, std::size_t alignment) {
 arena::arena(reports& report, std::size_t block_bytes)
     : report_(report), block_bytes_(block_bytes < 256 ? 256 : block_bytes) {}
 
-arena::~arena() {
-  for (block_header* list : {blocks_, spares_}) {
-    while (list) {
-      block_header* next = list->next;
-      ::operator delete(list);
-      list = next;
-    }
+void arena::free_blocks(block_header* list) {
+  while (list) {
+    block_header* next = list->next;
+    ::operator delete(list);
+    list = next;
   }
+}
+
+arena::~arena() {
+  free_blocks(blocks_);
+  free_blocks(spares_);
 }
 
 void arena::stop() {

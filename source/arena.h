@@ -49,6 +49,7 @@ class arena {
   static constexpr std::size_t header_room =
       (sizeof(block_header) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
   static char* data_of(block_header* block);
+  static void free_blocks(block_header* list);
   block_header* system_block(std::size_t bytes);
   void* own_block(std::size_t bytes);
   bool next_region();

@@ -34,24 +34,30 @@ constexpr std::array<unsigned char, 256> outside_quotes = [] {
 }();
 
 // The line is copied a machine word at a time; only the bytes that may need
-// more than a copy are then looked at one by one (see clean_line).
+// more than a copy are then looked at one by one (see clean_line). A 16-bit
+// build copies a byte at a time, which takes less code.
 using text_word = std::uintptr_t;
-constexpr bool words_in_memory_order = std::endian::native == std::endian::little;
+constexpr bool copy_by_words = sizeof(text_word) >= 8 && std::endian::native == std::endian::little;
 
-constexpr text_word each_byte(unsigned char byte) {
-  return static_cast<text_word>(~text_word{0} / 0xFF * byte);
+template <typename Word>
+constexpr Word each_byte(unsigned char byte) {
+  return static_cast<Word>(~Word{0} / 0xFF * byte);
 }
 
 // The high bit of each byte of `x` that is 0. Bytes above a 0 byte may be
 // marked too: every mark is looked at again.
-constexpr text_word zero_bytes(text_word x) { return (x - each_byte(1)) & ~x & each_byte(0x80); }
+template <typename Word>
+constexpr Word zero_bytes(Word x) {
+  return (x - each_byte<Word>(1)) & ~x & each_byte<Word>(0x80);
+}
 
 // Marks every byte that outside_quotes maps to something else, and more.
-constexpr text_word possibly_special(text_word w) {
-  const text_word high = w & each_byte(0x80);
-  const text_word control = (w - each_byte(0x20)) & ~w & each_byte(0x80);
-  return high | control | zero_bytes(w ^ each_byte(';')) | zero_bytes(w ^ each_byte('\'')) |
-         zero_bytes(w ^ each_byte('"'));
+template <typename Word>
+constexpr Word possibly_special(Word w) {
+  const Word high = w & each_byte<Word>(0x80);
+  const Word control = (w - each_byte<Word>(0x20)) & ~w & each_byte<Word>(0x80);
+  return high | control | zero_bytes(w ^ each_byte<Word>(';')) |
+         zero_bytes(w ^ each_byte<Word>('\'')) | zero_bytes(w ^ each_byte<Word>('"'));
 }
 
 // The quote still open after `text` when `quote` was open before it (0 for
@@ -172,7 +178,7 @@ void source_listing::clean_line() {
     if (outside_quotes[text[0]] != text[0] && !take(0)) return;
     i = 1;
   }
-  if constexpr (words_in_memory_order) {
+  if constexpr (copy_by_words) {
     for (; n - i >= sizeof(text_word); i += sizeof(text_word)) {
       text_word w;
       std::memcpy(&w, text + i, sizeof w);
