@@ -25,7 +25,7 @@ std::size_t match_word(std::string_view text, std::string_view word) {
 
 void scanner::read_next_line() {
   source_.read_source_line(report_);
-  position_ = 0;
+  at_ = text_;
 }
 
 unsigned char scanner::take_char_across_lines() {
@@ -41,7 +41,7 @@ unsigned char scanner::skip_lines() {
   for (;;) {
     const unsigned char c = current_char();
     if (c == ' ') {
-      ++position_;
+      ++at_;
     } else if (c != 0 || source_.end_of_source()) {
       return c;
     } else {
@@ -62,7 +62,7 @@ std::size_t scanner::match_here(text_view literal) const {
 bool scanner::accept_keyword(text_view keyword) {
   skip_blanks();
   const std::size_t length = match_word(rest_of_line(), keyword);
-  position_ += length;
+  at_ += length;
   return length != 0;
 }
 
@@ -93,8 +93,8 @@ std::optional<scanner::name> scanner::read_name() {
        length < name_significant_length && (folded = name_folds[at[length]]) != 0; ++length) {
     hash.add_folded(folded);
   }
-  position_ += length;
-  while (is_name_char(current_char())) ++position_;
+  at_ += length;
+  while (is_name_char(current_char())) ++at_;
   return name{{reinterpret_cast<const char*>(at), length}, hash.value()};
 }
 
