@@ -101,13 +101,10 @@ std::uint16_t read_hexadecimal_code(parser& p) {
 // follows is looked up once.
 std::optional<std::uint16_t> read_key_name(scanner& scan) {
   const unsigned char* at = scan.rest();
-  word_hash hash;
   for (std::size_t length = 1; length <= key_name_index.longest() && at[length - 1] != 0;
        ++length) {
-    hash.add(at[length - 1]);
     if (is_name_char(at[length])) continue;
-    const int found =
-        key_name_index.find({reinterpret_cast<const char*>(at), length}, hash.value());
+    const int found = key_name_index.find({reinterpret_cast<const char*>(at), length});
     if (found != key_name_index.not_found) {
       scan.advance(length);
       return key_name_table[static_cast<std::size_t>(found)].code;

@@ -71,15 +71,12 @@ void scanner::report_missing(text_view literal) {
   skip_item();
 }
 
-scanner::word scanner::peek_word() {
+std::string_view scanner::peek_word() {
   skip_blanks();
   const unsigned char* at = rest();
-  word_hash hash;
   std::size_t length = 0;
-  for (unsigned char folded; (folded = name_folds[at[length]]) != 0; ++length) {
-    hash.add_folded(folded);
-  }
-  return {std::string_view(reinterpret_cast<const char*>(at), length), hash.value()};
+  while (is_name_char(at[length])) ++length;
+  return {reinterpret_cast<const char*>(at), length};
 }
 
 // One pass over the name: its significant characters are hashed as they are

@@ -58,19 +58,15 @@ class scanner {
   bool accept_keyword(text_view keyword);
 
   // The word at the position after the blanks, the run of name characters
-  // there (empty when none), with its hash; nothing is consumed.
-  struct word {
-    std::string_view text;
-    std::uint32_t hash = 0;
-  };
-  word peek_word();
+  // there (empty when none); nothing is consumed.
+  std::string_view peek_word();
   // Consumes the word at the position when `index` finds it: its index in the
   // table, or word_index's not_found.
   template <const auto& table, auto member>
   int accept_word(const word_index<table, member>& index) {
-    const word w = peek_word();
-    const int found = index.find(w.text, w.hash);
-    if (found != index.not_found) at_ += w.text.size();
+    const std::string_view word = peek_word();
+    const int found = index.find(word);
+    if (found != index.not_found) at_ += word.size();
     return found;
   }
   // Consumes `count` characters of the current line, which the caller has seen.
