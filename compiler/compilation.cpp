@@ -1,5 +1,6 @@
 #include "compiler/compilation.h"
 
+#include "compiler/terminal_output.h"
 #include "image/image_format.h"
 #include "image/program_limits.h"
 #include "image/writer.h"
@@ -7,9 +8,11 @@
 
 namespace kvr {
 
-compilation::compilation(std::istream& source, std::ostream& out, compile_options options)
-    : source_(source, out, options.listing_enabled),
-      report_(out, {options.diagnostics, options.source_name}),
+compilation::compilation(std::istream& source, std::ostream& listing, std::ostream& reports,
+                         compile_options options)
+    : source_(source, listing, options.listing_enabled),
+      report_(reports, {options.diagnostics, options.source_name,
+                        options.colored_reports ? write_own_controls : nullptr}),
       scan_(source_, report_),
       parser_{scan_, report_, defs_} {}
 

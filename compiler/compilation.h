@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "language/definitions.h"
@@ -18,13 +19,20 @@ struct compile_options {
   bool listing_enabled = false;
   diagnostic_format diagnostics = diagnostic_format::dos_listing;
   std::string source_name = {};  // as reports name the source
+  // Colours the editor form's reports, for a terminal.
+  bool colored_reports = false;
 };
 
 // One compilation of one source: it owns the reader, the reports, the
 // definition state and the options, so any number can run in one process.
 class compilation {
  public:
-  compilation(std::istream& source, std::ostream& out, compile_options options);
+  // The listing and the reports go to `out`, in the order they are made.
+  compilation(std::istream& source, std::ostream& out, compile_options options)
+      : compilation(source, out, out, std::move(options)) {}
+  // The listing goes to `listing`, the reports to `reports`.
+  compilation(std::istream& source, std::ostream& listing, std::ostream& reports,
+              compile_options options);
   compilation(const compilation&) = delete;
   compilation& operator=(const compilation&) = delete;
 

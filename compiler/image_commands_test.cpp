@@ -29,17 +29,18 @@ class image_commands : public testing::Test {
   std::string read(const std::string& name) const {
     return test_support::read_file(folder_.path() / name);
   }
-  int run(int (*command)(std::span<const std::string>, std::ostream&, std::ostream&),
-          std::vector<std::string> args) {
+  int run(std::string command, std::vector<std::string> args) {
+    args.insert(args.begin(), std::move(command));
+    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = command(args, out, err);
+    const int status = run_kvr(args, in, out, err);
     output = out.str();
     errors = err.str();
     return status;
   }
-  int decompile(std::vector<std::string> args) { return run(run_decompile, std::move(args)); }
-  int dump(std::vector<std::string> args) { return run(run_dump, std::move(args)); }
+  int decompile(std::vector<std::string> args) { return run("--decompile", std::move(args)); }
+  int dump(std::vector<std::string> args) { return run("--dump", std::move(args)); }
 
   test_support::temporary_folder folder_;
   std::string output;
@@ -92,12 +93,16 @@ TEST_F(image_commands, failures_leave_every_file_as_it_was) {
        "kvr: " + folder_.path().string() + " cannot be written: it is a folder\n"},
       {{path("MENU.COM"), "-o", path("none/OUT.KVR")},
        "kvr: " + path("none/OUT.KVR") + " cannot be created: No such file or directory\n"},
-      {{path("MENU.COM"), "-o"}, "Usage: kvr --decompile FILE [-o OUT.KVR]\n"},
-      {{}, "Usage: kvr --decompile FILE [-o OUT.KVR]\n"},
   };
   for (const failure& f : cases) {
     EXPECT_EQ(decompile(f.args), exit_not_generated);
     EXPECT_EQ(errors, f.message);
+    EXPECT_EQ(output, "");
+  }
+  for (const std::vector<std::string>& unusable :
+       {std::vector<std::string>{path("MENU.COM"), "-o"}, {}, {path("MENU.COM"), "-l"}}) {
+    EXPECT_EQ(decompile(unusable), exit_usage);
+    EXPECT_TRUE(errors.ends_with("\nTry 'kvr --help' for more information.\n")) << errors;
     EXPECT_EQ(output, "");
   }
   EXPECT_EQ(read("MENU.COM"), program);
@@ -129,8 +134,8 @@ TEST_F(image_commands, dumps_menu_programs_only) {
   EXPECT_EQ(errors, "kvr: " + path("TEXT.COM") +
                         " is not a menu program: at 0x0570, expected the image marker F1F1, "
                         "found 0x7878.\n");
-  EXPECT_EQ(dump({}), exit_not_generated);
-  EXPECT_EQ(errors, "Usage: kvr --dump FILE\n");
+  EXPECT_EQ(dump({}), exit_usage);
+  EXPECT_EQ(errors, "kvr: --dump needs a FILE\nTry 'kvr --help' for more information.\n");
 }
 
 }  // namespace

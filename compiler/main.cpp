@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/closed_output.h"
 #include "compiler/driver.h"
 #include "compiler/signal_cleanup.h"
 #include "compiler/terminal_output.h"
@@ -16,9 +17,12 @@ int main(int argc, char** argv) {
     // Every message and every text from a file reaches a terminal escaped.
     const kvr::terminal_guard safe_output(std::cout, STDOUT_FILENO);
     const kvr::terminal_guard safe_errors(std::cerr, STDERR_FILENO);
-    status = kvr::run_kvr(args, std::cin, std::cout);
+    status = kvr::run_kvr(args, std::cin, std::cout, std::cerr);
   }
-  if (!std::cout.flush()) {
+  // The run has judged standard output; only the terminal's last bytes,
+  // written as its guard ends, remain to be judged.
+  if (status == kvr::exit_generated && !std::cout.flush() &&
+      !kvr::reader_went_away(STDOUT_FILENO)) {
     std::cerr << "kvr: standard output cannot be written\n";
     return kvr::exit_not_generated;
   }

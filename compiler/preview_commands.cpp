@@ -1,7 +1,5 @@
 #include "compiler/preview_commands.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -39,10 +37,12 @@ bool names_menu_program(const std::string& file) {
   return extension == ".COM";
 }
 
-// Compiles the source in memory. On errors the compiler's reports and
-// summary go to `out` as in a normal run, and there is no image; warnings of
-// a successful compilation are not shown.
-std::optional<image_model::menu_image> compile_in_memory(const std::string& file, std::ostream& out,
+// Compiles the source in memory. On errors the compiler's reports go where
+// a compilation in their form puts them (with the summary on `out` in the DOS
+// form, alone on `err` in the editor form), and there is no image; warnings
+// of a successful compilation are not shown.
+std::optional<image_model::menu_image> compile_in_memory(const std::string& file,
+                                                         compile_options options, std::ostream& out,
                                                          std::ostream& err) {
   const source_names names = derive_source_names(file);
   const input_file_bytes bytes = read_regular_file(names.source, SIZE_MAX);
@@ -53,10 +53,16 @@ std::optional<image_model::menu_image> compile_in_memory(const std::string& file
   }
   std::istringstream source(std::string(bytes.bytes->begin(), bytes.bytes->end()));
   std::ostringstream reports;
-  compilation run(source, reports, {});
+  options.source_name = names.source.string();
+  options.listing_enabled = false;
+  compilation run(source, reports, options);
   if (!run.compile()) {
-    print_summary(reports, run.report(), run.generated_size());
-    out << reports.str();
+    if (options.diagnostics == diagnostic_format::gnu) {
+      err << reports.str();
+    } else {
+      print_summary(reports, run.report(), run.generated_size());
+      out << reports.str();
+    }
     return std::nullopt;
   }
   image_model::read_result read = read_menu_program(run.program());
@@ -67,9 +73,11 @@ std::optional<image_model::menu_image> compile_in_memory(const std::string& file
   return std::move(read.image);
 }
 
-std::optional<image_model::menu_image> menus_of(const std::string& file, std::ostream& out,
+std::optional<image_model::menu_image> menus_of(const std::string& file,
+                                                const compile_options& options, std::ostream& out,
                                                 std::ostream& err) {
-  return names_menu_program(file) ? read_menu(file, err) : compile_in_memory(file, out, err);
+  return names_menu_program(file) ? read_menu(file, err)
+                                  : compile_in_memory(file, options, out, err);
 }
 
 std::string place_text(const menu_box& box, const screen_place& place) {
@@ -97,56 +105,27 @@ std::vector<previewed_menu> previews_of(const image_model::menu_image& image) {
   return previews;
 }
 
-bool is_terminal(const std::ostream& out) { return &out == &std::cout && isatty(STDOUT_FILENO); }
-
-std::optional<text_color> color_for(std::string_view when, const std::ostream& out) {
-  if (when == "always") return text_color::terminal;
-  if (when == "never") return text_color::plain;
-  if (when == "auto") return is_terminal(out) ? text_color::terminal : text_color::plain;
-  return std::nullopt;
-}
-
-constexpr std::string_view color_option = "--color=";
-
 }  // namespace
 
-int run_preview(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> file;
-  std::optional<text_color> color = color_for("auto", out);
-  bool usable = true;
-  for (const std::string& arg : args) {
-    if (arg.starts_with(color_option)) {
-      color = color_for(std::string_view(arg).substr(color_option.size()), out);
-      usable = usable && color;
-    } else if (!file && !arg.starts_with("-")) {
-      file = arg;
-    } else {
-      usable = false;
-    }
-  }
-  if (!usable || !file) {
-    err << "Usage: kvr --preview [--color=auto|always|never] FILE\n";
-    return exit_not_generated;
-  }
-  const auto image = menus_of(*file, out, err);
+int run_preview(const std::string& file, bool colored, const compile_options& options,
+                std::ostream& out, std::ostream& err) {
+  const auto image = menus_of(file, options, out, err);
   if (!image) return exit_not_generated;
-  if (image->menus.empty()) out << *file << " has no menus.\n";
+  if (image->menus.empty()) out << file << " has no menus.\n";
+  const text_color color = colored ? text_color::terminal : text_color::plain;
   for (const previewed_menu& menu : previews_of(*image)) {
     out << menu.heading;
-    write_own_controls(out, screen_text(menu.shown, *color));
+    write_own_controls(out, screen_text(menu.shown, color));
   }
   return exit_generated;
 }
 
-int run_preview_png(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2 || args[0].starts_with("-") || args[1].starts_with("-")) {
-    err << "Usage: kvr --preview-png DIR FILE\n";
-    return exit_not_generated;
-  }
-  const std::filesystem::path folder = args[0];
-  const auto image = menus_of(args[1], out, err);
+int run_preview_png(const std::string& folder_name, const std::string& file,
+                    const compile_options& options, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path folder = folder_name;
+  const auto image = menus_of(file, options, out, err);
   if (!image) return exit_not_generated;
-  if (image->menus.empty()) out << args[1] << " has no menus.\n";
+  if (image->menus.empty()) out << file << " has no menus.\n";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder)) {

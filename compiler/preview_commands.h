@@ -1,19 +1,22 @@
 #pragma once
 
 #include <ostream>
-#include <span>
 #include <string>
+
+#include "compiler/compilation.h"
 
 namespace kvr {
 
-// kvr --preview [--color=WHEN] FILE: every menu of a menu source or menu
-// program as the 80 x 25 screen the driver would show, a heading line above
-// each. WHEN is auto (colour only when `out` is standard output on a
-// terminal), always or never.
-int run_preview(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+// kvr --preview FILE: every menu of a menu source or menu program as the
+// 80 x 25 screen the driver would show, a heading line above each, coloured
+// for a terminal when `colored`. A source is compiled with `options`; its
+// reports are shown only when it has errors.
+int run_preview(const std::string& file, bool colored, const compile_options& options,
+                std::ostream& out, std::ostream& err);
 
 // kvr --preview-png DIR FILE: the same screens as DIR/menu-1.png,
 // DIR/menu-2.png...; DIR is created when missing.
-int run_preview_png(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int run_preview_png(const std::string& folder, const std::string& file,
+                    const compile_options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace kvr

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace kvr {
 
 // What each byte shows on a PC's text screen, as UTF-8: the menu lines are
 // copied to video memory, where every byte is a glyph of code page 437.
+// Apart from 00h, a blank as 20h is, every byte has a character of its own
+// (FFh is the no-break space).
 // clang-format off
 inline constexpr std::array<std::string_view, 256> code_page_437{
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
@@ -24,8 +27,20 @@ inline constexpr std::array<std::string_view, 256> code_page_437{
     "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
     "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
     "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
 };
 // clang-format on
+
+// Code page 437 text in UTF-8: ASCII (its control bytes included) as it is,
+// every other byte as its character.
+inline std::string utf8_from_code_page_437(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x80 ? std::string_view(&c, 1) : code_page_437[byte];
+  }
+  return text;
+}
 
 }  // namespace kvr

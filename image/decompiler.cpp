@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "image/code_page_437.h"
 #include "image/writer.h"
 #include "language/clause_tables.h"
 #include "language/key_tables.h"
@@ -133,7 +134,7 @@ struct menu_texts {
 class decompiler {
  public:
   explicit decompiler(const menu_image& image) : image_(image) {}
-  std::string run(std::string_view origin);
+  std::string run(std::string_view origin, decompile_options options);
 
  private:
   void check_options() const;
@@ -565,7 +566,7 @@ void decompiler::write_definitions() {
   }
 }
 
-std::string decompiler::run(std::string_view origin) {
+std::string decompiler::run(std::string_view origin, decompile_options options) {
   const std::string remark =
       "; Menu source recovered by kvr --decompile from " + std::string(origin) + "\n";
   out_ = remark;
@@ -579,14 +580,17 @@ std::string decompiler::run(std::string_view origin) {
   write_mouse();
   // A source needs one statement; this one changes nothing.
   if (out_ == remark) out_ += clause(statement_words::comment, "") + "\n";
+  // Outside quoted texts the source is ASCII, which UTF-8 leaves as it is.
+  if (options.utf8_texts) out_ = remark + utf8_from_code_page_437(out_.substr(remark.size()));
   return out_;
 }
 
 }  // namespace
 
-decompiled_source decompile(const menu_image& image, std::string_view origin) {
+decompiled_source decompile(const menu_image& image, std::string_view origin,
+                            decompile_options options) {
   try {
-    return {decompiler(image).run(origin), {}};
+    return {decompiler(image).run(origin, options), {}};
   } catch (const inexpressible& why) {
     return {std::nullopt, why.reason};
   }

@@ -8,7 +8,16 @@ namespace {
 constexpr std::string_view error_kind = "****** Error: ";
 constexpr std::string_view warning_kind = "****** Warning: ";
 constexpr std::string_view report_end = "  ******\n";
+// Select Graphic Rendition sequences.
+constexpr std::string_view bold = "\x1b[1m";
+constexpr std::string_view bold_red = "\x1b[1;31m";
+constexpr std::string_view bold_magenta = "\x1b[1;35m";
+constexpr std::string_view plain = "\x1b[m";
 }  // namespace
+
+void reports::paint(std::string_view controls) {
+  if (style_.write_controls) style_.write_controls(out_, controls);
+}
 
 void reports::print_caret_line(const source_cursor& at) {
   if (at.past_end) return;
@@ -24,10 +33,18 @@ void reports::print_caret_line(const source_cursor& at) {
 
 void reports::print_gnu_line(report_kind kind, const source_cursor* at,
                              const std::string& message) {
+  paint(bold);
   out_ << style_.file_name;
   // After the end of the source there is no line to point at.
   if (at && !at->past_end) out_ << ':' << at->file_line_number << ':' << at->file_column();
-  out_ << (kind == report_kind::error ? ": error: " : ": warning: ") << message << '\n';
+  out_ << ':';
+  paint(plain);
+  out_ << ' ';
+  const bool error = kind == report_kind::error;
+  paint(error ? bold_red : bold_magenta);
+  out_ << (error ? "error:" : "warning:");
+  paint(plain);
+  out_ << ' ' << message << '\n';
 }
 
 // `at` is null for a plain report, which points at no place.

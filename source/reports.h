@@ -18,6 +18,10 @@ enum class diagnostic_format { dos_listing, gnu };
 struct report_style {
   diagnostic_format format = diagnostic_format::dos_listing;
   std::string file_name;  // names the source in gnu reports
+  // Not null: gnu reports are coloured as compilers colour them on a
+  // terminal (the place in bold, "error:" in red, "warning:" in magenta),
+  // their control sequences written through this rather than as text.
+  void (*write_controls)(std::ostream&, std::string_view) = nullptr;
 };
 
 // Every error and warning of a compilation: their format, their counts, and
@@ -56,6 +60,7 @@ class reports {
   void print(report_kind kind, const source_cursor* at, std::string_view format, message_args args);
   void print_caret_line(const source_cursor& at);
   void print_gnu_line(report_kind kind, const source_cursor* at, const std::string& message);
+  void paint(std::string_view controls);
 
   std::ostream& out_;
   report_style style_;

@@ -117,5 +117,20 @@ TEST(reports, editor_format_names_file_line_and_byte_column) {
   EXPECT_EQ(report.warning_count(), 1);
 }
 
+// Colours pass through the style's writer, never as text of the report, so
+// that a terminal's escaping of the text leaves them working.
+TEST(reports, editor_format_colours_go_through_the_control_writer) {
+  std::ostringstream out;
+  const auto mark = [](std::ostream& stream, std::string_view controls) {
+    stream << '<' << controls.substr(2) << '>';
+  };
+  reports report(out, {diagnostic_format::gnu, "M.KVR", mark});
+  report.report_warning_at_cursor({.line = "ab", .column = 1, .file_line_number = 3}, "W");
+  report.report_error_plain("E");
+  EXPECT_EQ(out.str(),
+            "<1m>M.KVR:3:2:<m> <1;35m>warning:<m> W\n"
+            "<1m>M.KVR:<m> <1;31m>error:<m> E\n");
+}
+
 }  // namespace
 }  // namespace kvr
