@@ -1,5 +1,5 @@
-# Fills a release folder: the menu programs M_<alias>.COM and the files that
-# other makers supply, and KVR.IMG, a 1.44 MB floppy image holding exactly
+# Fills a release folder: INSTALL.EXE, the menu programs M_<alias>.COM and the
+# files that other makers supply, and KVR.IMG, a 1.44 MB floppy image holding exactly
 # those files, for emulators and for writing a real disk. Run with `cmake -P`,
 # given
 #   MENU_FOLDER     the folder holding the compiled M_<alias>.COM
@@ -7,6 +7,8 @@
 #   OUTSIDE_FOLDER  the folder holding the outside files; when empty, the
 #                   environment variable KVR_OUTSIDE_FILES names it
 #   RELEASE_FOLDER  the folder to fill; whatever it held before is removed
+#   PROGRAMS        optional: the DOS programs that the build made (INSTALL.EXE),
+#                   separated by commas
 # A missing file, or files too large for the floppy, are named and fail the run
 # before the release folder is touched, so a failed run never leaves a
 # half-made release behind. mtools (Debian package mtools) makes the image.
@@ -48,6 +50,15 @@ foreach(alias IN LISTS aliases)
   list(APPEND menu_programs "${program}")
 endforeach()
 
+string(REPLACE "," ";" programs "${PROGRAMS}")
+foreach(program IN LISTS programs)
+  if(NOT EXISTS "${program}")
+    message(SEND_ERROR "Missing DOS program: ${program} (the build makes it when clang, lld and \
+the 32-bit C++ headers of g++-multilib are installed; see scripts/install-deps.sh)")
+    set(menu_failed TRUE)
+  endif()
+endforeach()
+
 if(missing)
   list(JOIN missing "\n  " missing_lines)
   message(SEND_ERROR "Missing outside files, ${where}:\n  ${missing_lines}")
@@ -56,7 +67,7 @@ if(missing OR menu_failed)
   message(FATAL_ERROR "The release folder was not made.")
 endif()
 
-set(release_files ${menu_programs})
+set(release_files ${programs} ${menu_programs})
 foreach(name IN LISTS outside_files)
   list(APPEND release_files "${OUTSIDE_FOLDER}/${name}")
 endforeach()
@@ -94,11 +105,12 @@ endif()
 
 file(REMOVE_RECURSE "${RELEASE_FOLDER}")
 file(MAKE_DIRECTORY "${RELEASE_FOLDER}")
-file(COPY ${menu_programs} DESTINATION "${RELEASE_FOLDER}")
+file(COPY ${programs} ${menu_programs} DESTINATION "${RELEASE_FOLDER}")
 foreach(name IN LISTS outside_files)
   file(COPY "${OUTSIDE_FOLDER}/${name}" DESTINATION "${RELEASE_FOLDER}")
 endforeach()
 file(RENAME "${image_part}" "${RELEASE_FOLDER}/KVR.IMG")
 list(LENGTH menu_programs menu_count)
-message(STATUS "Release folder ${RELEASE_FOLDER}: ${menu_count} menu programs, the outside files \
-and KVR.IMG, a floppy image of them")
+list(LENGTH programs program_count)
+message(STATUS "Release folder ${RELEASE_FOLDER}: ${program_count} DOS programs, ${menu_count} menu \
+programs, the outside files and KVR.IMG, a floppy image of them")

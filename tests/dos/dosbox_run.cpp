@@ -19,13 +19,13 @@ namespace {
 constexpr int timeout_status = 124;  // what timeout(1) returns when it had to stop DOSBox
 
 std::string configuration(const std::filesystem::path& drive_c,
-                          const std::vector<std::string>& commands) {
+                          const std::vector<std::string>& commands, const std::string& sections) {
   std::ostringstream conf;
   conf << "[sdl]\noutput=surface\n"
        << "[cpu]\ncycles=max\n"
        << "[mixer]\nnosound=true\n"
        << "[speaker]\npcspeaker=false\n"
-       << "[autoexec]\n"
+       << sections << "[autoexec]\n"
        << "mount c \"" << drive_c.string() << "\"\n"
        << "c:\n";
   for (const std::string& command : commands) conf << command << "\n";
@@ -45,7 +45,7 @@ std::string describe(int status, std::chrono::seconds time_limit) {
 
 dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
                              const std::vector<std::string>& commands,
-                             std::chrono::seconds time_limit) {
+                             std::chrono::seconds time_limit, const std::string& sections) {
   dosbox_outcome outcome;
   if (std::system("command -v dosbox > /dev/null 2>&1") != 0) {
     outcome.problem =
@@ -56,7 +56,8 @@ dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
   const std::filesystem::path& home = temporary_home.path();
   const std::filesystem::path conf = home / "dosbox.conf";
   const std::filesystem::path log = home / "dosbox.log";
-  test_support::write_file(conf, configuration(std::filesystem::absolute(drive_c), commands));
+  test_support::write_file(conf,
+                           configuration(std::filesystem::absolute(drive_c), commands, sections));
   const std::string command =
       "cd " + shell_quoted(home.string()) + " && HOME=" + shell_quoted(home.string()) +
       " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +

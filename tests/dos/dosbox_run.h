@@ -16,10 +16,12 @@ struct dosbox_outcome {
 // Runs DOS commands in a headless DOSBox with `drive_c` mounted as C: and
 // current, then ends DOSBox. The commands see only that folder; what they
 // print is lost unless they redirect it into a file there. DOSBox's own
-// configuration and home folder are temporary, so the user's are not read.
+// configuration and home folder are temporary, so the user's are not read;
+// `sections` adds to that configuration (a [serial] section, say).
 dosbox_outcome run_in_dosbox(const std::filesystem::path& drive_c,
                              const std::vector<std::string>& commands,
-                             std::chrono::seconds time_limit = std::chrono::seconds(60));
+                             std::chrono::seconds time_limit = std::chrono::seconds(60),
+                             const std::string& sections = "");
 
 // Commands that record the current errorlevel in `file`: 0 to `highest`,
 // which stands for itself and every level above it.

@@ -56,7 +56,7 @@ TEST(release_disk_under_dos, dir_of_drive_a_lists_every_release_file) {
         << name << " is not in\n"
         << listing;
   }
-  EXPECT_EQ(release_files, example_aliases.size() + outside_files.size());
+  EXPECT_EQ(release_files, dos_programs().size() + example_aliases.size() + outside_files.size());
   EXPECT_THAT(listing, HasSubstr(std::to_string(release_files) + " File(s)"));
 }
 

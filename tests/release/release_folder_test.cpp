@@ -95,7 +95,8 @@ TEST_F(release_script, files_too_large_for_the_floppy_leave_the_release_folder_a
 class release_script_with_all_files : public release_script,
                                       public ::testing::WithParamInterface<bool> {};
 
-TEST_P(release_script_with_all_files, puts_menu_programs_and_outside_files_and_nothing_else) {
+TEST_P(release_script_with_all_files,
+       puts_dos_programs_menu_programs_and_outside_files_and_nothing_else) {
   put_standin_files(outside.path(), outside_files.size());
   fs::create_directory(release());
   write_file(release() / "OLD.TXT", "from the last release");
@@ -107,6 +108,10 @@ TEST_P(release_script_with_all_files, puts_menu_programs_and_outside_files_and_n
 
   ASSERT_EQ(result.status, 0) << result.output;
   std::vector<std::string> expected;
+  for (const fs::path& program : dos_programs()) {
+    expected.push_back(program.filename().string());
+    EXPECT_EQ(read_file(release() / expected.back()), read_file(program)) << expected.back();
+  }
   for (std::string_view alias : example_aliases) {
     expected.push_back("M_" + std::string(alias) + ".COM");
     EXPECT_EQ(read_file(release() / expected.back()), read_file(built_menu_program(alias)))

@@ -14,6 +14,12 @@ namespace kvr::release_test {
 
 namespace fs = std::filesystem;
 
+std::vector<fs::path> dos_programs() {
+  const std::string install_program = KVR_DOS_INSTALL_PROGRAM;
+  if (install_program.empty()) return {};
+  return {install_program};
+}
+
 fs::path example_source(std::string_view alias) {
   return fs::path(KVR_EXAMPLE_FOLDER) / (std::string(alias) + ".KVR");
 }
@@ -54,8 +60,13 @@ command_run run_release_script(const std::string& outside_folder,
       environment_folder.empty()
           ? "env -u KVR_OUTSIDE_FILES "
           : "env KVR_OUTSIDE_FILES=" + shell_quoted(environment_folder) + " ";
+  std::string programs;
+  for (const fs::path& program : dos_programs()) {
+    programs += (programs.empty() ? "" : ",") + program.string();
+  }
   return run_command(environment + shell_quoted(KVR_CMAKE) +
                      " -DMENU_FOLDER=" + shell_quoted(KVR_MENU_FOLDER) + " -DALIASES=" + aliases +
+                     " -DPROGRAMS=" + shell_quoted(programs) +
                      " -DOUTSIDE_FOLDER=" + shell_quoted(outside_folder) + " -DRELEASE_FOLDER=" +
                      shell_quoted(release.string()) + " -P " + shell_quoted(KVR_RELEASE_SCRIPT));
 }

@@ -28,6 +28,10 @@ inline constexpr std::array<std::string_view, 14> example_aliases = {
 inline constexpr std::array<std::string_view, 7> outside_files = {
     "TALVORIN.COM", "DOZEZOR.COM", "PE.PRO", "PE.HLP", "PLAIN.COM", "V_KVRIBM.BIN", "V_KVRHGC.BIN"};
 
+// The DOS programs of the release disk that the build made (INSTALL.EXE): none when the build
+// has no DOS toolchain.
+std::vector<std::filesystem::path> dos_programs();
+
 std::filesystem::path example_source(std::string_view alias);
 // The menu program that the build compiled from the example.
 std::filesystem::path built_menu_program(std::string_view alias);
@@ -49,7 +53,7 @@ std::string standin_contents(std::string_view name);
 void put_standin_files(const std::filesystem::path& folder, std::size_t count);
 
 // Runs the script behind the `release` target as the target runs it, with
-// the built menu programs, filling `release`. The outside files' folder goes
+// the built menu programs and DOS programs, filling `release`. The outside files' folder goes
 // to the script's -D option and `environment_folder` to the environment
 // variable KVR_OUTSIDE_FILES; either may be empty.
 command_run run_release_script(const std::string& outside_folder,

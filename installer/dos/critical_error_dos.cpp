@@ -1,0 +1,25 @@
+#include "installer/dos/critical_error_dos.h"
+
+#include <cstdint>
+
+#include "dos/dos_services.h"
+
+extern "C" void dos_fail_disk_error();
+
+namespace install {
+
+namespace {
+
+constexpr std::uint8_t critical_error_vector = 0x24;
+
+}  // namespace
+
+void fail_disk_errors() {
+  if (dos::version().major < 3) return;
+  dos::set_interrupt_vector(
+      critical_error_vector,
+      {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&dos_fail_disk_error)),
+       dos::code_segment()});
+}
+
+}  // namespace install
