@@ -53,10 +53,13 @@ const std::array long_options{
                 }},
     long_option{"color", true, std::nullopt, reading_sources,
                 [](command_line& c, std::string_view v) {
-                  return choose(c.color, "color", v,
-                                {{"auto", color_choice::automatic},
-                                 {"always", color_choice::always},
-                                 {"never", color_choice::never}});
+                  std::string_view when;
+                  std::string refusal = choose(when, "color", v,
+                                               {{"auto", std::string_view("auto")},
+                                                {"always", std::string_view("always")},
+                                                {"never", std::string_view("never")}});
+                  c.color = when;
+                  return refusal;
                 }},
     long_option{"charset", true, std::nullopt, reading_sources | bit(kvr_command::decompile),
                 [](command_line& c, std::string_view v) {

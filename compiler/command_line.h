@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/terminal_output.h"
 #include "source/reports.h"
 #include "source/source_charset.h"
 
@@ -25,7 +24,7 @@ struct command_line {
   kvr_command command = kvr_command::compile;
   bool listing = false;
   diagnostic_format diagnostics = diagnostic_format::dos_listing;
-  color_choice color = color_choice::automatic;
+  std::string color = "auto";  // --color=WHEN: auto, always or never
   source_charset charset = source_charset::cp437;
   std::optional<std::string> output;          // -o, --output
   std::optional<std::string> picture_folder;  // --preview-png DIR

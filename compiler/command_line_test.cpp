@@ -59,12 +59,11 @@ TEST(command_line, reads_the_values_of_choices) {
   const command_line c = read_command_line(
       words{"--color", "always", "--charset=utf-8", "--preview-png=a=b", "M.KVR"});
   EXPECT_EQ(c.error, "");
-  EXPECT_EQ(c.color, color_choice::always);
+  EXPECT_EQ(c.color, "always");
   EXPECT_EQ(c.charset, source_charset::utf8);
   EXPECT_EQ(c.picture_folder, "a=b");
   // The last of a repeated option counts.
-  EXPECT_EQ(read_command_line(words{"--color=never", "--color=auto"}).color,
-            color_choice::automatic);
+  EXPECT_EQ(read_command_line(words{"--color=never", "--color=auto"}).color, "auto");
 }
 
 TEST(command_line, refuses_what_it_cannot_use) {

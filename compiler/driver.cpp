@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/closed_output.h"
+#include "compiler/color_choice.h"
 #include "compiler/command_line.h"
 #include "compiler/compilation.h"
 #include "compiler/image_commands.h"
@@ -53,8 +54,10 @@ constexpr std::string_view usage =
     "               (for example: kvr --decompile LOTUS.COM -o LOTUS.KVR)\n"
     "  --preview    show every menu of FILE (a menu program when its name ends\n"
     "               in .COM, else a menu source, compiled in memory) on the\n"
-    "               80 x 25 screen where the driver puts it\n"
-    "  --preview-png=DIR  draw the same screens into DIR/menu-1.png, menu-2.png...\n"
+    "               80 x 25 screen where the driver puts it, in UTF-8 or ASCII\n"
+    "               as the locale asks\n"
+    "  --preview-png=DIR  draw the same screens into DIR as NN-LABEL.png (NN.png\n"
+    "               for a menu without a label), and all of them in DIR/all.png\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "Options that begin with -- may come anywhere, with their value after = or\n"
@@ -89,6 +92,11 @@ int descriptor_of(const std::ostream& stream) {
   return -1;
 }
 
+// Whether --color asks to colour `stream`; "auto" looks at its terminal.
+bool color_wanted(const command_line& command, const std::ostream& stream) {
+  return wants_color(command.color, is_terminal(descriptor_of(stream))).value_or(false);
+}
+
 // Where a compilation's texts go. In the DOS form everything that the DOS
 // compiler prints goes to standard output, and the system's reason for a
 // file failure follows on standard error. In the editor form only a listing
@@ -100,7 +108,7 @@ class compile_messages {
       : out_(out),
         err_(err),
         editor_form_(command.diagnostics == diagnostic_format::gnu),
-        colored_(editor_form_ && colors_wanted(command.color, descriptor_of(err))),
+        colored_(editor_form_ && color_wanted(command, err)),
         own_(err, {diagnostic_format::gnu, "kvr", colored_ ? write_own_controls : nullptr}) {}
 
   bool editor_form() const { return editor_form_; }
@@ -202,7 +210,7 @@ int host_command(const command_line& command, std::ostream& out, std::ostream& e
     case kvr_command::decompile:
       return run_decompile(file, command.output, command.charset, out, err);
     case kvr_command::preview:
-      return run_preview(file, colors_wanted(command.color, descriptor_of(out)), options, out, err);
+      return run_preview(file, color_wanted(command, out), options, out, err);
     default:
       return run_preview_png(*command.picture_folder, file, options, out, err);
   }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "compiler/driver.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/files.h"
 #include "tests/support/temporary_folder.h"
 
@@ -136,6 +137,29 @@ TEST_F(image_commands, dumps_menu_programs_only) {
                         "found 0x7878.\n");
   EXPECT_EQ(dump({}), exit_usage);
   EXPECT_EQ(errors, "kvr: --dump needs a FILE\nTry 'kvr --help' for more information.\n");
+}
+
+// The menu boxes follow the locale's character set, as --preview's screens do.
+TEST_F(image_commands, dump_draws_menus_in_the_locales_characters) {
+  write("BOX.KVR", "b: button (menu (m)) mouse (left (b))\nm: menu (item ('Caf\x82'))\n");
+  std::istringstream in;
+  std::ostringstream out;
+  ASSERT_EQ(run_kvr(std::vector<std::string>{path("BOX.KVR")}, in, out), exit_generated);
+  struct locale_case {
+    const char* lc_all;
+    const char* top_line;
+    const char* item_line;
+  };
+  const locale_case cases[] = {
+      {"C.UTF-8", "\n    ┌─────────────┐\n", "\n    │    Café     │\n"},
+      {"C", "\n    +-------------+\n", "\n    |    Caf?     |\n"},
+  };
+  for (const locale_case& c : cases) {
+    const test_support::environment_variable locale("LC_ALL", c.lc_all);
+    ASSERT_EQ(dump({path("BOX.COM")}), exit_generated) << errors;
+    EXPECT_NE(output.find(c.top_line), std::string::npos) << c.lc_all << "\n" << output;
+    EXPECT_NE(output.find(c.item_line), std::string::npos) << c.lc_all << "\n" << output;
+  }
 }
 
 }  // namespace

@@ -126,10 +126,18 @@ std::optional<std::string> replacement_file::write_and_close(std::span<const std
   return std::nullopt;
 }
 
-std::optional<std::string> replacement_file::commit(std::span<const std::uint8_t> bytes) {
+std::optional<std::string> replacement_file::write(std::span<const std::uint8_t> bytes) {
   if (auto failure = write_and_close(bytes)) {
     discard();
     return failure;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> replacement_file::replace() {
+  if (descriptor_ >= 0 || temporary_.path() == nullptr) {
+    discard();
+    return "the file was not written";
   }
   {
     held_signals held;
@@ -146,6 +154,15 @@ std::optional<std::string> replacement_file::commit(std::span<const std::uint8_t
   }
   sync_folder(folder_);
   return std::nullopt;
+}
+
+std::optional<std::string> replacement_file::refusal(const std::filesystem::path& target) {
+  return refusal_to_replace(target);
+}
+
+std::optional<std::string> replacement_file::commit(std::span<const std::uint8_t> bytes) {
+  if (auto failure = write(bytes)) return failure;
+  return replace();
 }
 
 }  // namespace kvr

@@ -34,6 +34,17 @@ class replacement_file {
   // returned.
   std::optional<std::string> commit(std::span<const std::uint8_t> bytes);
 
+  // The two halves of `commit`, for a caller that replaces several files
+  // together: `write` writes and closes the temporary file, and only once
+  // every file is written does `replace` rename each over its target. Each
+  // removes the temporary file and returns the reason when it fails.
+  std::optional<std::string> write(std::span<const std::uint8_t> bytes);
+  std::optional<std::string> replace();
+
+  // Why `target` may not be replaced ("it is a folder"), or nothing: a
+  // caller that replaces several files asks for each before writing any.
+  static std::optional<std::string> refusal(const std::filesystem::path& target);
+
  private:
   replacement_file(std::filesystem::path target, std::filesystem::path folder,
                    signal_cleanup_entry temporary, int descriptor)

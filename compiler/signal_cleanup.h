@@ -17,8 +17,11 @@ namespace kvr {
 // closed standard output is a write failure the program reports.
 void install_signal_cleanup();
 
-// Registers a path for removal by the handler for as long as it lives. A few
-// files at once can be registered; one more is not protected.
+struct cleanup_node;
+
+// Registers a path for removal by the handler for as long as it lives. Any
+// number of paths can be registered at once. Registration and withdrawal
+// belong to the one thread that the program runs.
 class signal_cleanup_entry {
  public:
   explicit signal_cleanup_entry(const std::string& path);
@@ -27,13 +30,12 @@ class signal_cleanup_entry {
   ~signal_cleanup_entry();
 
   // Null once withdrawn.
-  const char* path() const { return path_.get(); }
+  const char* path() const;
   // Forgets the path: the file was renamed or removed.
   void withdraw();
 
  private:
-  std::unique_ptr<char[]> path_;
-  int slot_ = -1;
+  std::unique_ptr<cleanup_node> node_;
 };
 
 // Holds SIGINT, SIGTERM and SIGHUP back while it lives, so a file is never

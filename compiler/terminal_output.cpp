@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "compiler/utf8_locale.h"
 
 namespace kvr {
@@ -109,15 +107,6 @@ terminal_guard::~terminal_guard() {
 }
 
 bool is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
-
-bool colors_wanted(color_choice choice, int descriptor) {
-  if (choice != color_choice::automatic) return choice == color_choice::always;
-  const char* no_color = std::getenv("NO_COLOR");
-  const char* term = std::getenv("TERM");
-  const bool declined = (no_color != nullptr && *no_color != '\0') ||
-                        (term != nullptr && std::string_view(term) == "dumb");
-  return !declined && is_terminal(descriptor);
-}
 
 void write_own_controls(std::ostream& out, std::string_view text) {
   auto* safe = dynamic_cast<terminal_safe_buffer*>(out.rdbuf());

@@ -82,14 +82,6 @@ class terminal_guard {
 // True when `descriptor` is a terminal.
 bool is_terminal(int descriptor);
 
-// --color=WHEN.
-enum class color_choice { automatic, always, never };
-
-// Whether to colour what goes to `descriptor`: "always" does, "never" does
-// not, and "auto" colours a terminal unless NO_COLOR is set and not empty
-// or TERM is "dumb".
-bool colors_wanted(color_choice choice, int descriptor);
-
 // Writes text whose control sequences are the program's own (the colours of
 // a preview) past the escaping of a guarded stream; any other stream gets it
 // as it is. The text must hold nothing taken from a file unescaped.

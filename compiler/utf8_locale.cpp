@@ -1,23 +1,21 @@
 #include "compiler/utf8_locale.h"
 
-#include <cctype>
-#include <cstdlib>
+#include <langinfo.h>
+
+#include <clocale>
 #include <string>
 
 namespace kvr {
 
 bool utf8_locale() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string lower;
-    for (const char* c = value; *c; ++c) {
-      if (*c != '-')
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
-    }
-    return lower.find("utf8") != std::string::npos;
-  }
-  return false;
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = current != nullptr ? current : "C";
+  // A locale that is not installed leaves the current one, which is "C"
+  // unless the program chose another.
+  std::setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return codeset == "UTF-8";
 }
 
 }  // namespace kvr

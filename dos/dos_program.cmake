@@ -16,10 +16,10 @@
 # processor older than the 386 on any processor (property
 # DOS_OLD_PROCESSOR_PROGRAM).
 #
-# C++ is compiled to assembly, its LOCK prefixes are taken out (a DOS PC has
-# one processor, where a read-modify-write instruction cannot be split by an
-# interrupt, and DOSBox mishandles the prefix), and the result assembled. Every
-# program is checked for LOCK prefixes and instructions newer than the 386.
+# C++ is compiled with KVR_DOS defined, so that code shared with the host can
+# choose what a DOS PC needs (see installer/indivisible_count.h). Every
+# program is checked for LOCK prefixes, which DOSBox mishandles, and for
+# instructions newer than the 386.
 #
 # KVR_DOS_PROGRAMS is ON when the tools are there; otherwise add_dos_program
 # does nothing.
@@ -30,20 +30,19 @@ set(kvr_dos_folder ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 find_program(KVR_DOS_CXX NAMES clang++ clang++-14)
 find_program(KVR_DOS_LINKER NAMES ld.lld ld.lld-14)
 find_program(KVR_OBJDUMP NAMES objdump)
-find_program(KVR_SED NAMES sed)
 
 set(kvr_dos_cxx_flags
   -std=c++20 -m16 -march=i386 -Oz -ffreestanding -fno-exceptions -fno-rtti -fno-pic
   -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -ffunction-sections -fdata-sections -Wall -Wextra
-  -I${CMAKE_SOURCE_DIR} -DPROGRAM_VERSION="${PROJECT_VERSION}")
+  -I${CMAKE_SOURCE_DIR} -DKVR_DOS -DPROGRAM_VERSION="${PROJECT_VERSION}")
 if(KVR_WARNINGS_AS_ERRORS)
   list(APPEND kvr_dos_cxx_flags -Werror)
 endif()
 set(kvr_dos_cxx_flags ${kvr_dos_cxx_flags} CACHE INTERNAL "")
 
 set(KVR_DOS_PROGRAMS OFF CACHE INTERNAL "")
-if(KVR_DOS_CXX AND KVR_DOS_LINKER AND KVR_OBJDUMP AND KVR_SED AND KVR_NASM)
+if(KVR_DOS_CXX AND KVR_DOS_LINKER AND KVR_OBJDUMP AND KVR_NASM)
   # clang finds the standard library's 32-bit headers only with g++-multilib.
   set(probe ${CMAKE_BINARY_DIR}/dos_probe.cpp)
   file(WRITE ${probe} "#include <string>\n#include <vector>\nstd::string probe;\n")
@@ -92,14 +91,10 @@ function(kvr_dos_objects out)
         COMMENT "Assembling ${relative} for DOS"
         VERBATIM)
     else()
-      set(assembly ${object}.s)
       add_custom_command(
         OUTPUT ${object}
         COMMAND ${KVR_DOS_CXX} ${kvr_dos_cxx_flags} -MD -MF ${object}.d -MT ${object}
-                -S -o ${assembly} ${absolute}
-        COMMAND ${KVR_SED} -E -i -e "/^[[:space:]]*lock[[:space:]]*$/d"
-                -e "s/^([[:space:]]*)lock[[:space:]]+/\\1/" ${assembly}
-        COMMAND ${KVR_DOS_CXX} -m16 -c -o ${object} ${assembly}
+                -c -o ${object} ${absolute}
         DEPENDS ${absolute}
         DEPFILE ${object}.d
         COMMENT "Compiling ${relative} for DOS"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "image/code_page_437.h"
+#include "image/decompiler_order.h"
+#include "image/program_limits.h"
 #include "image/writer.h"
 #include "language/clause_tables.h"
 #include "language/key_tables.h"
@@ -139,16 +141,13 @@ class decompiler {
  private:
   void check_options() const;
   void name_labels();
+  void check_size() const;
   void index_keystrokes();
-  std::vector<std::uint16_t> keys_used(const std::vector<const action_block*>& blocks) const;
-  std::vector<std::uint16_t> keys_used(const cursor_block& cursor) const;
 
   void write_options();
   void write_comments();
   void write_definitions();
-  bool try_cursor(std::size_t index);
-  bool try_in_order(const std::vector<std::uint16_t>& used);
-  void write_cursor(const cursor_block& cursor, const std::vector<std::uint16_t>& order);
+  void write_cursor(const cursor_block& cursor, const std::vector<std::uint16_t>& new_keys);
   void write_button(const action_block& button);
   void write_menu(const menu_block& menu);
   void write_mouse();
@@ -162,9 +161,6 @@ class decompiler {
   const menu_image& image_;
   std::map<std::uint16_t, std::string> labels_;
   std::map<std::uint16_t, const keystroke_block*> keystrokes_;
-  std::set<std::uint16_t> written_keys_;
-  std::set<std::uint16_t> referenced_keys_;  // by a cursor or a keys action
-  std::size_t next_key_ = 0;                 // index of the next keystroke block to appear
   bool expert_mode_ = false;
   std::optional<std::string> exit_text_{default_exit_text};
   std::string out_;
@@ -203,6 +199,17 @@ void decompiler::check_options() const {
   }
 }
 
+// A source compiles only to a program that DOS can run.
+void decompiler::check_size() const {
+  const std::size_t program = loader_length + image_.length;
+  if (program > program_limits::max_program_size) {
+    throw inexpressible{
+        "the image of " + std::to_string(image_.length) + " bytes makes a menu program of " +
+        std::to_string(program) + " bytes, more than the " +
+        std::to_string(program_limits::max_program_size) + " bytes that DOS can run"};
+  }
+}
+
 void decompiler::name_labels() {
   std::set<std::uint16_t> referenced;
   for (const std::uint16_t entry : image_.mouse_table) referenced.insert(entry);
@@ -231,16 +238,6 @@ void decompiler::name_labels() {
 
 void decompiler::index_keystrokes() {
   std::map<std::vector<std::uint16_t>, std::uint16_t> first;
-  for (const cursor_block& cursor : image_.cursors) {
-    for (const std::uint16_t key : keys_used(cursor)) referenced_keys_.insert(key);
-  }
-  const auto note = [&](const action_block& block) {
-    for (const std::uint16_t key : keys_used({&block})) referenced_keys_.insert(key);
-  };
-  for (const action_block& button : image_.buttons) note(button);
-  for (const menu_block& menu : image_.menus) {
-    for (const action_block& item : menu.items) note(item);
-  }
   for (const keystroke_block& block : image_.keystrokes) {
     keystrokes_[block.offset] = &block;
     const auto [earlier, added] = first.emplace(block.codes, block.offset);
@@ -250,70 +247,6 @@ void decompiler::index_keystrokes() {
                           "; equal sequences are stored once"};
     }
   }
-}
-
-std::vector<std::uint16_t> decompiler::keys_used(
-    const std::vector<const action_block*>& blocks) const {
-  std::vector<std::uint16_t> used;
-  for (const action_block* block : blocks) {
-    for (const action_entry& entry : block->actions) {
-      if (entry.kind == format::kind_keys) used.push_back(entry.target);
-    }
-  }
-  return used;
-}
-
-std::vector<std::uint16_t> decompiler::keys_used(const cursor_block& cursor) const {
-  std::vector<std::uint16_t> used;
-  for (const std::uint16_t key : {cursor.up, cursor.down, cursor.left, cursor.right}) {
-    if (key != 0) used.push_back(key);
-  }
-  return used;
-}
-
-// True when the sequences that `used` brings in for the first time, in its
-// order, are the next keystroke blocks of the image; they are then taken.
-bool decompiler::try_in_order(const std::vector<std::uint16_t>& used) {
-  std::size_t next = next_key_;
-  std::set<std::uint16_t> fresh;
-  for (const std::uint16_t key : used) {
-    if (written_keys_.count(key) || fresh.count(key)) continue;
-    if (next >= image_.keystrokes.size() || image_.keystrokes[next].offset != key) return false;
-    fresh.insert(key);
-    ++next;
-  }
-  written_keys_.insert(fresh.begin(), fresh.end());
-  next_key_ = next;
-  return true;
-}
-
-// A cursor's clauses may come in any order: it is ready when the sequences
-// it brings in are the next ones, whatever their order. A clause given twice
-// keeps the later sequence, so a cursor can also bring in sequences that
-// nothing uses, as clauses overridden at once.
-bool decompiler::try_cursor(std::size_t index) {
-  const cursor_block& cursor = image_.cursors[index];
-  const std::vector<std::uint16_t> used = keys_used(cursor);
-  std::set<std::uint16_t> fresh;
-  for (const std::uint16_t key : used) {
-    if (!written_keys_.count(key)) fresh.insert(key);
-  }
-  std::vector<std::uint16_t> order;
-  std::size_t taken = 0;
-  for (std::size_t i = next_key_; i < image_.keystrokes.size(); ++i) {
-    const std::uint16_t key = image_.keystrokes[i].offset;
-    if (fresh.count(key)) {
-      ++taken;
-    } else if (used.empty() || referenced_keys_.count(key)) {
-      break;
-    }
-    order.push_back(key);
-  }
-  if (taken < fresh.size()) return false;
-  written_keys_.insert(order.begin(), order.end());
-  next_key_ += order.size();
-  write_cursor(cursor, order);
-  return true;
 }
 
 std::string decompiler::label_prefix(std::uint16_t offset) const {
@@ -390,7 +323,8 @@ void decompiler::write_comments() {
   }
 }
 
-void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std::uint16_t>& order) {
+void decompiler::write_cursor(const cursor_block& cursor,
+                              const std::vector<std::uint16_t>& new_keys) {
   std::vector<std::string> clauses;
   struct direction {
     std::string_view keyword;
@@ -405,15 +339,18 @@ void decompiler::write_cursor(const cursor_block& cursor, const std::vector<std:
     clauses.push_back(std::string(d.keyword) + " " + keystrokes(*keystrokes_.at(key)));
     d.written = key;
   };
-  // Orphans go to a direction that gets its own sequence after them.
+  // Sequences that appear here first go in the image's order; those that are
+  // no direction's go to a direction that gets its own sequence after them.
   direction* carrier = std::find_if(std::begin(directions), std::end(directions),
                                     [](const direction& d) { return d.value != 0; });
-  // Sequences that appear here first go in the image's order.
-  for (const std::uint16_t key : order) {
-    if (!referenced_keys_.count(key)) write(*carrier, key);
+  for (const std::uint16_t key : new_keys) {
+    bool own = false;
     for (direction& d : directions) {
-      if (d.value == key && d.written != key) write(d, key);
+      if (d.value != key) continue;
+      own = true;
+      if (d.written != key) write(d, key);
     }
+    if (!own) write(*carrier, key);
   }
   for (direction& d : directions) {
     if (d.value != 0 && d.written != d.value) write(d, d.value);
@@ -534,35 +471,21 @@ void decompiler::write_mouse() {
   out_ += "\n" + joined(opening(statement_words::mouse), entries, "    ") + ")\n";
 }
 
-// Keystroke blocks stand in the order in which their sequences first appear
-// in the source, so the statements are interleaved to bring them in that order.
 void decompiler::write_definitions() {
-  std::size_t cursor = 0;
-  std::size_t button = 0;
-  std::size_t menu = 0;
-  for (;;) {
-    if (cursor < image_.cursors.size() && try_cursor(cursor)) {
-      ++cursor;
-    } else if (button < image_.buttons.size() &&
-               try_in_order(keys_used({&image_.buttons[button]}))) {
-      write_button(image_.buttons[button++]);
-    } else if (menu < image_.menus.size()) {
-      std::vector<const action_block*> items;
-      for (const action_block& item : image_.menus[menu].items) items.push_back(&item);
-      if (!try_in_order(keys_used(items))) break;
-      write_menu(image_.menus[menu++]);
-    } else {
-      break;
+  const definition_order order = order_definitions(image_);
+  if (!order.steps) throw inexpressible{order.refusal};
+  for (const definition_step& step : *order.steps) {
+    switch (step.what) {
+      case definition_step::kind::cursor:
+        write_cursor(image_.cursors[step.index], step.new_keys);
+        break;
+      case definition_step::kind::button:
+        write_button(image_.buttons[step.index]);
+        break;
+      case definition_step::kind::menu:
+        write_menu(image_.menus[step.index]);
+        break;
     }
-  }
-  if (cursor < image_.cursors.size() || button < image_.buttons.size() ||
-      menu < image_.menus.size()) {
-    throw inexpressible{"the keystroke block at " + hex_word(image_.keystrokes[next_key_].offset) +
-                        " stands where no order of the statements brings its sequence in"};
-  }
-  if (next_key_ < image_.keystrokes.size()) {
-    throw inexpressible{"the keystroke block at " + hex_word(image_.keystrokes[next_key_].offset) +
-                        " is used by nothing"};
   }
 }
 
@@ -570,6 +493,7 @@ std::string decompiler::run(std::string_view origin, decompile_options options) 
   const std::string remark =
       "; Menu source recovered by kvr --decompile from " + std::string(origin) + "\n";
   out_ = remark;
+  check_size();
   check_options();
   name_labels();
   index_keystrokes();

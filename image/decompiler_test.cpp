@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "image/image_reader.h"
+#include "image/program_limits.h"
 #include "tests/support/round_trip.h"
+#include "tests/support/sized_menu_source.h"
 #include "tests/support/test_compilation.h"
 
 namespace kvr {
@@ -116,6 +118,26 @@ TEST(decompiler, round_trips_tricky_images) {
       "b: button (keys ([&h0000] [&d65535] ')' '(' [enter] [c-enter] [plus] [s-tab]\n"
       "  [&h00E9] \"'\" ' ' [&h1E41] [&h0041]) keys () keys ('\"' \"a'b\"))\n"
       "mouse (right (b))\n",
+      // a sequence that first comes in as a cursor clause given twice, and
+      // that a later statement names
+      "c: cursor (up ('o') up ('a'))\n"
+      "b: button (keys ('a'))\n"
+      "button (keys ('o'))\n"
+      "mouse (cursor (c) left (b))\n",
+      // the same behind a button that brings in the next sequence
+      "c: cursor (up ('a') up ('x') up ('a'))\n"
+      "b: button (keys ('y'))\n"
+      "button (keys ('x'))\n"
+      "mouse (cursor (c) left (b))\n",
+      // menus that open menus, buttons and cursors that share sequences, a
+      // cursor that nothing refers to
+      "c1: cursor (up ('o') down ([down]) up ('a'))\n"
+      "b0: button (keys ('a'))\n"
+      "m: menu (item ('open', menu (m2)) item ('x', keys ('p')))\n"
+      "b1: button (keys ('p') keys ('o'))\n"
+      "m2: menu (item ('back', menu (m), keys ([down])))\n"
+      "spare: cursor (left ('q'))\n"
+      "mouse (cursor (c1), left (b0), right (b1))\n",
   };
   for (const char* source : sources) {
     const round_trip_result trip = round_trip(compiled(source));
@@ -123,6 +145,24 @@ TEST(decompiler, round_trips_tricky_images) {
                                                     << trip.detail << "\n"
                                                     << trip.source;
   }
+}
+
+// Where a statement names a sequence that an earlier cursor brought in by a
+// clause given twice, the cursor gets that clause back.
+TEST(decompiler, writes_a_clause_given_twice_for_a_sequence_it_brought_in) {
+  const bytes program = compiled(
+      "c: cursor (up ('o') up ('a')) b: button (keys ('a')) button (keys ('o'))\n"
+      "mouse (cursor (c) left (b))\n");
+  EXPECT_EQ(*decompiled(program).source,
+            "; Menu source recovered by kvr --decompile from TEST.COM\n"
+            "\n"
+            "cursor1: cursor (up (\"o\"), up (\"a\"))\n"
+            "\n"
+            "button1: button (keys (\"a\"))\n"
+            "\n"
+            "button (keys (\"o\"))\n"
+            "\n"
+            "mouse (cursor (cursor1), left (button1))\n");
 }
 
 TEST(decompiler, loader_bytes_do_not_matter) {
@@ -196,6 +236,34 @@ TEST(decompiler, refuses_images_no_source_gives) {
     const decompiled_source result = decompiled(program);
     EXPECT_FALSE(result.source) << r.what;
     EXPECT_EQ(result.refusal, r.message) << r.what;
+  }
+}
+
+// A program larger than DOS runs comes from no source: the image one byte
+// over the largest, and the largest that offsets allow, are refused; the
+// largest that DOS runs comes back.
+TEST(decompiler, refuses_images_of_programs_too_large_for_dos) {
+  using program_limits::max_image_length;
+  const bytes program =
+      compiled(test_support::menu_source_of_image_length(max_image_length).source);
+  const bytes image(program.begin() + format::loader_length, program.end());
+  ASSERT_EQ(image.size(), max_image_length);
+  EXPECT_EQ(round_trip(image).result, round_trip_result::same);
+  for (const std::size_t length :
+       {std::size_t{max_image_length} + 1, std::size_t{format::max_image_size}}) {
+    // Longer comment lines, and the header's total size to match.
+    bytes grown = image;
+    grown.insert(grown.begin() + format::header_size, length - image.size(), 'x');
+    grown[format::total_size_offset] = length & 0xFF;
+    grown[format::total_size_offset + 1] = static_cast<std::uint8_t>(length >> 8);
+    const auto read = read_menu_program(grown);
+    ASSERT_TRUE(read.image) << read.error->message;
+    const decompiled_source result = decompile(*read.image, "BIG.COM");
+    EXPECT_FALSE(result.source) << length;
+    EXPECT_EQ(result.refusal, "the image of " + std::to_string(length) +
+                                  " bytes makes a menu program of " +
+                                  std::to_string(length + format::loader_length) +
+                                  " bytes, more than the 64942 bytes that DOS can run");
   }
 }
 

@@ -100,20 +100,8 @@ std::string image_dump::reference(std::uint16_t target) const {
 }
 
 std::string image_dump::glyph(unsigned char c) const {
-  if (options_.unicode) return std::string(code_page_437[c]);
-  switch (c) {
-    case format::top_frame.left:
-    case format::top_frame.right:
-    case format::bottom_frame.left:
-    case format::bottom_frame.right:
-      return "+";
-    case format::top_frame.fill:
-      return "-";
-    case format::item_frame.left:
-      return "|";
-    default:
-      return c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : ".";
-  }
+  return std::string(
+      screen_character(c, options_.unicode ? text_charset::utf8 : text_charset::ascii));
 }
 
 void image_dump::header() {

@@ -17,7 +17,7 @@ namespace kvr::image_model {
 
 // An offset or word as messages and listings show it: 0x0045.
 inline std::string hex_word(std::size_t value) {
-  char text[16];
+  char text[24];  // "0x" and up to 16 digits
   std::snprintf(text, sizeof text, "0x%04zX", value);
   return text;
 }

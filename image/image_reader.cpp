@@ -85,6 +85,7 @@ class image_reader {
   std::optional<read_error> read_comments();
   std::optional<read_error> divide();
   std::optional<read_error> check_division(const division& d) const;
+  bool as_compiled(const division& d) const;
   std::optional<read_error> check_reference(std::size_t at, block_kind expected,
                                             const division& d) const;
   std::optional<read_error> check_sizes() const;
@@ -283,8 +284,54 @@ std::optional<read_error> image_reader::check_division(const division& d) const 
   return result;
 }
 
+// Whether the keystroke blocks of `d` are as a compiler lays them out: each
+// sequence stored once, and each used by a reference, unless a cursor with a
+// direction could have brought it in by a clause given twice. A cursor block
+// without directions also reads as empty action blocks and a keystroke block,
+// which fail this.
+bool image_reader::as_compiled(const division& d) const {
+  std::vector<std::pair<const std::uint8_t*, std::size_t>> sequences;
+  for (const std::size_t at : d.keystrokes) sequences.emplace_back(&image_[at + 1], 2 * byte(at));
+  std::sort(sequences.begin(), sequences.end(), [](const auto& a, const auto& b) {
+    return std::lexicographical_compare(a.first, a.first + a.second, b.first, b.first + b.second);
+  });
+  const auto equal = [](const auto& a, const auto& b) {
+    return std::equal(a.first, a.first + a.second, b.first, b.first + b.second);
+  };
+  if (std::adjacent_find(sequences.begin(), sequences.end(), equal) != sequences.end()) {
+    return false;
+  }
+  std::vector<bool> used(d.keystrokes.size(), false);
+  const auto use = [&](std::uint16_t target) {
+    const auto found = std::lower_bound(d.keystrokes.begin(), d.keystrokes.end(), target);
+    if (found != d.keystrokes.end() && *found == target) used[found - d.keystrokes.begin()] = true;
+  };
+  bool directions = false;
+  for (const std::size_t cursor : d.cursors) {
+    for (std::size_t i = 0; i < format::cursor_directions; ++i) {
+      directions |= word(cursor + 2 * i) != 0;
+      use(word(cursor + 2 * i));
+    }
+  }
+  if (directions) return true;
+  const auto use_actions = [&](std::size_t at) {
+    for (std::size_t i = 0, count = byte(at++); i < count; ++i) {
+      if (byte(at) == format::kind_keys) use(word(at + 1));
+      at += byte(at) == format::kind_button ? format::button_entry_size : format::action_entry_size;
+    }
+  };
+  for (const std::size_t button : d.buttons) use_actions(button);
+  for (const std::size_t menu : d.menus) {
+    const std::size_t table = word(menu + format::menu_item_table);
+    for (std::size_t i = 0, items = word(menu); i < items; ++i) use_actions(word(table + 2 * i));
+  }
+  return std::all_of(used.begin(), used.end(), [](bool u) { return u; });
+}
+
 // Tries the divisions in turn (fewest cursors, then most buttons, then most
-// menus) and takes the first whose references all reach blocks of their kind.
+// menus) and takes the first whose references all reach blocks of their kind
+// and whose keystroke blocks are as compiled; failing that, the first whose
+// references hold, so that any image that reads is shown.
 std::optional<read_error> image_reader::divide() {
   keystrokes_reach_end_.assign(blocks_end_ + 1, false);
   keystrokes_reach_end_[blocks_end_] = true;
@@ -295,6 +342,7 @@ std::optional<read_error> image_reader::divide() {
   }
   std::optional<read_error> first_failure;
   std::optional<read_error> menu_fault;
+  std::optional<division> readable;
   division d;
   for (std::size_t cursors_end = format::header_size; cursors_end <= blocks_end_;
        cursors_end += format::cursor_block_size) {
@@ -311,17 +359,22 @@ std::optional<read_error> image_reader::divide() {
         }
         work_ += d.buttons.size() + d.menus.size() + d.keystrokes.size() + d.cursors.size() + 1;
         auto failure = check_division(d);
-        if (!failure) {
+        if (!failure && as_compiled(d)) {
           build(d);
           return std::nullopt;
         }
-        if (!first_failure) first_failure = std::move(failure);
+        if (!failure && !readable) readable = d;
+        if (failure && !first_failure) first_failure = std::move(failure);
         if (work_ >= division_budget) break;
       }
       if (work_ >= division_budget) break;
     }
     if (work_ >= division_budget || !cursor_fits(cursors_end)) break;
     d.cursors.push_back(cursors_end);
+  }
+  if (readable) {
+    build(*readable);
+    return std::nullopt;
   }
   if (work_ >= division_budget && !first_failure) {
     return read_error{format::header_size, "too many ways to divide the blocks to try them all"};

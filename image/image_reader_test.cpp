@@ -200,5 +200,54 @@ TEST(image_reader, names_the_offset_and_what_was_expected) {
   }
 }
 
+// Each of the five reserved header words must be 0.
+TEST(image_reader, refuses_a_nonzero_word_in_every_reserved_place) {
+  for (std::size_t word = 0; word < format::reserved_words; ++word) {
+    const std::size_t at = format::reserved_offset + 2 * word;
+    bytes image = small_image();
+    put_word(image, at, 0x0100);
+    const auto read = read_menu_program(image);
+    ASSERT_FALSE(read.image) << "reserved word " << word;
+    EXPECT_EQ(read.error->offset, at);
+    EXPECT_EQ(read.error->message, "expected a reserved word of 0, found 0x0100");
+  }
+}
+
+// A button action's combination is twice a button mask: even, at most 14.
+TEST(image_reader, reads_only_combinations_that_are_twice_a_mask) {
+  // 0x3E: the button's action block 01, then 01 (button) 3E 00, then the combination.
+  const bytes image = compiled_image("b: button (button (left = b)) mouse (left (b))");
+  constexpr std::size_t combination = 0x3E + 4;
+  ASSERT_EQ(image[combination], 8);
+  for (int value = 0; value <= 16; ++value) {
+    bytes changed = image;
+    changed[combination] = static_cast<std::uint8_t>(value);
+    const auto read = read_menu_program(changed);
+    const bool twice_a_mask = value % 2 == 0 && value <= 14;
+    ASSERT_EQ(read.image.has_value(), twice_a_mask) << value;
+    if (twice_a_mask) {
+      EXPECT_EQ(read.image->buttons[0].actions[0].combination, value);
+    }
+  }
+}
+
+// The bytes of a cursor block without directions (eight zero bytes, then the
+// values) also read as eight empty action blocks and a keystroke block, and
+// in this program every reference then still reaches a block of its kind.
+// Only the cursor reading stores each sequence once.
+TEST(image_reader, reads_the_division_a_compiler_lays_out) {
+  const bytes image = compiled_image(
+      "button (cursor (c))\n"
+      "b: button (keys ('t' [f3] [&d4177] [&h0110]) cursor (c) keys ('\"'))\n"
+      "button (button (middleright = b))\n"
+      "c: cursor ()\n");
+  const auto read = read_menu_program(image);
+  ASSERT_TRUE(read.image) << read.error->message;
+  ASSERT_EQ(read.image->cursors.size(), 1u);
+  EXPECT_EQ(read.image->cursors[0].offset, 0x3E);
+  EXPECT_EQ(read.image->buttons.size(), 3u);
+  EXPECT_EQ(read.image->keystrokes.size(), 2u);
+}
+
 }  // namespace
 }  // namespace kvr

@@ -74,4 +74,4 @@ add_dependencies(kvr_loader_file kvr_loader_bin)
 add_executable(loader_tests loader_test.cpp)
 target_link_libraries(loader_tests PRIVATE kvr_core kvr_loader_test_support kvr_emulated_dos
                       GTest::gtest_main)
-gtest_discover_tests(loader_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(loader_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)

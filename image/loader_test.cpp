@@ -175,7 +175,8 @@ TEST_P(loader_on_port, installs_the_image_with_the_port_quiet) {
   EXPECT_EQ(int33_calls, std::vector<std::uint16_t>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(ports_one_to_three, loader_on_port, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(ports_one_to_three, loader_on_port, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "COM" + std::to_string(info.param); });
 
 TEST_F(loader_run, optional_video_raises_the_requirement_and_the_save_area_is_copied) {
   install_driver({.optional_cell = 4});

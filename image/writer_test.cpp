@@ -112,6 +112,38 @@ TEST(writer, anchors_become_corners) {
   }
 }
 
+// Every part of the anchor, on boxes of an even and an odd number of items
+// and of an even and an odd width: a centred box stands (n + 2) / 2 rows
+// above its point and w / 2 columns left of it.
+TEST(writer, anchor_parts_on_even_and_odd_boxes) {
+  struct row {
+    int items;
+    int width;
+    const char* anchor;
+    int x, y;
+    std::uint8_t column, row;
+  };
+  const row rows[] = {
+      {2, 16, "centercenter", 40, 12, 32, 10}, {4, 15, "centercenter", 40, 12, 33, 9},
+      {3, 15, "centercenter", 40, 12, 33, 10}, {1, 16, "lowercenter", 40, 24, 32, 22},
+      {4, 15, "lowerleft", 5, 24, 5, 19},      {2, 15, "centerright", 79, 12, 65, 10},
+      {4, 16, "centerleft", 0, 1, 0, 0xFE},    {3, 16, "uppercenter", 3, 2, 0xFB, 2},
+      {2, 16, "upperright", 79, 0, 64, 0},
+  };
+  for (const row& r : rows) {
+    // In expert mode a menu has no exit item: its items are the source's.
+    std::string items;
+    for (int i = 0; i < r.items; ++i) items += "item ('x') ";
+    const std::string position =
+        std::string(r.anchor) + " (" + std::to_string(r.x) + " " + std::to_string(r.y) + ")";
+    compiled_image c("expertmode (yes) m: menu (" + items + "width (" + std::to_string(r.width) +
+                     ") position (" + position + ")) b: button (menu(m)) mouse (left(b))");
+    EXPECT_EQ(c.word(0x42 + 8), r.width) << position;
+    EXPECT_EQ(c.slice(0x42 + 10, 2), (bytes{r.column, r.row}))
+        << r.items << " items, width " << r.width << ", " << position;
+  }
+}
+
 TEST(writer, global_position_given_after_the_menus) {
   compiled_image c(
       "m: menu (item('A') item('BB')) b: button (menu(m)) mouse (left(b)) "

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "installer/command_line.h"
+#include "tests/support/printed_param_name.h"
 #include "tests/support/test_disks.h"
 
 namespace install {
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "TALVORIN /1 /m:1200\r\nM_%1\r\n%1 %2\x1A"},
         // The Framework switch belongs to the Framework entries only.
         batch_case{"LOTUS", 2, hercules_graphics, "DATE\r\nTIME\r\nMOUSE LOTUS\x1A",
-                   "TALVORIN /2 /m:2100 V_KVRHGC.BIN\r\nM_%1\r\n%1 %2\x1A"}));
+                   "TALVORIN /2 /m:2100 V_KVRHGC.BIN\r\nM_%1\r\n%1 %2\x1A"}),
+    test_support::printed_param_name());
 
 // Whatever fails, the user's AUTOEXEC.BAT is as it was and no temporary file is left.
 TEST(write_autoexec, fails_when_the_file_cannot_be_created_written_closed_or_put_in_place) {
@@ -190,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       clash_case{"mine", "stale", "3", false, autoexec_backup::none, "mine",
                                  "stale", clash_question},
                       clash_case{"mine", "stale", "", false, autoexec_backup::none, "mine", "stale",
-                                 clash_question}));
+                                 clash_question}),
+    test_support::printed_param_name());
 
 // Faults that would otherwise let AUTOEXEC.BAT be written over with no back-up of the user's.
 TEST(prepare_autoexec, never_leaves_the_users_autoexec_to_be_written_over) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/platform_simulated.h"
+#include "tests/support/printed_param_name.h"
 
 namespace install {
 namespace {
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         answer_case{port, "COM3", "Invalid Communications Port COM3\n", "", "", 0, 0, false, false},
         // The option sets the port; the rest of the answer is not read as a port name.
         answer_case{port, "/2", "", "", "", 2, 1, false, true},
-        answer_case{port, "COM3/D", "", "", "", 3, 1, false, true}));
+        answer_case{port, "COM3/D", "", "", "", 3, 1, false, true}),
+    test_support::printed_param_name());
 
 TEST(normalize_answer, upper_cases_and_keeps_everything_but_options) {
   simulated_platform system;
@@ -186,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                           0,
                           false},
         // Words are split at blanks and tabs, as DOS splits its command line.
-        command_line_case{{"pe\tc:  -d", " "}, "", "PE", "C:", 3, 1, false}));
+        command_line_case{{"pe\tc:  -d", " "}, "", "PE", "C:", 3, 1, false}),
+    test_support::printed_param_name());
 
 }  // namespace
 }  // namespace install

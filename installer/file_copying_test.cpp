@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/platform_simulated.h"
+#include "tests/support/printed_param_name.h"
 #include "tests/support/test_disks.h"
 
 namespace install {
@@ -219,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                      4, "\nUnable to create M_LOTUS.COM on drive B:\n"},
         failure_case{"a folder in the way",
                      [](simulated_platform& s) { s.fail(operation::rename, 1); }, 4,
-                     "\nUnable to create M_LOTUS.COM on drive B:\n"}));
+                     "\nUnable to create M_LOTUS.COM on drive B:\n"}),
+    test_support::printed_param_name());
 
 TEST(destination_files, rename_restore_and_delete_report_only_what_happened) {
   simulated_platform system;

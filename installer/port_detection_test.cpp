@@ -10,6 +10,7 @@
 #include "installer/uart_ports.h"
 #include "tests/support/machine_simulated.h"
 #include "tests/support/platform_simulated.h"
+#include "tests/support/printed_param_name.h"
 
 namespace install {
 namespace {
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       m.attach_uart(0x2F8, 3);
                       m.send(0x2F8, "m");
                     },
-                    1, 0, 2 * window, 2}));
+                    1, 0, 2 * window, 2}),
+    test_support::printed_param_name());
 
 TEST(detect_port, returns_at_once_when_the_port_is_set_or_the_keyboard_has_ended) {
   simulated_machine machine;

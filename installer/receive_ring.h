@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "installer/indivisible_count.h"
+
 namespace install {
 
 // The bytes that the receive interrupt hands to the main program while a port is hooked. Only
@@ -28,7 +30,7 @@ class receive_ring {
   std::array<std::atomic<std::uint8_t>, capacity> places_{};
   int write_position_ = 0;
   int read_position_ = 0;
-  std::atomic<std::int16_t> count_ = 0;
+  indivisible_count count_;
 };
 
 }  // namespace install

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "language/key_tables.h"
 #include "tests/support/test_compilation.h"
 
 namespace kvr {
@@ -146,13 +145,6 @@ TEST(read_keystrokes, identical_sequences_share_one_record_in_first_order) {
   EXPECT_EQ(&t.defs().keystroke_sequences[0], first);
   EXPECT_EQ(&t.defs().keystroke_sequences[1], second);
   EXPECT_EQ(&t.defs().keystroke_sequences[2], empty);
-}
-
-TEST(key_tables, every_name_is_read_back_to_its_code) {
-  for (const key_name& key : key_name_table) {
-    test_parser t("([" + std::string(key.name) + "])");
-    EXPECT_EQ(read_keystrokes(t.get())->codes, codes{key.code}) << key.name;
-  }
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ menu_box small_menu(std::uint8_t column, std::uint8_t row, std::uint16_t reverse
   return menu_box_from_image(small_menu_lines(), column, row, reverse);
 }
 
+// A box in double lines with an accented letter, shades, a control byte
+// (ESC) and the blank bytes 00h and FFh, in the middle of the screen.
+menu_box odd_menu() {
+  return menu_box_from_image({"\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB", "\xBA Caf\x82  \xB0\xBA",
+                              "\xC7\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB6",
+                              std::string("\xBA\x1B[2J\x00\xFF\xDB\xFE\xBA", 10),
+                              "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC"},
+                             0xFF, 0xFF, 1);
+}
+
 TEST(menu_box, place_bytes_are_signed_and_ff_leaves_the_axis_to_the_driver) {
   struct place_case {
     std::uint8_t byte;
@@ -69,6 +79,7 @@ struct golden_screen_case {
   const char* name;
   menu_box box;
   text_color color;
+  text_charset charset = text_charset::utf8;
 };
 
 // Counts characters, not bytes, so that every line has 80 of them.
@@ -82,7 +93,7 @@ class golden_screen : public testing::TestWithParam<golden_screen_case> {};
 
 TEST_P(golden_screen, matches_the_expected_screen) {
   const golden_screen_case& c = GetParam();
-  const std::string shown = screen_text(draw_menu(c.box), c.color);
+  const std::string shown = screen_text(draw_menu(c.box), c.color, c.charset);
   const fs::path expected =
       fs::path(KVR_PREVIEW_GOLDEN_DIR) /
       (std::string(c.name) + (c.color == text_color::plain ? ".txt" : ".ansi"));
@@ -91,7 +102,8 @@ TEST_P(golden_screen, matches_the_expected_screen) {
 }
 
 TEST_P(golden_screen, plain_text_is_25_lines_of_80_characters) {
-  const std::string shown = screen_text(draw_menu(GetParam().box), text_color::plain);
+  const std::string shown =
+      screen_text(draw_menu(GetParam().box), text_color::plain, GetParam().charset);
   int lines = 0;
   for (std::size_t start = 0; start < shown.size(); ++lines) {
     const std::size_t end = shown.find('\n', start);
@@ -114,6 +126,8 @@ const golden_screen_case golden_screens[] = {
     {"reverse_video", small_menu(33, 10, 1), text_color::terminal},
     {"normal_video", small_menu(33, 10, 0), text_color::terminal},
     {"normal_video_clipped", small_menu(0xFC, 22, 0), text_color::terminal},
+    {"in_ascii", odd_menu(), text_color::plain, text_charset::ascii},
+    {"in_ascii_coloured", odd_menu(), text_color::terminal, text_charset::ascii},
 };
 
 INSTANTIATE_TEST_SUITE_P(, golden_screen, testing::ValuesIn(golden_screens),

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "image/code_page_437.h"
-
 namespace kvr {
 
 namespace {
@@ -22,7 +20,7 @@ std::string_view attributes_of(cell_look look) {
 
 }  // namespace
 
-std::string screen_text(const screen& shown, text_color color) {
+std::string screen_text(const screen& shown, text_color color, text_charset charset) {
   std::string text;
   for (int row = 0; row < screen_rows; ++row) {
     for (int column = 0; column < screen_columns; ++column) {
@@ -31,7 +29,7 @@ std::string screen_text(const screen& shown, text_color color) {
           (column == 0 || cell.look != shown.at(column - 1, row).look)) {
         text += attributes_of(cell.look);
       }
-      text += code_page_437[cell.byte];
+      text += screen_character(cell.byte, charset);
     }
     if (color == text_color::terminal) text += "\x1b[0m";
     text += '\n';

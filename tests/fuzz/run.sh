@@ -3,7 +3,8 @@
 # targets with clang in build-fuzz; for each, replays every saved input (its
 # regression corpus and its seeds: for the compiler the checked-in seeds, the
 # examples and the sources of the unit tests; for the reader the menu programs
-# and bare images compiled from those), then fuzzes for a bounded time. Any
+# and bare images compiled from those), then fuzzes for a bounded time. The
+# compiler's seeds also hold 200 generated sources that compile. Any
 # finding fails the run and its input is copied into the target's regression
 # folder (tests/fuzz/regression/, tests/fuzz/read_regression/), so that every
 # later run replays it.
@@ -27,7 +28,8 @@ echo "== building the fuzz target (clang, $build)"
 if ! { cmake -S "$root" -B "$build" -DKVR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WARNINGS_AS_ERRORS=ON \
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
        cmake --build "$build" -j"$(nproc)" \
-         --target kvr kvr_fuzz kvr_read_fuzz kvr_fuzz_seed_extractor kvr_fuzz_dictionary; } \
+         --target kvr kvr_fuzz kvr_read_fuzz kvr_fuzz_seed_extractor kvr_fuzz_source_seeds \
+         kvr_fuzz_dictionary; } \
          >"$log" 2>&1; then
   cat "$log"
   exit 1
@@ -39,6 +41,7 @@ rm -rf "$seeds"
 mkdir -p "$seeds"
 "$out/kvr_fuzz_seed_extractor" "$seeds" "$root"/source/*_test.cpp "$root"/compiler/*_test.cpp \
   "$root"/language/*_test.cpp "$root"/image/*_test.cpp
+"$out/kvr_fuzz_source_seeds" "$seeds" 200
 while IFS= read -r -d '' source; do
   cp "$source" "$seeds/$(basename "$(dirname "$source")")-$(basename "$source")"
 done < <(find "$root/examples" "$root/tests" -path "$here" -prune -o \

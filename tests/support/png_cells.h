@@ -1,8 +1,8 @@
 #pragma once
 
-// Test support: a PNG read back with libpng, and each 8 x 16 cell of it
-// compared with a glyph, so that tests check pictures cell by cell against
-// the text screen they were drawn from.
+// Test support: a PNG read back with libpng, and each 9 x 16 cell of it
+// compared with a byte's glyph, so that tests check pictures cell by cell
+// against the text screen they were drawn from.
 
 #include <png.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "preview/console_font.h"
+#include "preview/screen_picture.h"
 
 namespace test_support {
 
@@ -51,21 +52,30 @@ struct cell_shades {
   int background = -1;
 };
 
-// The cell's shades when its pixels are exactly the glyph's set bits in one
-// shade and its clear bits in another; nothing otherwise.
-inline std::optional<cell_shades> shades_of_cell(const grey_picture& picture, int column, int row,
-                                                 const kvr::glyph& shape) {
+// The shades of the 9 x 16 cell at (column, row) of the picture, or of the
+// cell whose upper-left corner is at pixel (x, y): its pixels must be
+// exactly the glyph's set bits and a lit ninth column in one shade
+// and its clear bits in another; nothing otherwise.
+inline std::optional<cell_shades> shades_at(const grey_picture& picture, int x, int y,
+                                            std::uint8_t byte) {
+  const kvr::glyph& shape = kvr::glyph_of(byte);
   cell_shades shades;
-  for (int y = 0; y < kvr::glyph_height; ++y) {
-    for (int x = 0; x < kvr::glyph_width; ++x) {
-      const int pixel = picture.pixels[(row * kvr::glyph_height + y) * picture.width +
-                                       column * kvr::glyph_width + x];
-      int& expected = (shape[y] & (0x80 >> x)) ? shades.foreground : shades.background;
+  for (int dy = 0; dy < kvr::cell_height; ++dy) {
+    for (int dx = 0; dx < kvr::cell_width; ++dx) {
+      const int pixel = picture.pixels[static_cast<std::size_t>(y + dy) * picture.width + x + dx];
+      const bool set =
+          dx < kvr::glyph_width ? (shape[dy] & (0x80 >> dx)) != 0 : kvr::ninth_column_lit(byte, dy);
+      int& expected = set ? shades.foreground : shades.background;
       if (expected < 0) expected = pixel;
       if (pixel != expected) return std::nullopt;
     }
   }
   return shades;
+}
+
+inline std::optional<cell_shades> shades_of_cell(const grey_picture& picture, int column, int row,
+                                                 std::uint8_t byte) {
+  return shades_at(picture, column * kvr::cell_width, row * kvr::cell_height, byte);
 }
 
 }  // namespace test_support
