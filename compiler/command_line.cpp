@@ -61,7 +61,8 @@ const std::array long_options{
                   c.color = when;
                   return refusal;
                 }},
-    long_option{"charset", true, std::nullopt, reading_sources | bit(kvr_command::decompile),
+    long_option{"charset", true, std::nullopt,
+                reading_sources | bit(kvr_command::decompile) | bit(kvr_command::lsp),
                 [](command_line& c, std::string_view v) {
                   return choose(
                       c.charset, "charset", v,
@@ -80,6 +81,7 @@ const std::array long_options{
                   c.picture_folder = v;
                   return std::string();
                 }},
+    long_option{"lsp", false, kvr_command::lsp, 0, take_nothing},
     long_option{"help", false, kvr_command::help, 0, take_nothing},
     long_option{"version", false, kvr_command::version, 0, take_nothing},
 };
@@ -218,6 +220,12 @@ class reader {
       return;
     }
     const std::string name(command_name(command));
+    if (command == kvr_command::lsp) {
+      if (!result_.operands.empty()) {
+        result_.error = "--lsp takes no FILE: extra operand '" + result_.operands[0] + "'";
+      }
+      return;
+    }
     if (result_.operands.empty()) {
       result_.error = "--" + name + " needs a FILE";
     } else if (result_.operands.size() > 1) {

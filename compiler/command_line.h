@@ -11,7 +11,7 @@
 namespace kvr {
 
 // What a run of kvr does: compile a source, or one of the host's commands.
-enum class kvr_command { compile, dump, decompile, preview, preview_png, help, version };
+enum class kvr_command { compile, dump, decompile, preview, preview_png, lsp, help, version };
 
 // kvr's arguments, read by two sets of rules. Words that begin with "--"
 // follow GNU's: a name from kvr's table, its value after "=" or in the next

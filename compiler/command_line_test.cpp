@@ -39,6 +39,7 @@ TEST(command_line, reads_gnu_options_and_dos_words) {
       {{"--decompile", "M.COM", "-o", "-"}, decompile, {"M.COM"}, {}, false, dos, "-"},
       {{"--preview", "--diagnostics=gnu", "M.KVR"}, preview, {"M.KVR"}, {}, false, gnu, {}},
       {{"--preview-png", "pics", "--", "-M.KVR"}, preview_png, {"-M.KVR"}, {}, false, dos, {}},
+      {{"--charset", "utf-8", "--lsp"}, lsp, {}, {}, false, dos, {}},
       {{"--help", "--nonsense"}, help, {}, {}, false, dos, {}},
       {{"x", "--version"}, version, {"x"}, {}, false, dos, {}},
   };
@@ -91,6 +92,8 @@ TEST(command_line, refuses_what_it_cannot_use) {
       {{"--dump", "-o", "x", "M.COM"}, "option '-o' cannot be used with --dump"},
       {{"--charset=utf-8", "--dump", "M.COM"}, "option '--charset' cannot be used with --dump"},
       {{"--preview-png"}, "option '--preview-png' requires an argument"},
+      {{"--lsp", "M.KVR"}, "--lsp takes no FILE: extra operand 'M.KVR'"},
+      {{"--lsp", "--diagnostics=gnu"}, "option '--diagnostics' cannot be used with --lsp"},
       {{"--bad", "--help"}, "unrecognized option '--bad'"},
   };
   for (const row& r : rows) {

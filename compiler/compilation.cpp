@@ -14,7 +14,9 @@ compilation::compilation(std::istream& source, std::ostream& listing, std::ostre
       report_(reports, {options.diagnostics, options.source_name,
                         options.colored_reports ? write_own_controls : nullptr}),
       scan_(source_, report_),
-      parser_{scan_, report_, defs_} {}
+      parser_{scan_, report_, defs_} {
+  defs_.keep_label_mentions = options.keep_label_mentions;
+}
 
 bool compilation::compile() {
   set_defaults(defs_);

@@ -21,6 +21,8 @@ struct compile_options {
   std::string source_name = {};  // as reports name the source
   // Colours the editor form's reports, for a terminal.
   bool colored_reports = false;
+  // Keeps the place of every label's every mention (for an editor).
+  bool keep_label_mentions = false;
 };
 
 // One compilation of one source: it owns the reader, the reports, the

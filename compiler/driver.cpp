@@ -31,6 +31,7 @@ constexpr std::string_view usage =
     "       kvr --decompile [--charset=SET] [-o OUT.KVR] FILE\n"
     "       kvr --preview [--color=WHEN] FILE\n"
     "       kvr --preview-png DIR FILE\n"
+    "       kvr --lsp [--charset=cp437|utf-8]\n"
     "Compiles the menu source SOURCE (SOURCE.KVR when it has no extension)\n"
     "into the menu program SOURCE.COM.\n"
     "  -l, /l       print a listing of the source\n"
@@ -58,6 +59,8 @@ constexpr std::string_view usage =
     "               as the locale asks\n"
     "  --preview-png=DIR  draw the same screens into DIR as NN-LABEL.png (NN.png\n"
     "               for a menu without a label), and all of them in DIR/all.png\n"
+    "  --lsp        be a language server for an editor, on standard input and\n"
+    "               output; sources are code page 437 or, with --charset=utf-8, UTF-8\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "Options that begin with -- may come anywhere, with their value after = or\n"
@@ -237,6 +240,10 @@ int run_command(const command_line& command, std::istream& in, std::ostream& out
       return finish_output(exit_generated, false, out, err);
     case kvr_command::compile:
       return finish_output(compile_command(command, in, out, err), false, out, err);
+    case kvr_command::lsp:
+      // The server lives above the driver; the program's main starts it.
+      err << "kvr: --lsp is started only by the kvr program\n";
+      return exit_usage;
     default:
       return finish_output(host_command(command, out, err), true, out, err);
   }

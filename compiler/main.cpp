@@ -5,13 +5,20 @@
 #include <vector>
 
 #include "compiler/closed_output.h"
+#include "compiler/command_line.h"
 #include "compiler/driver.h"
 #include "compiler/signal_cleanup.h"
 #include "compiler/terminal_output.h"
+#include "lsp/language_server.h"
 
 int main(int argc, char** argv) {
   kvr::install_signal_cleanup();
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // The protocol's JSON goes out as it is, whatever standard output is.
+  if (const kvr::command_line command = kvr::read_command_line(args);
+      command.error.empty() && command.command == kvr::kvr_command::lsp) {
+    return kvr::lsp::run_language_server(command.charset, std::cin, std::cout, std::cerr);
+  }
   int status = kvr::exit_not_generated;
   {
     // Every message and every text from a file reaches a terminal escaped.

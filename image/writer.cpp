@@ -44,15 +44,18 @@ void image_writer::write_program() {
 
 // A menu without a position of its own takes the global anchor as it stands
 // at the end of the source.
+box_corner menu_corner(const menu_definition& menu, const option_block& o) {
+  const bool own = menu.position != 0;
+  return anchor_corner(own ? menu.position : static_cast<std::int16_t>(o[menu_position]),
+                       own ? menu.column : static_cast<std::int16_t>(o[menu_column]),
+                       own ? menu.row : static_cast<std::int16_t>(o[menu_row]), menu.item_count,
+                       menu.width);
+}
+
 void image_writer::lay_out_menus() {
   corners_.clear();
-  const option_block& o = defs_.options;
   for (const menu_definition& menu : defs_.menus) {
-    const bool own = menu.position != 0;
-    corners_.push_back(anchor_corner(
-        own ? menu.position : static_cast<std::int16_t>(o[menu_position]),
-        own ? menu.column : static_cast<std::int16_t>(o[menu_column]),
-        own ? menu.row : static_cast<std::int16_t>(o[menu_row]), menu.item_count, menu.width));
+    corners_.push_back(menu_corner(menu, defs_.options));
   }
 }
 

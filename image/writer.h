@@ -20,6 +20,10 @@ struct box_corner {
 box_corner anchor_corner(std::int16_t position, std::int16_t column, std::int16_t row,
                          int item_count, int width);
 
+// Where `menu`'s box goes once the whole source is read: its own position,
+// or the global anchor of `options`.
+box_corner menu_corner(const menu_definition& menu, const option_block& options);
+
 // Turns the definition state into a menu program: the loader, then the image.
 // The same walk runs twice: sizing assigns every block its offset, writing
 // emits the bytes with every forward reference known.

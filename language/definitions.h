@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "source/source_cursor.h"
+
 namespace kvr {
 
 // Every record that the image can refer to carries `image_offset`: the offset
@@ -117,6 +119,17 @@ enum option_word : std::size_t {
 };
 using option_block = std::array<std::uint16_t, option_word_count>;
 
+// Where a label's name is written, for a front end that navigates a source:
+// a prefix in front of a statement (which the statement may drop), a prefix
+// that became the label's definition, or a reference.
+enum class label_use : std::uint8_t { prefix, definition, reference };
+
+struct label_mention {
+  label_entry* label = nullptr;
+  source_place place;  // of the name's first character
+  label_use use = label_use::prefix;
+};
+
 // Everything the statements of a source define. Containers keep source order
 // and never move their records, so records may point at one another.
 struct definition_state {
@@ -130,6 +143,9 @@ struct definition_state {
   label_entry* pending_label = nullptr;
   std::optional<std::string> exit_text = "Exit Pop-up";
   option_block options{};
+  // Every mention of a label in source order, kept only when asked for.
+  bool keep_label_mentions = false;
+  std::vector<label_mention> label_mentions;
 
   // Look-up indexes: labels by case-folded name, sequences by their codes.
   std::unordered_map<std::string, label_entry*> label_index;

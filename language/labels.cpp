@@ -14,6 +14,28 @@ std::string folded_name(std::string_view name) {
   return folded;
 }
 
+// The name about to be read: find_label reads it after the same blanks.
+source_place name_place(parser& p) {
+  p.scan.skip_blanks();
+  return p.scan.cursor().file_place();
+}
+
+void note_mention(definition_state& defs, label_entry* label, source_place place, label_use use) {
+  if (defs.keep_label_mentions && label) defs.label_mentions.push_back({label, place, use});
+}
+
+// The pending label's prefix is its latest one: nothing but other prefixes
+// can come between a prefix and the definition that takes it.
+void note_definition(definition_state& defs, label_entry& label) {
+  auto& mentions = defs.label_mentions;
+  for (auto mention = mentions.rbegin(); mention != mentions.rend(); ++mention) {
+    if (mention->label == &label && mention->use == label_use::prefix) {
+      mention->use = label_use::definition;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 label_entry* find_label(parser& p) {
@@ -33,7 +55,9 @@ label_entry* find_label(parser& p) {
 }
 
 void take_label_prefix(parser& p) {
+  const source_place place = name_place(p);
   p.defs.pending_label = find_label(p);
+  note_mention(p.defs, p.defs.pending_label, place, label_use::prefix);
   p.scan.expect_literal(":");
 }
 
@@ -46,6 +70,7 @@ void define_label(parser& p, label_kind kind, labelled_definition definition) {
     p.error_at_cursor("Label definition different from reference");
   }
   label.kind = kind;
+  note_definition(p.defs, label);
   std::visit([&label](auto* record) { label.definition = record; }, definition);
 }
 
@@ -61,7 +86,9 @@ label_entry* take_pending_label(parser& p, label_kind kind, labelled_definition 
 }
 
 label_entry* reference_label(parser& p, label_kind kind) {
+  const source_place place = name_place(p);
   label_entry* label = find_label(p);
+  note_mention(p.defs, label, place, label_use::reference);
   if (!label) {
     p.scan.expect_literal(")");
     return nullptr;
@@ -79,11 +106,11 @@ void check_labels(parser& p) {
   for (const label_entry& label : p.defs.labels) {
     if (label.ref_count == 0) {
       p.report.clear_suppression();
-      p.report.report_warning_plain("Label %s is not referenced", {label.name});
+      p.report.report_warning_plain(label_not_referenced, {label.name});
     }
     if (std::holds_alternative<std::monostate>(label.definition)) {
       p.report.clear_suppression();
-      p.report.report_error_plain("Label %s is not defined", {label.name});
+      p.report.report_error_plain(label_not_defined, {label.name});
     }
   }
 }

@@ -19,6 +19,10 @@ void define_label(parser& p, label_kind kind, labelled_definition definition);
 // Reads "name )" after the caller's "(" and counts a reference of `kind`.
 label_entry* reference_label(parser& p, label_kind kind);
 
+// The end-of-source reports about one label; "%s" is its name.
+inline constexpr std::string_view label_not_referenced = "Label %s is not referenced";
+inline constexpr std::string_view label_not_defined = "Label %s is not defined";
+
 // End-of-source checks: every label referenced and defined.
 void check_labels(parser& p);
 

@@ -108,5 +108,36 @@ TEST(labels, many_labels_are_found_by_name) {
   EXPECT_EQ(t.defs().mouse->entries[0], &t.defs().labels[0]);
 }
 
+TEST(labels, mentions_are_kept_with_their_places_when_asked_for) {
+  // A dropped prefix, a reference before the definition on a later line, a
+  // second definition that takes the label over, and a reference in a mouse entry.
+  const std::string source =
+      "lost: sensitivity (1 1)\n"
+      "b: button (menu(m))\n"
+      "  m: menu (item('a')) M: menu (item('b'))\n"
+      "mouse (left(b))";
+  compile_options options;
+  options.keep_label_mentions = true;
+  test_compilation t(source, options);
+  struct expected {
+    std::string_view name;
+    source_place place;
+    label_use use;
+  };
+  const std::vector<expected> mentions{
+      {"lost", {1, 1}, label_use::prefix},   {"b", {2, 1}, label_use::definition},
+      {"m", {2, 17}, label_use::reference},  {"m", {3, 3}, label_use::definition},
+      {"m", {3, 23}, label_use::definition}, {"b", {4, 13}, label_use::reference},
+  };
+  ASSERT_EQ(t.defs().label_mentions.size(), mentions.size());
+  for (std::size_t i = 0; i < mentions.size(); ++i) {
+    const label_mention& got = t.defs().label_mentions[i];
+    EXPECT_EQ(got.label->name, mentions[i].name) << i;
+    EXPECT_EQ(got.place, mentions[i].place) << i;
+    EXPECT_EQ(got.use, mentions[i].use) << i;
+  }
+  EXPECT_TRUE(test_compilation(source).defs().label_mentions.empty());
+}
+
 }  // namespace
 }  // namespace kvr

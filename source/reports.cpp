@@ -51,6 +51,11 @@ void reports::print_gnu_line(report_kind kind, const source_cursor* at,
 void reports::print(report_kind kind, const source_cursor* at, std::string_view format,
                     message_args args) {
   const std::string message = format_message(format, args);
+  if (records_) {
+    std::optional<source_place> place;
+    if (at && !at->past_end) place = at->file_place();
+    records_->push_back({kind == report_kind::error, message, place, statement_place_});
+  }
   if (style_.format == diagnostic_format::gnu) {
     print_gnu_line(kind, at, message);
     return;
@@ -93,6 +98,7 @@ void reports::report_warning_plain(std::string_view format, message_args args) {
 
 void reports::begin_statement(const source_cursor& at) {
   reports_suppressed_ = false;
+  if (!at.past_end) statement_place_ = at.file_place();
   if (suppressed_line_count_ > 1) {
     report_warning_at_cursor(at, "Compilation continued after skipping %d lines",
                              {suppressed_line_count_});

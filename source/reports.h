@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "source/message_format.h"
 #include "source/source_cursor.h"
@@ -24,6 +26,17 @@ struct report_style {
   void (*write_controls)(std::ostream&, std::string_view) = nullptr;
 };
 
+// A report as a front end that shows reports itself (an editor) receives it.
+struct report_record {
+  bool error = false;
+  std::string message;
+  // None for a plain report and for one past the end of the source.
+  std::optional<source_place> place;
+  // The end of the keyword of the statement or clause being read when the
+  // report was made; none before the first.
+  std::optional<source_place> statement;
+};
+
 // Every error and warning of a compilation: their format, their counts, and
 // the suppression of follow-up reports until the next statement begins.
 class reports {
@@ -39,6 +52,10 @@ class reports {
   void report_warning_at_cursor(const source_cursor& at, std::string_view format,
                                 message_args args = {});
   void report_warning_plain(std::string_view format, message_args args = {});
+
+  // Keeps a record of every report made from now on in `records`, besides
+  // printing it; `records` must outlive the reports.
+  void record_into(std::vector<report_record>& records) { records_ = &records; }
 
   // Ends suppression; warns at `at` when more than one line was skipped since.
   void begin_statement(const source_cursor& at);
@@ -64,6 +81,8 @@ class reports {
 
   std::ostream& out_;
   report_style style_;
+  std::vector<report_record>* records_ = nullptr;
+  std::optional<source_place> statement_place_;
   bool reports_suppressed_ = false;
   std::int64_t suppressed_line_count_ = 0;
   std::int64_t error_count_ = 0;

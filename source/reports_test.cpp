@@ -132,5 +132,33 @@ TEST(reports, editor_format_colours_go_through_the_control_writer) {
             "<1m>M.KVR:<m> <1;31m>error:<m> E\n");
 }
 
+// Records carry what the printed form shows, plus the statement being read;
+// suppressed reports are neither printed nor recorded.
+TEST(reports, records_keep_kind_message_place_and_statement) {
+  std::ostringstream out;
+  reports report(out);
+  std::vector<report_record> records;
+  report.record_into(records);
+  report.report_warning_plain("before any statement");
+  report.begin_statement({.line = "menu (", .column = 4, .file_line_number = 3});
+  report.report_error_at_cursor(
+      {.line = "x", .column = 2, .file_line_number = 5, .file_column_offset = 254}, "E %d", {1});
+  report.report_error_plain("suppressed");
+  report.begin_statement({.line = "", .past_end = true, .file_line_number = 9});
+  report.report_error_at_cursor({.line = "", .past_end = true, .file_line_number = 9}, "late");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_FALSE(records[0].error);
+  EXPECT_EQ(records[0].message, "before any statement");
+  EXPECT_FALSE(records[0].place);
+  EXPECT_FALSE(records[0].statement);
+  EXPECT_TRUE(records[1].error);
+  EXPECT_EQ(records[1].message, "E 1");
+  EXPECT_EQ(records[1].place, (source_place{5, 257}));
+  EXPECT_EQ(records[1].statement, (source_place{3, 5}));
+  EXPECT_FALSE(records[2].place);
+  EXPECT_EQ(records[2].statement, (source_place{3, 5}));
+  EXPECT_EQ(report.error_count(), 2);
+}
+
 }  // namespace
 }  // namespace kvr

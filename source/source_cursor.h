@@ -5,6 +5,13 @@
 
 namespace kvr {
 
+// A place in the file as an editor counts it: line from 1, byte column from 1.
+struct source_place {
+  std::int64_t line = 0;
+  std::size_t column = 0;
+  bool operator==(const source_place&) const = default;
+};
+
 // A place in the source as a report shows it: the line under the scanner and
 // the column of its position. A value, made when a report needs it; `line`
 // is valid until the next line is read.
@@ -21,6 +28,7 @@ struct source_cursor {
 
   // The 1-based byte column in the file line.
   std::size_t file_column() const { return file_column_offset + column + 1; }
+  source_place file_place() const { return {file_line_number, file_column()}; }
 };
 
 }  // namespace kvr

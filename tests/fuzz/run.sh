@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the menu compiler and the menu program reader. Builds the libFuzzer
+# Fuzzes the menu compiler, the menu program reader and the language server's
+# documents under random edits. Builds the libFuzzer
 # targets with clang in build-fuzz; for each, replays every saved input (its
 # regression corpus and its seeds: for the compiler the checked-in seeds, the
 # examples and the sources of the unit tests; for the reader the menu programs
@@ -10,8 +11,9 @@
 # later run replays it.
 #
 # FUZZ_SECONDS (default 60) bounds the compiler's fuzzing, READ_FUZZ_SECONDS
-# (default 30) the reader's; FUZZ_JOBS (default 1) above 1 fuzzes in that many
-# child processes (libFuzzer's fork mode).
+# (default 30) the reader's, LSP_FUZZ_SECONDS (default 30) the language
+# server's, which starts from the compiler's seeds; FUZZ_JOBS (default 1)
+# above 1 fuzzes in that many child processes (libFuzzer's fork mode).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -19,6 +21,7 @@ build=$root/build-fuzz
 out=$build/tests/fuzz
 seconds=${FUZZ_SECONDS:-60}
 read_seconds=${READ_FUZZ_SECONDS:-30}
+lsp_seconds=${LSP_FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-1}
 
 log=$(mktemp)
@@ -28,8 +31,8 @@ echo "== building the fuzz target (clang, $build)"
 if ! { cmake -S "$root" -B "$build" -DKVR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WARNINGS_AS_ERRORS=ON \
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
        cmake --build "$build" -j"$(nproc)" \
-         --target kvr kvr_fuzz kvr_read_fuzz kvr_fuzz_seed_extractor kvr_fuzz_source_seeds \
-         kvr_fuzz_dictionary; } \
+         --target kvr kvr_fuzz kvr_read_fuzz kvr_lsp_fuzz kvr_fuzz_seed_extractor \
+         kvr_fuzz_source_seeds kvr_fuzz_dictionary; } \
          >"$log" 2>&1; then
   cat "$log"
   exit 1
@@ -68,6 +71,7 @@ failed=0
 fuzz() {
   local fuzzer=$out/$1 seconds=$2 regression=$3
   shift 3
+  mkdir -p "$regression"
   local options=()
   while [ "$1" != "--" ]; do options+=("$1"); shift; done
   shift
@@ -129,6 +133,8 @@ fuzz kvr_fuzz "$seconds" "$here/regression" "${limits[@]}" -max_len=4096 -dict="
   -- "$here/seeds" "$seeds"
 fuzz kvr_read_fuzz "$read_seconds" "$here/read_regression" "${limits[@]}" -max_len=8192 \
   -- "$read_seeds"
+fuzz kvr_lsp_fuzz "$lsp_seconds" "$here/lsp_regression" "${limits[@]}" -max_len=4096 \
+  -dict="$out/kvr.dict" -- "$here/seeds" "$seeds"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
