@@ -57,7 +57,7 @@ constexpr std::string_view usage =
     "               in .COM, else a menu source, compiled in memory) on the\n"
     "               80 x 25 screen where the driver puts it, in UTF-8 or ASCII\n"
     "               as the locale asks\n"
-    "  --preview-png=DIR  draw the same screens into DIR as NN-LABEL.png (NN.png\n"
+    "  --preview-png DIR  draw the same screens into DIR as NN-LABEL.png (NN.png\n"
     "               for a menu without a label), and all of them in DIR/all.png\n"
     "  --lsp        be a language server for an editor, on standard input and\n"
     "               output; sources are code page 437 or, with --charset=utf-8, UTF-8\n"

@@ -7,10 +7,8 @@ set -euo pipefail
 kvr=$1
 source=$2
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v vim >/dev/null; then
-  echo "vim is missing (scripts/install-deps.sh installs it)"
-  exit 1
-fi
+# shellcheck source=headless_vim.sh
+source "$here/headless_vim.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$source" "$work/EDITOR.KVR"
@@ -27,7 +25,7 @@ if [ -s printed.txt ]; then
   cat printed.txt
   exit 1
 fi
-vim -Nu NONE -i NONE -n -es -S "$here/quickfix_entries.vim" </dev/null
+headless_vim -S "$here/quickfix_entries.vim"
 if ! diff -u "$here/expected_entries.txt" entries.txt; then
   echo "vim read these reports differently:"
   cat reports.txt
