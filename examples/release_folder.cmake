@@ -9,13 +9,15 @@
 #   RELEASE_FOLDER  the folder to fill; whatever it held before is removed
 #   PROGRAMS        optional: the DOS programs that the build made (INSTALL.EXE),
 #                   separated by commas
+#   IMAGE_TOOL      make_release_image, built with the installer, which makes
+#                   the image with the installer's own FAT code
 # A missing file, or files too large for the floppy, are named and fail the run
 # before the release folder is touched, so a failed run never leaves a
-# half-made release behind. mtools (Debian package mtools) makes the image.
+# half-made release behind.
 
 set(outside_files TALVORIN.COM DOZEZOR.COM PE.PRO PE.HLP PLAIN.COM V_KVRIBM.BIN V_KVRHGC.BIN)
 
-foreach(parameter MENU_FOLDER ALIASES RELEASE_FOLDER)
+foreach(parameter MENU_FOLDER ALIASES RELEASE_FOLDER IMAGE_TOOL)
   if(NOT DEFINED ${parameter} OR "${${parameter}}" STREQUAL "")
     message(FATAL_ERROR "release_folder.cmake needs -D${parameter}=...")
   endif()
@@ -72,35 +74,17 @@ foreach(name IN LISTS outside_files)
   list(APPEND release_files "${OUTSIDE_FOLDER}/${name}")
 endforeach()
 
-# The image is made beside the folder first. mtools runs without the user's
-# configuration and writes plain 8.3 names; a fixed serial number keeps the
-# image the same from one build to the next.
-find_program(KVR_MFORMAT mformat)
-find_program(KVR_MCOPY mcopy)
-if(NOT KVR_MFORMAT OR NOT KVR_MCOPY)
-  message(FATAL_ERROR "mtools (Debian package mtools) is needed to make KVR.IMG; \
-the release folder was not made.")
-endif()
-set(ENV{HOME} /dev/null)
-set(ENV{MTOOLSRC} /dev/null)
-set(ENV{LC_ALL} C)
-set(ENV{MTOOLS_NO_VFAT} 1)
-set(ENV{MTOOLS_LOWER_CASE} 0)
+# The image is made beside the folder first; a fixed serial number keeps it the
+# same from one build to the next.
 set(image_part "${RELEASE_FOLDER}.KVR.IMG.part")
 file(REMOVE "${image_part}")
 execute_process(
-  COMMAND "${KVR_MFORMAT}" -C -i "${image_part}" -f 1440 -v "KVR RELEASE" -N 4B565231 ::
-  RESULT_VARIABLE format_status ERROR_VARIABLE format_errors OUTPUT_QUIET)
-if(format_status EQUAL 0 AND format_errors STREQUAL "")
-  execute_process(
-    COMMAND "${KVR_MCOPY}" -i "${image_part}" -m ${release_files} ::
-    RESULT_VARIABLE copy_status ERROR_VARIABLE copy_errors OUTPUT_QUIET)
-endif()
-if(NOT format_status EQUAL 0 OR NOT format_errors STREQUAL ""
-   OR NOT copy_status EQUAL 0 OR NOT copy_errors STREQUAL "")
+  COMMAND "${IMAGE_TOOL}" "${image_part}" "KVR RELEASE" 4B565231 ${release_files}
+  RESULT_VARIABLE image_status ERROR_VARIABLE image_errors OUTPUT_QUIET)
+if(NOT image_status EQUAL 0)
   file(REMOVE "${image_part}")
   message(FATAL_ERROR "KVR.IMG, the 1.44 MB floppy image of the release files, was not made:\n\
-${format_errors}${copy_errors}The release folder was not made.")
+${image_errors}The release folder was not made.")
 endif()
 
 file(REMOVE_RECURSE "${RELEASE_FOLDER}")

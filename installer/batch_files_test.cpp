@@ -95,16 +95,22 @@ TEST(write_autoexec, fails_when_the_file_cannot_be_created_written_closed_or_put
     std::function<void(simulated_platform&)> arrange;
     const char* screen;
   } cases[] = {
-      {"create", [](simulated_platform& s) { s.fail(operation::create, 1); },
+      {"create", [](simulated_platform& s) { s.fail(operation::create, 1, "B:INST0001.NEW"); },
        "Creating AUTOEXEC.BAT on drive B: \nUnable to create AUTOEXEC.BAT on drive B:\n"},
-      {"close", [](simulated_platform& s) { s.fail(operation::close, 1); },
+      {"close", [](simulated_platform& s) { s.fail(operation::close, 1, "B:INST0001.NEW"); },
        "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n"},
-      {"disk full", [](simulated_platform& s) { s.drive('B').capacity = 23 + 4; },
+      {"disk full",
+       [](simulated_platform& s) { s.fail(operation::short_write, 1, "B:INST0001.NEW"); },
        "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n"},
-      {"moving the old one aside", [](simulated_platform& s) { s.fail(operation::rename, 1); },
+      {"moving the old one aside",
+       [](simulated_platform& s) { s.fail(operation::rename, 1, "B:AUTOEXEC.BAT"); },
        "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n"},
-      {"renaming the new one", [](simulated_platform& s) { s.fail(operation::rename, 2); },
+      {"renaming the new one",
+       [](simulated_platform& s) { s.fail(operation::rename, 1, "B:INST0001.NEW"); },
        "Creating AUTOEXEC.BAT on drive B: . . \nUnable to create AUTOEXEC.BAT on drive B:\n"},
+      {"recording the change",
+       [](simulated_platform& s) { s.fail(operation::create, 1, "B:INST0000.JN1"); },
+       "Creating AUTOEXEC.BAT on drive B: \nUnable to create AUTOEXEC.BAT on drive B:\n"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.what);

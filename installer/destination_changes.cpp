@@ -29,16 +29,24 @@ std::string destination_changes::free_name(std::string_view extension) {
   return {};
 }
 
+bool destination_changes::record(recorded_change::kind what, std::string_view name,
+                                 std::string_view other, std::string_view aside) {
+  return system_.record_change(prefix_, {what, name, other, aside});
+}
+
 // Interrupts are held while the destination differs from what it was: from just before a change
 // until the run ends, or until a change that did not happen leaves nothing to undo.
 void destination_changes::release_if_unchanged() {
-  if (changes_.empty() && staged_ == 0) system_.release_interrupts();
+  if (!changes_.empty() || staged_ != 0) return;
+  if (system_.forget_changes(prefix_)) system_.release_interrupts();
 }
 
 std::optional<staged_file> destination_changes::stage() {
   system_.hold_interrupts();
   const std::string name = free_name("NEW");
-  auto file = name.empty() ? std::nullopt : system_.create_file(composed(name));
+  auto file = name.empty() || !record(recorded_change::kind::staged, name)
+                  ? std::nullopt
+                  : system_.create_file(composed(name));
   if (!file) {
     release_if_unchanged();
     return std::nullopt;
@@ -47,26 +55,23 @@ std::optional<staged_file> destination_changes::stage() {
   return staged_file{std::move(*file), name};
 }
 
-std::optional<std::string> destination_changes::move_aside(std::string_view name) {
-  if (!exists(name)) return std::string();
-  const std::string aside = free_name("OLD");
-  if (aside.empty() || !system_.rename_file(composed(name), aside)) return std::nullopt;
-  return aside;
-}
-
 bool destination_changes::place(staged_file file, std::string_view name) {
   const std::string temporary = composed(file.temporary_name);
   const bool closed = file.file.close();
-  const auto aside = closed ? move_aside(name) : std::nullopt;
-  const bool renamed = aside && system_.rename_file(temporary, name);
+  const bool in_the_way = closed && exists(name);
+  const std::string aside = in_the_way ? free_name("OLD") : std::string();
+  const bool recorded = closed && (!in_the_way || !aside.empty()) &&
+                        record(recorded_change::kind::placed, name, file.temporary_name, aside);
+  const bool moved = recorded && (!in_the_way || system_.rename_file(composed(name), aside));
+  const bool renamed = moved && system_.rename_file(temporary, name);
   --staged_;
   if (!renamed) {
     system_.delete_file(temporary);
-    if (aside && !aside->empty()) system_.rename_file(composed(*aside), name);
+    if (moved && in_the_way) system_.rename_file(composed(aside), name);
     release_if_unchanged();
     return false;
   }
-  changes_.push_back({kind::placed, std::string(name), *aside});
+  changes_.push_back({kind::placed, std::string(name), aside});
   return true;
 }
 
@@ -79,7 +84,8 @@ void destination_changes::discard(staged_file file) {
 
 bool destination_changes::rename(std::string_view old_name, std::string_view new_name) {
   system_.hold_interrupts();
-  if (!rename_on_destination(system_, prefix_, old_name, new_name)) {
+  if (!record(recorded_change::kind::renamed, old_name, new_name) ||
+      !rename_on_destination(system_, prefix_, old_name, new_name)) {
     release_if_unchanged();
     return false;
   }
@@ -89,17 +95,19 @@ bool destination_changes::rename(std::string_view old_name, std::string_view new
 
 bool destination_changes::remove(std::string_view name) {
   system_.hold_interrupts();
-  const auto aside = move_aside(name);
-  if (!aside || aside->empty()) {
+  const std::string aside = exists(name) ? free_name("OLD") : std::string();
+  if (aside.empty() || !record(recorded_change::kind::removed, name, aside) ||
+      !system_.rename_file(composed(name), aside)) {
     release_if_unchanged();
     return false;
   }
-  changes_.push_back({kind::removed, std::string(name), *aside});
+  changes_.push_back({kind::removed, std::string(name), aside});
   system_.print(composed(name) + " deleted\n");
   return true;
 }
 
-void destination_changes::keep() {
+bool destination_changes::keep() {
+  if (!record(recorded_change::kind::committed, {})) return false;
   for (const change& done : changes_) {
     if (done.what == kind::renamed || done.other.empty()) continue;
     if (!system_.delete_file(composed(done.other))) {
@@ -108,6 +116,8 @@ void destination_changes::keep() {
     }
   }
   changes_.clear();
+  system_.forget_changes(prefix_);
+  return true;
 }
 
 void destination_changes::undo(const change& done) {
@@ -134,6 +144,7 @@ void destination_changes::undo(const change& done) {
 void destination_changes::undo() {
   for (auto done = changes_.rbegin(); done != changes_.rend(); ++done) undo(*done);
   changes_.clear();
+  system_.forget_changes(prefix_);
 }
 
 }  // namespace install

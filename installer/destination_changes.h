@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/change_records.h"
 #include "installer/platform.h"
 
 namespace install {
@@ -18,8 +19,10 @@ struct staged_file {
 // Every change that one run makes on the destination disk, kept so that it can be undone. A file
 // is written under a temporary name and put in place only when complete; a file that it replaces,
 // or that the user chose to delete, is only moved aside under a temporary name until the whole
-// run has succeeded. Until keep() or undo(), the disk can be put back as it was, and interrupts
-// are held (platform::hold_interrupts) so that the run can do so.
+// run has succeeded. Each change is entered in the platform's record of changes before it is
+// made, so that even a run killed in the middle can be undone by the next. From the first change
+// until the run ends, interrupts are held (platform::hold_interrupts) so that the run can put the
+// disk back, or finish keeping the changes once it has begun to.
 class destination_changes {
  public:
   destination_changes(platform& system, std::string prefix);
@@ -42,8 +45,10 @@ class destination_changes {
   // Whether anything of that name is on the destination.
   bool exists(std::string_view name);
 
-  // The run succeeded: what was moved aside is deleted for good.
-  void keep();
+  // The run succeeded: what was moved aside is deleted for good. False, with nothing of it done,
+  // when the record of changes cannot say so first (the record says why); the run must then undo
+  // its changes.
+  bool keep();
   // The run failed: every change is undone, the latest first. Whatever cannot be put back stays
   // under its temporary name, so that no content is lost.
   void undo();
@@ -57,11 +62,11 @@ class destination_changes {
   };
 
   std::string composed(std::string_view name) const { return prefix_ + std::string(name); }
+  bool record(recorded_change::kind what, std::string_view name, std::string_view other = {},
+              std::string_view aside = {});
   std::string free_name(std::string_view extension);
-  // Moves whatever is called name aside; the aside name, empty when nothing was there, none
-  // when it could not be moved.
-  std::optional<std::string> move_aside(std::string_view name);
   void undo(const change& done);
+  // Nothing is changed after all: the record goes, and interrupts end the program again.
   void release_if_unchanged();
 
   platform& system_;

@@ -7,12 +7,20 @@ namespace install {
 
 namespace {
 
-// The folder part of the destination prefix: "B:" or "B:SUB\".
+// The release disk is never changed: neither its folder nor any folder inside it is a destination.
+// The destination ("B:SUB\X\") is looked at, then each folder that holds it, up to its drive.
 bool is_release_folder(platform& system, const installation_state& state) {
-  if (!system.same_folder(state.destination, "A:")) return false;
-  system.print("Drive " + state.destination +
-               " is the release disk itself: install onto another disk\n");
-  return true;
+  const std::string& destination = state.destination;
+  for (std::size_t end = destination.size(); end >= 2; --end) {
+    const bool folder = end == destination.size() || end == 2 || destination[end - 1] == '\\';
+    if (!folder || !system.same_folder(destination.substr(0, end), "A:")) continue;
+    system.print("Drive " + destination +
+                 (end == destination.size() ? " is the release disk itself"
+                                            : " is a folder on the release disk") +
+                 ": install onto another disk\n");
+    return true;
+  }
+  return false;
 }
 
 bool is_ambiguous(platform& system, const std::string& name) {
@@ -46,8 +54,11 @@ std::vector<std::string> names_used(const installation_state& state) {
 
 }  // namespace
 
-bool destination_is_safe(platform& system, const installation_state& state) {
-  if (is_release_folder(system, state)) return false;
+bool destination_is_off_the_release_disk(platform& system, const installation_state& state) {
+  return !is_release_folder(system, state);
+}
+
+bool destination_names_are_unambiguous(platform& system, const installation_state& state) {
   for (const std::string& name : names_used(state)) {
     if (is_ambiguous(system, name)) return false;
   }

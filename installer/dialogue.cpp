@@ -107,17 +107,20 @@ void ask_graphics(console& system, installation_state& state) {
 
 }  // namespace
 
-bool ask_questions(console& system, serial_ports& ports, installation_state& state,
-                   std::span<const std::string> words) {
+bool ask_application_and_destination(console& system, installation_state& state,
+                                     std::span<const std::string> words) {
   take_command_line_words(system, state, words);
   choose_mode(system, state);
   if (!ask_application(system, state)) return false;
   ask_destination(system, state);
+  return true;
+}
+
+void ask_the_rest(console& system, serial_ports& ports, installation_state& state) {
   ask_autoexec(system, state);
   resolve_port_clash(system, state);
   ask_port(system, ports, state);
   ask_graphics(system, state);
-  return true;
 }
 
 bool confirm_installation(console& system, const installation_state& state) {

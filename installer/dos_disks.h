@@ -101,6 +101,11 @@ class dos_disks {
   virtual bool select_drive(int drive_index) = 0;
   virtual std::optional<allocation_info> read_allocation_info() = 0;
 
+  // Makes this run's changes on the disks lasting, where a disk keeps them apart until then (a
+  // host's disk image is written back whole): empty when done, or why not, every disk then as it
+  // was before the run. Disks that change as they are written have nothing to do.
+  virtual std::string commit_changes() { return {}; }
+
  protected:
   friend class dos_file;
   // What dos_file does, on the handle that open_handle or create_handle gave.

@@ -135,6 +135,24 @@ bool write_batch_files(destination_changes& changes, installation_state& state) 
          (went_on(system) && write_mouse_bat(changes, state));
 }
 
+// From here on the run keeps its changes: an interrupt held meanwhile no longer stops it. A disk
+// that keeps the changes apart until now (a host's disk image) takes them only now.
+int commit_changes(platform& system, destination_changes& changes,
+                   const installation_state& state) {
+  if (!changes.keep()) {
+    recover_from_error(system, changes, state);
+    return exit_code::failure;
+  }
+  if (const std::string problem = system.commit_changes(); !problem.empty()) {
+    system.print("\n" + problem + "\n");
+    system.print("Error detected installing " + std::string(state.application->name) + "\n");
+    system.print("Resolve problem and repeat installation\n");
+    return exit_code::failure;
+  }
+  system.print("Installation of " + std::string(state.application->name) + " complete\n");
+  return exit_code::success;
+}
+
 // Steps that change the destination disk, in their order; every change is undone when one fails
 // or an interrupt comes.
 int change_destination(platform& system, installation_state& state) {
@@ -148,24 +166,25 @@ int change_destination(platform& system, installation_state& state) {
     recover_from_error(system, changes, state);
     return exit_code::failure;
   }
-  changes.keep();
-  system.print("Installation of " + std::string(state.application->name) + " complete\n");
-  return exit_code::success;
+  return commit_changes(system, changes, state);
 }
 
 }  // namespace
 
 int run_installation(platform& system, serial_ports& ports, std::span<const std::string> words) {
   installation_state state;
-  if (!ask_questions(system, ports, state, words)) return exit_code::failure;
+  if (!ask_application_and_destination(system, state, words)) return exit_code::failure;
+  // Refused as soon as it is known, so that no question is asked in vain.
+  if (!destination_is_off_the_release_disk(system, state)) return exit_code::failure;
+  ask_the_rest(system, ports, state);
   if (!confirm_installation(system, state)) return exit_code::success;
   if (!size_release_files(system, state)) {
     system.print("PC Corvane disk not in default drive\n");
     return exit_code::failure;
   }
-  if (!check_free_space(system, state) || !destination_is_safe(system, state)) {
-    return exit_code::failure;
-  }
+  if (!destination_names_are_unambiguous(system, state)) return exit_code::failure;
+  system.recover_interrupted_run(state.destination);
+  if (!check_free_space(system, state)) return exit_code::failure;
   return change_destination(system, state);
 }
 

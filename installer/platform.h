@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/change_records.h"
 #include "installer/console.h"
 #include "installer/dos_disks.h"
 #include "installer/dos_memory.h"
@@ -13,6 +14,7 @@ namespace install {
 class platform : public virtual console,
                  public virtual dos_disks,
                  public virtual interrupts,
-                 public virtual dos_memory {};
+                 public virtual dos_memory,
+                 public virtual change_records {};
 
 }  // namespace install

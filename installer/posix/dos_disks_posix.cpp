@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "installer/dos_names.h"
+#include "installer/posix/file_io_posix.h"
 
 namespace install {
 
@@ -60,14 +61,6 @@ bool is_file_or_link(const fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   return fs::is_regular_file(status) || fs::is_symlink(status);
-}
-
-// A rename or a new name in a folder is on the disk only once the folder is synced.
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // DOS reports free space in 16-bit figures; pick the smallest cluster that lets the count fit.
@@ -237,26 +230,26 @@ std::vector<std::string> posix_disks::entries_named(std::string_view name) {
   return names;
 }
 
-// The same device and inode, however the folders are named or mapped.
+// The same device and inode, however the folders are named or mapped; on a disk image, the
+// same folder of the same image file.
 bool posix_disks::same_folder(std::string_view first, std::string_view second) {
-  const auto identity =
-      [this](std::string_view folder_name) -> std::optional<std::pair<dev_t, ino_t>> {
-    struct stat info {};
-    // A disk image is one disk whatever folder of it is named; only its root can be reached.
-    if (const auto image = on_image(std::string(folder_name) + "X")) {
-      const std::filesystem::path& file = images_->identity(image->first);
-      if (::stat(file.c_str(), &info) != 0) return std::nullopt;
-      return std::pair{info.st_dev, info.st_ino};
+  const auto identity = [this](std::string_view folder_name) -> std::optional<image_folder> {
+    const std::string inside = std::string(folder_name) + "X";
+    if (const auto image = on_image(inside)) {
+      return images_->parent_folder(image->first, image->second);
     }
-    const auto parent = parent_of(std::string(folder_name) + "X");
+    const auto parent = parent_of(inside);
+    struct stat info {};
     if (!parent || parent->first.empty() || ::stat(parent->first.c_str(), &info) != 0) {
       return std::nullopt;
     }
-    return std::pair{info.st_dev, info.st_ino};
+    return image_folder{info.st_dev, info.st_ino, 0};
   };
   const auto one = identity(first);
   return one && one == identity(second);
 }
+
+std::string posix_disks::commit_changes() { return images_ ? images_->commit() : std::string(); }
 
 record_count posix_disks::count_records(std::string_view name) {
   if (const auto image = on_image(name)) {

@@ -35,6 +35,7 @@ class posix_disks : public virtual dos_disks {
   bool select_drive(int drive_index) override;
   // Host folders have no 12-bit allocation table to read.
   std::optional<allocation_info> read_allocation_info() override { return std::nullopt; }
+  std::string commit_changes() override;
 
  protected:
   std::optional<file_handle> open_handle(std::string_view name) override;

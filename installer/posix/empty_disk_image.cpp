@@ -5,27 +5,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iostream>
 
-#include "installer/posix/child_process_posix.h"
-#include "installer/posix/fat_image.h"
+#include "installer/fat/fat_volume.h"
+#include "installer/file_copying.h"
+#include "installer/posix/file_io_posix.h"
+#include "installer/posix/image_drive_posix.h"
+#include "installer/posix/image_file_posix.h"
+#include "installer/posix/platform_posix.h"
+#include "installer/posix/run_lock_posix.h"
 
 namespace install {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string size_list() {
-  std::string text;
-  for (std::uint32_t size : standard_floppy_sizes) {
-    text += (text.empty() ? "" : ", ") + std::to_string(size);
-  }
-  return text;
-}
 
 // The process's file-creation mask, read without changing it.
 mode_t current_umask() {
@@ -38,30 +36,39 @@ mode_t current_umask() {
   return 022;
 }
 
-// Formats the temporary file and gives it the mode a new file gets; empty, or why not.
-std::string format(const std::string& temporary, std::uint32_t kilobytes) {
-  const child_run result =
-      run_child("mformat", {"-C", "-i", temporary, "-f", std::to_string(kilobytes), "::"},
-                mtools_environment());
-  if (!result.succeeded()) {
-    return result.errors.empty() ? "mformat failed"
-                                 : result.errors.substr(0, result.errors.find('\n'));
+// Each new disk gets a serial number of its own, from the time it was made, as FORMAT does it.
+std::uint32_t new_serial_number() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::uint32_t>(now.tv_sec) * 2654435761u ^
+         static_cast<std::uint32_t>(now.tv_nsec);
+}
+
+// Writes the bytes to a new file named from `pattern`; its name, or empty with `why` set.
+std::string write_new_file(std::string pattern, const std::vector<std::uint8_t>& bytes,
+                           std::string& why) {
+  owned_fd fd(mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd.valid()) {
+    why = std::strerror(errno);
+    return {};
   }
-  std::string problem;
-  if (!read_boot_sector(temporary, problem)) return problem;
-  const int fd = ::open(temporary.c_str(), O_RDWR | O_CLOEXEC);
-  const bool synced = fd >= 0 && fchmod(fd, 0666 & ~current_umask()) == 0 && fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  return synced ? std::string() : std::strerror(errno);
+  if (!write_all(fd.get(), bytes) || fchmod(fd.get(), 0666 & ~current_umask()) != 0 ||
+      fsync(fd.get()) != 0 || !fd.close()) {
+    why = std::strerror(errno);
+    ::unlink(pattern.c_str());
+    return {};
+  }
+  return pattern;
 }
 
 }  // namespace
 
 bool make_empty_disk_image(const fs::path& image, std::uint32_t kilobytes, std::string& problem) {
-  if (std::find(std::begin(standard_floppy_sizes), std::end(standard_floppy_sizes), kilobytes) ==
-      std::end(standard_floppy_sizes)) {
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      empty_floppy_image(kilobytes, {"", new_serial_number()});
+  if (!bytes) {
     problem = "There is no standard floppy disk of " + std::to_string(kilobytes) +
-              " KB; the sizes are " + size_list() + ".";
+              " KB; the sizes are " + standard_floppy_size_list() + ".";
     return false;
   }
   std::error_code error;
@@ -69,22 +76,39 @@ bool make_empty_disk_image(const fs::path& image, std::uint32_t kilobytes, std::
     problem = image.string() + " exists already; a new disk image never replaces a file.";
     return false;
   }
-  std::string temporary = image.parent_path() / ("." + image.filename().string() + ".XXXXXX");
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    problem = "Cannot make " + image.string() + ": " + std::strerror(errno) + ".";
-    return false;
-  }
-  ::close(fd);
-  std::string why = format(temporary, kilobytes);
+  const fs::path folder = image.parent_path().empty() ? fs::path(".") : image.parent_path();
+  std::string why;
+  const std::string written =
+      write_new_file((folder / (working_copy_prefix(image) + "XXXXXX")).string(), *bytes, why);
   // link() never replaces a file that appeared meanwhile, as rename() would.
-  if (why.empty() && ::link(temporary.c_str(), image.c_str()) != 0) why = std::strerror(errno);
-  ::unlink(temporary.c_str());
+  if (!written.empty()) {
+    if (::link(written.c_str(), image.c_str()) != 0) why = std::strerror(errno);
+    ::unlink(written.c_str());
+  }
   if (!why.empty()) {
     problem = "Cannot make " + image.string() + ": " + why + ".";
     return false;
   }
   return true;
+}
+
+int make_new_disk(const fs::path& image, std::uint32_t kilobytes) {
+  std::string problem;
+  if (!make_empty_disk_image(image, kilobytes, problem)) {
+    std::cerr << "kvr-install: " << problem << "\n";
+    return 1;
+  }
+  std::optional<image_file> made = image_file::open(image, image_file::use::read, problem);
+  if (!made) {
+    std::cerr << "kvr-install: " << image.string() << " was made, but " << problem << "\n";
+    return 1;
+  }
+  image_drives drives;
+  drives.add('B', made->volume(), made->identity());
+  posix_platform system({".", {}, 0, 1, nullptr, nullptr, &drives});
+  std::cout << image.string() << ": empty " << kilobytes << " KB floppy disk image, "
+            << free_space(system, 2) << " bytes free\n";
+  return 0;
 }
 
 }  // namespace install

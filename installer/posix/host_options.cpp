@@ -12,7 +12,6 @@
 #include "installer/dos_names.h"
 #include "installer/port_table.h"
 #include "installer/posix/empty_disk_image.h"
-#include "installer/posix/fat_image.h"
 
 namespace install {
 
@@ -33,9 +32,8 @@ std::string add_drive(host_options& options, std::string_view mapping) {
   }
   const fs::path folder(mapping.substr(2));
   std::error_code error;
+  // Anything but a folder is taken for an image, which is looked at once all drives are known.
   if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
-    std::string problem;
-    if (!read_boot_sector(folder, problem)) return "--drive " + text + ": " + problem;
     options.images[letter] = fs::absolute(folder, error);
     return {};
   }
@@ -82,6 +80,21 @@ std::string usage_error(host_options& options, std::string message) {
   return message;
 }
 
+// The size word after --new-disk: the KB of a standard floppy in plain digits, nothing else.
+std::string take_floppy_size(host_options& options, const std::string& size) {
+  const bool digits =
+      !size.empty() && size.size() <= 4 && size[0] != '0' &&
+      std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const unsigned long kilobytes = digits ? std::stoul(size) : 0;
+  if (std::find(std::begin(standard_floppy_sizes), std::end(standard_floppy_sizes), kilobytes) ==
+      std::end(standard_floppy_sizes)) {
+    return "--new-disk: '" + size + "' is not a floppy size; the sizes are " +
+           standard_floppy_size_list() + " (KB)";
+  }
+  options.new_disk_kilobytes = static_cast<std::uint32_t>(kilobytes);
+  return {};
+}
+
 // Takes one host option at arguments[i], moving i past any value it uses.
 std::string take_option(host_options& options, std::vector<bool>& mapped_ports,
                         std::span<const std::string> arguments, std::size_t& i) {
@@ -102,15 +115,8 @@ std::string take_option(host_options& options, std::vector<bool>& mapped_ports,
       return usage_error(options, "option '--new-disk' requires an argument, such as B.IMG");
     }
     options.new_disk = arguments[++i];
-    const std::string& size = i + 1 < arguments.size() ? arguments[i + 1] : std::string();
-    if (!size.empty() && std::all_of(size.begin(), size.end(), ::isdigit)) {
-      const unsigned long kilobytes = size.size() <= 5 ? std::stoul(size) : 0;
-      if (std::find(std::begin(standard_floppy_sizes), std::end(standard_floppy_sizes),
-                    kilobytes) == std::end(standard_floppy_sizes)) {
-        return "--new-disk: " + size + " KB is not a standard floppy size";
-      }
-      options.new_disk_kilobytes = static_cast<std::uint32_t>(kilobytes);
-      ++i;
+    if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
+      return take_floppy_size(options, arguments[++i]);
     }
   } else if (argument == "--port") {
     if (i + 1 == arguments.size()) {
@@ -158,6 +164,11 @@ host_options parse_host_options(std::span<const std::string> given) {
     if (!ended) options.error = take_option(options, mapped_ports, arguments, i);
     if (!options.error.empty()) return options;
   }
+  if (!options.new_disk.empty() && (i < arguments.size() || !options.drives.empty() ||
+                                    !options.images.empty() || !options.port_options.empty())) {
+    options.error = "--new-disk takes an image file name and a size, and nothing else";
+    return options;
+  }
   for (; i < arguments.size(); ++i) {
     // A misplaced host option would otherwise be read as DOS switches.
     if (!ended && arguments[i].starts_with("--") && arguments[i].size() > 2) {
@@ -185,17 +196,19 @@ std::string unopenable_port(const host_options& options) {
 std::string_view usage_text() {
   return "Usage: kvr-install [--drive X=FOLDER|X=IMAGE]... [--port NAME=DEVICE]...\n"
          "                   [APPLICATION [DRIVE]] [/M] [/1 | /2 | /D]\n"
-         "   or: kvr-install --new-disk IMAGE [360|720|1200|1440]\n"
+         "   or: kvr-install --new-disk IMAGE [160|180|320|360|720|1200|1440|2880]\n"
          "Installs the mouse support for one application from the release disk onto a\n"
          "destination disk. The release disk is the current folder, the default drive A:.\n"
          "\n"
          "  --drive X=FOLDER   use FOLDER as drive X: (B: to Z:); may be repeated. A drive\n"
          "                     letter that is not mapped is a drive that does not exist.\n"
-         "  --drive X=IMAGE    use the FAT disk image file IMAGE as drive X: (A: to Z:);\n"
-         "                     only its root folder is reached. A: (the release disk)\n"
-         "                     is only read; another image is changed all or nothing:\n"
-         "                     the run works on a copy beside it, which replaces the\n"
-         "                     image only when the installation has succeeded.\n"
+         "  --drive X=IMAGE    use the FAT12 or FAT16 floppy image file IMAGE (at most\n"
+         "                     2,880 KB) as drive X: (A: to Z:); B:SUB reaches its folder\n"
+         "                     SUB. A: (the release disk) is only read. Another image is\n"
+         "                     changed in memory and written back whole, beside itself and\n"
+         "                     renamed over itself, only once the installation succeeded.\n"
+         "                     A link named as an image updates the image it leads to and\n"
+         "                     stays a link.\n"
          "  --new-disk IMAGE [SIZE]  make IMAGE an empty floppy disk image of SIZE KB\n"
          "                     (160, 180, 320, 360, 720, 1200, 1440 or 2880; default\n"
          "                     1440) and say its free space; an existing file is kept.\n"
@@ -216,17 +229,34 @@ std::string_view usage_text() {
          "gives one key; at its end every question takes its default and the installation\n"
          "goes on: kvr-install --drive B=FOLDER LOTUS </dev/null installs unattended.\n"
          "\n"
+         "Before any question, every drive is checked and claimed. Each image is read\n"
+         "and checked throughout: one that is damaged (allocation tables that differ, a\n"
+         "cluster chain that runs off the disk, into a free cluster, in a loop or into\n"
+         "another file) is refused and left as it is, for fsck.fat to repair. So are an\n"
+         "image with other hard links, a read-only one, one mapped to two drives, and a\n"
+         "folder or image in the release folder, which is never changed. Each folder and\n"
+         "image mapped to a drive is locked for the whole run: a second run on it waits\n"
+         "two seconds, then stops with status 1, having changed nothing. An image that\n"
+         "changes on disk during the run is not written over.\n"
+         "\n"
          "Every file is written under a temporary name beside its final one and put in\n"
          "place only when complete; a file or link it replaces is kept aside until the\n"
-         "whole installation has succeeded. A failure, or Ctrl-C, SIGTERM or SIGHUP while\n"
-         "the destination is being changed, puts the destination back as it was and ends\n"
-         "with status 1. The release folder is never changed: a destination that is the\n"
-         "release folder is refused, as is a name that matches two files differing only\n"
-         "in case.\n"
+         "whole installation has succeeded. A failure puts the destination back as it\n"
+         "was and ends with status 1. Each change is first entered in a record on the\n"
+         "destination (INST0000.JN1 or INST0000.JN2), so that the next run onto it puts\n"
+         "back whatever a killed run left, and says so; the next run on an image removes\n"
+         "a working copy that a killed run left beside it. A destination that is the\n"
+         "release folder or in it is refused as soon as it is known, and a name that\n"
+         "matches two files differing only in case before anything is changed.\n"
+         "\n"
+         "Ctrl-C, SIGTERM or SIGHUP at a question end the program as the signal does\n"
+         "(status 130, 143 or 129 in a shell), with nothing changed. Once the destination\n"
+         "is being changed they are held: until the changes are kept, the run undoes them\n"
+         "and ends with status 1; once it has begun to keep them, it finishes, says\n"
+         "\"Installation of ... complete\" and ends with status 0.\n"
          "\n"
          "Exit status: 0 installed, or stopped by Ctrl-C at the continue key; 1 for any\n"
-         "failure. Ctrl-C, SIGTERM or SIGHUP at a question ends the program as the signal\n"
-         "does (status 130, 143 or 129 in a shell), with nothing changed.\n";
+         "failure or refusal.\n";
 }
 
 }  // namespace install

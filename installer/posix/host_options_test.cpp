@@ -63,7 +63,6 @@ TEST(host_options, map_disk_images_also_to_drive_a_and_take_the_new_disk_size) {
 TEST(host_options, say_what_is_wrong) {
   test_support::temporary_folder b;
   const std::string folder = b.path().string();
-  std::ofstream(b.path() / "NOTFAT.IMG") << std::string(2048, 'x');
   std::string problem;
   ASSERT_TRUE(make_empty_disk_image(b.path() / "B.IMG", 360, problem)) << problem;
   const std::string image = (b.path() / "B.IMG").string();
@@ -77,11 +76,13 @@ TEST(host_options, say_what_is_wrong) {
       {{"--drive", "A=" + folder}, "default drive"},
       {{"--drive", "B=" + folder, "--drive", "b=" + folder}, "mapped twice"},
       {{"--drive", "B=" + folder + "/missing"}, "no such folder"},
-      {{"--drive", "B=" + folder + "/NOTFAT.IMG"}, "is not a FAT disk image"},
-      {{"--drive", "B=/dev/null"}, "/dev/null is not a disk image file"},
       {{"--drive", "B=" + image, "--drive", "B=" + folder}, "mapped twice"},
       {{"--new-disk"}, "option '--new-disk' requires an argument"},
-      {{"--new-disk", "N.IMG", "1000"}, "1000 KB is not a standard floppy size"},
+      {{"--new-disk", "N.IMG", "1000"}, "'1000' is not a floppy size; the sizes are 160, 180"},
+      {{"--new-disk", "N.IMG", "720k"}, "'720k' is not a floppy size"},
+      {{"--new-disk", "N.IMG", "-1"}, "'-1' is not a floppy size"},
+      {{"--new-disk", "N.IMG", "360", "LOTUS"}, "--new-disk takes an image file name and a size"},
+      {{"--new-disk", "N.IMG", "--drive", "B=" + folder}, "--new-disk takes an image"},
       {{"--mouse", "COM1=/dev/ttyS0"}, "unrecognized option '--mouse'"},
       {{"--help=me"}, "option '--help' doesn't allow an argument"},
       {{"--port"}, "option '--port' requires an argument"},

@@ -7,35 +7,31 @@ namespace install {
 
 namespace {
 
-// DOS reports free space in 16-bit cluster counts.
+// DOS reports free space in 16-bit figures.
 std::uint16_t clamped_to_word(std::uint64_t value) {
   return static_cast<std::uint16_t>(std::min<std::uint64_t>(value, 0xFFFF));
 }
 
+// What a failed look-up means to DOS: a folder on the way that is missing is a file not found.
+name_status status_of(fat_status status) {
+  switch (status) {
+    case fat_status::done:
+      return name_status::found;
+    case fat_status::bad_name:
+      return name_status::bad_name;
+    default:
+      return name_status::not_found;
+  }
+}
+
+bool is_bare_name(std::string_view name) {
+  return name.find_first_of("\\/:") == std::string_view::npos;
+}
+
 }  // namespace
 
-void image_drives::add(char letter, fat_image& disk, std::filesystem::path identity) {
-  drives_.insert_or_assign(letter, drive{&disk, std::move(identity)});
-}
-
-std::optional<std::string> image_drives::root_name(std::string_view path, name_status& status) {
-  while (!path.empty() && (path.front() == '\\' || path.front() == '/')) path.remove_prefix(1);
-  if (path.find_first_of("\\/") != std::string_view::npos) {
-    status = name_status::not_found;
-    return std::nullopt;
-  }
-  std::optional<std::string> name = root_file_name(path);
-  status = name ? name_status::found : name_status::bad_name;
-  return name;
-}
-
-std::optional<dos_entry> image_drives::entry(char letter, std::string_view path,
-                                             name_status& status) {
-  const std::optional<std::string> name = root_name(path, status);
-  if (!name) return std::nullopt;
-  std::optional<dos_entry> found = drives_.at(letter).disk->find(*name);
-  if (!found) status = name_status::not_found;
-  return found;
+void image_drives::add(char letter, fat_volume& volume, image_identity identity) {
+  drives_.insert_or_assign(letter, drive{&volume, identity});
 }
 
 file_handle image_drives::next_handle() {
@@ -45,26 +41,21 @@ file_handle image_drives::next_handle() {
 }
 
 std::optional<file_handle> image_drives::open_file(char letter, std::string_view path) {
-  name_status status{};
-  const std::optional<dos_entry> found = entry(letter, path, status);
-  if (!found || found->folder) return std::nullopt;
-  std::optional<std::string> bytes = drives_.at(letter).disk->read(found->name);
+  std::optional<std::string> bytes = volume(letter).read(path);
   if (!bytes) return std::nullopt;
   const file_handle handle = next_handle();
-  files_.emplace(handle, open_file_state{letter, found->name, std::move(*bytes)});
+  files_.emplace(handle, open_file_state{letter, std::string(path), std::move(*bytes)});
   return handle;
 }
 
 std::optional<file_handle> image_drives::create_file(char letter, std::string_view path) {
-  name_status status{};
-  const std::optional<std::string> name = root_name(path, status);
-  fat_image& disk = *drives_.at(letter).disk;
-  if (!name || disk.find(*name) || !disk.problem().empty()) return std::nullopt;
-  const std::optional<std::uint64_t> room = disk.room_for(*name);
-  // The entry is there from now on, as DOS makes it, so that nobody else creates that name.
-  if (!room || !disk.write(*name, {})) return std::nullopt;
+  fat_volume& disk = volume(letter);
+  if (disk.find(path).status != fat_status::not_found) return std::nullopt;
+  const std::uint64_t room = disk.room_for(path);
+  // The entry is there from now on, as DOS makes it, so that the name is taken.
+  if (disk.write(path, {}) != fat_status::done) return std::nullopt;
   const file_handle handle = next_handle();
-  files_.emplace(handle, open_file_state{letter, *name, {}, 0, true, *room});
+  files_.emplace(handle, open_file_state{letter, std::string(path), {}, 0, true, room});
   return handle;
 }
 
@@ -80,7 +71,7 @@ std::optional<std::size_t> image_drives::read_file(file_handle file, std::span<c
 std::optional<std::size_t> image_drives::write_file(file_handle file, std::span<const char> bytes) {
   open_file_state& state = files_.at(file);
   if (!state.written) return std::nullopt;
-  // What does not fit the image's free clusters is not stored, as on a full DOS disk.
+  // What does not fit the free clusters is not stored, as on a full DOS disk.
   const std::uint64_t end = std::min<std::uint64_t>(state.position + bytes.size(), state.room);
   const std::size_t stored =
       end > state.position ? static_cast<std::size_t>(end - state.position) : 0;
@@ -101,47 +92,51 @@ bool image_drives::close_file(file_handle file) {
   if (found == files_.end()) return false;
   const open_file_state state = std::move(found->second);
   files_.erase(found);
-  return !state.written || drives_.at(state.letter).disk->write(state.name, state.bytes);
+  return !state.written || volume(state.letter).write(state.path, state.bytes) == fat_status::done;
 }
 
 bool image_drives::rename_file(char letter, std::string_view path, std::string_view new_name) {
-  name_status status{};
-  const std::optional<dos_entry> found = entry(letter, path, status);
-  name_status new_status{};
-  const std::optional<std::string> target = root_name(new_name, new_status);
-  if (!found || found->folder || !target || new_name.find_first_of("\\/:") != std::string::npos) {
+  const fat_lookup found = volume(letter).find(path);
+  // Only files are renamed, as on a host folder.
+  if (found.status != fat_status::done || found.entry.folder || !is_bare_name(new_name)) {
     return false;
   }
-  return drives_.at(letter).disk->rename(found->name, *target);
+  return volume(letter).rename(path, new_name) == fat_status::done;
 }
 
 bool image_drives::delete_file(char letter, std::string_view path) {
-  name_status status{};
-  const std::optional<std::string> name = root_name(path, status);
-  return name && drives_.at(letter).disk->remove(*name);
+  return volume(letter).remove(path) == fat_status::done;
 }
 
 record_count image_drives::count_records(char letter, std::string_view path) {
-  name_status status{};
-  const std::optional<dos_entry> found = entry(letter, path, status);
-  if (!found) return {status, 0};
-  if (found->folder) return {name_status::not_found, 0};
-  return {name_status::found, (found->size + 511) / 512};
+  const fat_lookup found = volume(letter).find(path);
+  if (found.status != fat_status::done) return {status_of(found.status), 0};
+  if (found.entry.folder) return {name_status::not_found, 0};
+  return {name_status::found, (found.entry.size + 511) / 512};
 }
 
 std::vector<std::string> image_drives::entries_named(char letter, std::string_view path) {
-  name_status status{};
-  const std::optional<dos_entry> found = entry(letter, path, status);
-  if (!found) return {};
-  return {found->name};
+  const fat_lookup found = volume(letter).find(path);
+  if (found.status != fat_status::done) return {};
+  return {found.entry.name};
 }
 
 std::optional<disk_free_figures> image_drives::disk_free(char letter) {
-  const std::optional<image_free_space> free = drives_.at(letter).disk->free_space();
-  if (!free) return std::nullopt;
-  return disk_free_figures{clamped_to_word(free->sectors_per_cluster),
-                           clamped_to_word(free->free_clusters),
-                           clamped_to_word(free->bytes_per_sector)};
+  const fat_volume& disk = volume(letter);
+  const fat_layout& layout = disk.layout();
+  return disk_free_figures{clamped_to_word(layout.sectors_per_cluster),
+                           clamped_to_word(disk.free_clusters()),
+                           clamped_to_word(layout.bytes_per_sector)};
+}
+
+std::optional<image_folder> image_drives::parent_folder(char letter, std::string_view path) const {
+  const auto found = drives_.find(letter);
+  if (found == drives_.end()) return std::nullopt;
+  const std::size_t last = path.find_last_of("\\/");
+  const std::string_view folder = last == std::string_view::npos ? "" : path.substr(0, last);
+  const std::optional<std::uint32_t> cluster = found->second.volume->folder_cluster(folder);
+  if (!cluster) return std::nullopt;
+  return image_folder{found->second.identity.device, found->second.identity.inode, *cluster};
 }
 
 }  // namespace install

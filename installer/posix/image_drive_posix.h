@@ -1,28 +1,32 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "installer/dos_disks.h"
-#include "installer/posix/fat_image.h"
+#include "installer/fat/fat_volume.h"
+#include "installer/posix/image_file_posix.h"
 
 namespace install {
 
-// Drives that are FAT disk images rather than host folders. Every file operation goes through
-// fat_image (mtools), so the image is only ever changed as DOS itself would change it. A file
-// opened here is held in memory: read from the image when opened, written to it as a whole when
-// closed. Only the root folder of an image is reachable; a name with a folder part is not found.
+// Which folder a folder is: the image file and the folder's first cluster there.
+using image_folder = std::tuple<dev_t, ino_t, std::uint32_t>;
+
+// Drives that are FAT disk images rather than host folders, each a volume held in memory. Names
+// are DOS paths on the drive ("SUB\M_LOTUS.COM"), reaching folders as on a host folder. A file
+// opened here is read whole when opened; a file created here is an entry from the start, and
+// its bytes are stored when it is closed.
 class image_drives {
  public:
-  // Makes drive `letter` the disk. `identity` is the image file that the user named (the disk
-  // may be a working copy of it), which decides whether two drives are the same disk.
-  void add(char letter, fat_image& disk, std::filesystem::path identity);
+  // Makes drive `letter` the volume; `identity` is the image file it was read from.
+  void add(char letter, fat_volume& volume, image_identity identity);
   bool has(char letter) const { return drives_.count(letter) != 0; }
   bool owns(file_handle file) const { return files_.count(file) != 0; }
 
@@ -38,30 +42,33 @@ class image_drives {
   record_count count_records(char letter, std::string_view path);
   std::vector<std::string> entries_named(char letter, std::string_view path);
   std::optional<disk_free_figures> disk_free(char letter);
-  // The image file as the user named it, for telling whether two drives are one disk.
-  const std::filesystem::path& identity(char letter) const { return drives_.at(letter).identity; }
+  // The folder that holds the last part of `path`; none when there is no such folder.
+  std::optional<image_folder> parent_folder(char letter, std::string_view path) const;
+
+  // What puts the changed volumes in their images' places: empty when done, or why not.
+  void when_committing(std::function<std::string()> commit) { commit_ = std::move(commit); }
+  std::string commit() { return commit_ ? commit_() : std::string(); }
 
  private:
   struct drive {
-    fat_image* disk;
-    std::filesystem::path identity;
+    fat_volume* volume;
+    image_identity identity;
   };
   struct open_file_state {
     char letter;
-    std::string name;  // the root-folder 8.3 name
+    std::string path;
     std::string bytes;
     std::size_t position = 0;
-    bool written = false;    // created here: stored on the image when closed
-    std::uint64_t room = 0;  // the most bytes the image can store for it
+    bool written = false;    // created here: stored when closed
+    std::uint64_t room = 0;  // the most bytes the volume can store for it
   };
 
-  // The 8.3 name in the root folder for a name's path, or none (and `status` says why).
-  static std::optional<std::string> root_name(std::string_view path, name_status& status);
-  std::optional<dos_entry> entry(char letter, std::string_view path, name_status& status);
+  fat_volume& volume(char letter) { return *drives_.at(letter).volume; }
   file_handle next_handle();
 
   std::map<char, drive> drives_;
   std::map<file_handle, open_file_state> files_;
+  std::function<std::string()> commit_;
   // Handles far above any descriptor number, so that they never meet the host's files.
   file_handle last_handle_ = 0x40000000;
 };

@@ -4,8 +4,9 @@
 
 #include "installer/command_line.h"
 #include "installer/installation_flow.h"
+#include "installer/posix/empty_disk_image.h"
+#include "installer/posix/host_drives_posix.h"
 #include "installer/posix/host_options.h"
-#include "installer/posix/image_session_posix.h"
 #include "installer/posix/platform_posix.h"
 #include "installer/posix/saved_terminals_posix.h"
 #include "installer/posix/serial_ports_posix.h"
@@ -37,18 +38,18 @@ int main(int argc, char** argv) {
   // Declared first, so that it outlives the ports and the console that it restores.
   install::saved_terminals terminals;
   install::signal_guard guard(terminals);
-  install::image_session images;
-  if (std::string problem; !images.open(options.images, &guard, problem)) {
+  install::host_drives drives;
+  if (std::string problem; !drives.open(options.drives, options.images, problem)) {
     std::cerr << "kvr-install: " << problem << "\n";
     return 1;
   }
-  install::posix_platform system({".", options.drives, 0, 1, &terminals, &guard, &images.drives()});
+  for (const std::string& removed : drives.images().removed_leftovers()) {
+    std::cout << removed << " deleted: a working copy that an interrupted run left\n";
+  }
+  install::posix_platform system(
+      {".", options.drives, 0, 1, &terminals, &guard, &drives.images().drives()});
   install::posix_serial_ports ports(options.ports, &terminals);
-  const int status =
-      install::run_installation(system, ports, install::command_line_words(options.words));
-  if (std::string problem; status == 0 && !images.commit(problem)) {
-    std::cerr << "kvr-install: " << problem << "\n";
-    return 1;
-  }
-  return status;
+  // Once the run has changed the destination it ends by itself, whatever signal came meanwhile:
+  // with 1 when it undid the changes, with 0 when it kept them.
+  return install::run_installation(system, ports, install::command_line_words(options.words));
 }

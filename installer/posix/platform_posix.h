@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "installer/destination_journal.h"
 #include "installer/platform.h"
 #include "installer/posix/console_posix.h"
 #include "installer/posix/dos_disks_posix.h"
@@ -31,7 +32,8 @@ struct posix_settings {
 };
 
 // DOS and the PC over a POSIX host: the console on file descriptors, the disks in folders,
-// interrupts as termination signals and memory from the heap.
+// interrupts as termination signals, memory from the heap, and a record of the changes on each
+// destination that the next run can undo a killed run's changes from.
 class posix_platform final : public platform, public posix_console, public posix_disks {
  public:
   explicit posix_platform(const posix_settings& settings);
@@ -42,8 +44,17 @@ class posix_platform final : public platform, public posix_console, public posix
 
   std::optional<std::vector<char>> allocate(std::size_t bytes) override;
 
+  void recover_interrupted_run(std::string_view prefix) override {
+    journals_.recover_interrupted_run(prefix);
+  }
+  bool record_change(std::string_view prefix, const recorded_change& change) override {
+    return journals_.record_change(prefix, change);
+  }
+  bool forget_changes(std::string_view prefix) override { return journals_.forget_changes(prefix); }
+
  private:
   signal_guard* signals_;
+  destination_journals journals_{*this};
 };
 
 }  // namespace install

@@ -44,14 +44,8 @@ void signal_guard::release() {
   if (held_signal_ != 0) end_by(held_signal_);
 }
 
-void signal_guard::before_ending(std::function<void()> cleanup) {
-  const std::lock_guard lock(holding_);
-  cleanup_ = std::move(cleanup);
-}
-
 void signal_guard::end_by(int number) {
   terminals_.restore_all();
-  if (cleanup_) cleanup_();
   // Die of the signal itself, so that the parent sees how the program ended.
   signal(number, SIG_DFL);
   sigset_t only;

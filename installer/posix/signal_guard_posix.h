@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -26,8 +25,6 @@ class signal_guard {
   // Ends the holding; a signal held meanwhile ends the program now.
   void release();
   bool signal_held() const { return held_signal_ != 0; }
-  // Runs `cleanup` whenever a signal ends the program, just before it ends.
-  void before_ending(std::function<void()> cleanup);
 
  private:
   void wait_for_signals();
@@ -37,7 +34,6 @@ class signal_guard {
   std::mutex holding_;  // a signal that comes while hold() runs either ends the program or is held
   bool hold_ = false;
   std::atomic<int> held_signal_ = 0;
-  std::function<void()> cleanup_;
   std::thread waiter_;
 };
 

@@ -13,18 +13,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/dos/dosbox_run.h"
+#include "tests/dos/install_runs.h"
 #include "tests/release/release_support.h"
 #include "tests/support/files.h"
 
@@ -46,30 +46,11 @@ std::string mount(char letter, const drive& disk) {
              : std::string("mount ") + letter + " \"" + disk.path.string() + "\"";
 }
 
-struct memory_use {
-  long heap = -1;
-  long heap_size = -1;
-  long stack = -1;
-  long stack_size = -1;
-};
-
 struct install_run {
   std::string transcript;  // line ends as LF
   int status = -1;
   memory_use memory;
 };
-
-// The memory report's line, taken off the end of the transcript.
-memory_use take_memory_report(std::string& transcript) {
-  static const std::regex report(
-      "Memory: heap ([0-9]+) of ([0-9]+) bytes, stack ([0-9]+) of ([0-9]+) bytes\n$");
-  std::smatch found;
-  memory_use use;
-  if (!std::regex_search(transcript, found, report)) return use;
-  use = {std::stol(found[1]), std::stol(found[2]), std::stol(found[3]), std::stol(found[4])};
-  transcript.erase(static_cast<std::size_t>(found.position(0)));
-  return use;
-}
 
 // A mouse on the far end of DOSBox's second serial port: a server on the loopback address that
 // DOSBox connects to, sending a three-byte packet every 50 ms until it goes.
@@ -125,20 +106,12 @@ class mouse_on_a_null_modem {
 
 class install_under_dos : public ::testing::Test {
  protected:
-  // One release folder for every test: the release script's, with stand-ins for the outside
-  // files, and INSTMEM.EXE beside INSTALL.EXE.
-  static void SetUpTestSuite() {
-    release_parent_ = std::make_unique<temporary_folder>("kvr_dos_release");
-    put_standin_files(release_parent_->path(), outside_files.size());
-    made_ = run_release_script(release_parent_->path().string(), "", release());
-    if (made_.status == 0) {
-      fs::copy_file(DOS_INSTALL_MEMORY_REPORT, release() / "INSTMEM.EXE");
-    }
-  }
-  static void TearDownTestSuite() { release_parent_.reset(); }
-  static fs::path release() { return release_parent_->path() / "release"; }
+  // One release folder for every test.
+  static void SetUpTestSuite() { release_ = std::make_unique<test_release>(); }
+  static void TearDownTestSuite() { release_.reset(); }
+  static fs::path release() { return release_->folder(); }
 
-  void SetUp() override { ASSERT_EQ(made_.status, 0) << made_.output; }
+  void SetUp() override { ASSERT_EQ(release_->made().status, 0) << release_->made().output; }
 
   // A destination of the test's own, as a folder or a floppy image made by kvr-install.
   fs::path destination_folder(const std::string& name) {
@@ -170,9 +143,7 @@ class install_under_dos : public ::testing::Test {
         run_in_dosbox(drive_c.path(), commands, std::chrono::seconds(60), sections);
     EXPECT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
     install_run run;
-    run.transcript = read_file(drive_c.path() / "OUT.TXT");
-    run.transcript.erase(std::remove(run.transcript.begin(), run.transcript.end(), '\r'),
-                         run.transcript.end());
+    run.transcript = without_carriage_returns(read_file(drive_c.path() / "OUT.TXT"));
     run.memory = take_memory_report(run.transcript);
     run.status = read_errorlevel(drive_c.path() / "LEVEL.TXT");
     if (run.memory.heap >= 0) {
@@ -187,38 +158,20 @@ class install_under_dos : public ::testing::Test {
                           const std::string& answers) {
     const fs::path answers_file = work_.path() / "answers.txt";
     write_file(answers_file, answers);
-    const command_run run = run_command(
-        "cd " + shell_quoted(release().string()) + " && " + shell_quoted(KVR_INSTALL_PROGRAM) +
-        " --drive B=" + shell_quoted(destination.string()) + " --port COM1=none --port COM2=none " +
-        words + " < " + shell_quoted(answers_file.string()));
+    const command_run run = run_kvr_install(release(), destination, words, answers_file);
     return {run.output, run.status, {}};
   }
 
   temporary_folder work_{"kvr_dos_install_work"};
 
  private:
-  static inline std::unique_ptr<temporary_folder> release_parent_;
-  static inline command_run made_;
+  static inline std::unique_ptr<test_release> release_;
 };
-
-// Every file of a folder, by name.
-std::map<std::string, std::string> folder_files(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : file_names(folder)) files[name] = read_file(folder / name);
-  return files;
-}
 
 std::map<std::string, std::string> image_files(const fs::path& image) {
   std::map<std::string, std::string> files;
   for (const std::string& name : image_file_names(image)) files[name] = image_file(image, name);
   return files;
-}
-
-// The heap and the stack keep room to spare; a stack that overflowed would show as all used.
-void expect_memory_to_spare(const memory_use& use) {
-  ASSERT_GE(use.heap, 0) << "no memory report";
-  EXPECT_LT(use.heap, use.heap_size / 2);
-  EXPECT_LT(use.stack, use.stack_size / 2);
 }
 
 struct batch_case {
@@ -430,6 +383,27 @@ TEST_F(install_under_dos, full_floppy_fails_the_copy_and_recovers) {
   const command_run check = check_image(image);
   EXPECT_EQ(check.status, 0) << check.output;
   expect_memory_to_spare(dos.memory);
+}
+
+// INSTALL.EXE built to take the old-processor path on any processor: its own words, errorlevel 1,
+// and nothing written.
+TEST_F(install_under_dos, refuses_a_processor_older_than_the_386) {
+  const temporary_folder drive_c("kvr_dos_old_processor");
+  fs::copy_file(DOS_INSTALL_OLD_PROCESSOR, drive_c.path() / "INST86.EXE");
+  const fs::path on_dos = destination_folder("dos");
+  std::vector<std::string> commands = {mount('a', {release()}), mount('b', {on_dos}),
+                                       "a:", "C:\\INST86 LOTUS > C:\\OUT.TXT"};
+  for (const std::string& command : errorlevel_commands("C:\\LEVEL.TXT", 2)) {
+    commands.push_back(command);
+  }
+
+  const dosbox_outcome outcome = run_in_dosbox(drive_c.path(), commands);
+
+  ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  EXPECT_EQ(read_file(drive_c.path() / "OUT.TXT"),
+            "This program needs an 80386 or a later processor.\r\n");
+  EXPECT_EQ(read_errorlevel(drive_c.path() / "LEVEL.TXT"), 1);
+  EXPECT_THAT(file_names(on_dos), ::testing::IsEmpty());
 }
 
 }  // namespace

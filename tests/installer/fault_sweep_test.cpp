@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/destination_journal.h"
 #include "installer/installation_flow.h"
 #include "installer/uart_ports.h"
 #include "tests/installer/release_fixture.h"
@@ -129,7 +130,8 @@ bool says_what_failed(const run_result& result) {
                                           "Error writing",
                                           "Not enough room",
                                           "can't open",
-                                          "Unable to rename"};
+                                          "Unable to rename",
+                                          "Unable to write the record"};
   return std::any_of(std::begin(reasons), std::end(reasons),
                      [&](std::string_view reason) { return shows(result, reason); });
 }
@@ -207,6 +209,48 @@ TEST_P(fault_sweep, a_failing_recovery_loses_nothing_of_the_user) {
       EXPECT_EQ(result.bystander, bystander_disk);
       expect_nothing_of_the_user_lost(row, result);
     }
+  }
+}
+
+// A run may be killed after any change it makes (or the machine stop): the next run onto the
+// destination finds the record the run kept and puts the destination back as it was before, or,
+// when the run was already keeping its changes, finishes keeping them.
+TEST_P(fault_sweep, a_run_stopped_after_any_change_is_put_back_by_the_next) {
+  const sweep_case& row = GetParam();
+  const run_result clean = run(row, {});
+  const int changes = static_cast<int>(
+      std::count_if(clean.journal.begin(), clean.journal.end(), [](const std::string& entry) {
+        return !entry.ends_with("failed") && !entry.ends_with("-> 0") &&
+               (entry.starts_with("create ") || entry.starts_with("write ") ||
+                entry.starts_with("rename ") || entry.starts_with("delete "));
+      }));
+  ASSERT_GT(changes, 0);
+  for (int nth = 1; nth <= changes; ++nth) {
+    SCOPED_TRACE("stopped after change " + std::to_string(nth) + " of " + std::to_string(changes));
+    simulated_platform system;
+    system.drive('A').files = release_disk;
+    system.drive('B').files = row.before;
+    for (const std::string& keys : row.keys) system.type_when_asked(keys);
+    system.end_input();
+    system.stop_after_changes(nth);
+    simulated_machine machine;
+    machine.attach_uart(0x3F8, 4);
+    uart_ports ports(machine);
+    EXPECT_THROW(run_installation(system, ports, row.words), simulated_stop);
+
+    simulated_platform next;
+    next.drive('A').files = release_disk;
+    next.drive('B').files = system.drive('B').files;
+    recover_interrupted_run(next, "B:");
+
+    const files& after = next.drive('B').files;
+    SCOPED_TRACE("the next run said:\n" + next.screen());
+    EXPECT_TRUE(after == row.before || after == clean.destination)
+        << "neither as before nor as after the installation";
+    if (system.drive('B').files != after) {
+      EXPECT_THAT(next.screen(), ::testing::HasSubstr("An installation onto B: was interrupted"));
+    }
+    EXPECT_EQ(next.drive('A').files, release_disk);
   }
 }
 

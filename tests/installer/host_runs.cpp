@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "tests/installer/release_fixture.h"
@@ -129,6 +131,100 @@ bool read_until(int fd, std::string& text, std::string_view wanted, std::chrono:
     text.append(buffer, static_cast<std::size_t>(count));
   }
   return true;
+}
+
+piped_program::piped_program(const fs::path& folder, const std::vector<std::string>& arguments,
+                             std::optional<std::size_t> held_after) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::abort();
+  if (held_after) {
+    const int capacity = fcntl(out[1], F_SETPIPE_SZ, 4096);
+    if (capacity <= 0 || *held_after >= static_cast<std::size_t>(capacity)) std::abort();
+    capacity_ = static_cast<std::size_t>(capacity);
+    filler_left_ = capacity_ - *held_after;
+    write_all(out[1], std::string(filler_left_, '-'));
+  }
+  program_.emplace(folder, arguments, in[0], out[1], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  input_ = in[1];
+  output_ = out[0];
+}
+
+piped_program::~piped_program() {
+  end_input();
+  program_.reset();
+  if (output_ >= 0) ::close(output_);
+}
+
+void piped_program::type(std::string_view keys) { write_all(input_, keys); }
+
+void piped_program::end_input() {
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
+}
+
+bool piped_program::read_until(std::string_view wanted, std::chrono::seconds limit) {
+  std::string raw;
+  for (;;) {
+    if (screen_.find(wanted) != std::string::npos) return true;
+    pollfd readable{output_, POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(limit.count() * 1000));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char buffer[4096];
+    const ssize_t count = ::read(output_, buffer, sizeof buffer);
+    if (count <= 0) return screen_.find(wanted) != std::string::npos;
+    std::string_view got(buffer, static_cast<std::size_t>(count));
+    const std::size_t filler = std::min(filler_left_, got.size());
+    filler_left_ -= filler;
+    screen_.append(got.substr(filler));
+  }
+}
+
+bool piped_program::wait_until_held() {
+  for (int look = 0; look < 30000; ++look) {
+    int waiting = 0;
+    ioctl(output_, FIONREAD, &waiting);
+    if (static_cast<std::size_t>(waiting) == capacity_) return true;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(program_->pid()), &info, WEXITED | WNOHANG | WNOWAIT) ==
+            0 &&
+        info.si_pid == program_->pid()) {
+      return false;
+    }
+    usleep(1000);
+  }
+  return false;
+}
+
+namespace {
+
+// Whether a signal sent to the process still waits for one of its threads to take it.
+bool pending(pid_t pid, int number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return false;
+    if (line.rfind("ShdPnd:", 0) == 0) {
+      return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1;
+    }
+  }
+  return false;  // the process is gone
+}
+
+}  // namespace
+
+void piped_program::signal(int number) const {
+  ::kill(program_->pid(), number);
+  for (int look = 0; look < 5000 && pending(program_->pid(), number); ++look) usleep(1000);
+  // Taken; a moment more for the program to note it.
+  usleep(20000);
+}
+
+int piped_program::finish() {
+  end_input();
+  read_until("\x04never written\x04");
+  return program_->wait();
 }
 
 }  // namespace test_support

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,41 @@ finished_run run_install(const std::filesystem::path& folder,
 // writing for longer than the limit first (a guard against a test that would hang).
 bool read_until(int fd, std::string& text, std::string_view wanted,
                 std::chrono::seconds limit = std::chrono::seconds(30));
+
+// The built install program running in a folder on pipes, for a test that talks to it and
+// signals it as it goes: the test types on its standard input and reads its standard output and
+// error, which share one pipe. Held at a point: with `held_after`, the output pipe is filled so
+// that the program can write only that many bytes more, and then waits until the test reads.
+class piped_program {
+ public:
+  piped_program(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                std::optional<std::size_t> held_after = std::nullopt);
+  ~piped_program();
+  piped_program(const piped_program&) = delete;
+  piped_program& operator=(const piped_program&) = delete;
+
+  void type(std::string_view keys);
+  // Its standard input ends: every question then takes its default.
+  void end_input();
+  // Reads its output until it holds `wanted`; false when it stops writing for the limit first.
+  bool read_until(std::string_view wanted, std::chrono::seconds limit = std::chrono::seconds(30));
+  // Waits until the program, held after writing what it may, waits to write more.
+  bool wait_until_held();
+  // Sends the signal and waits until the program has taken it, so that whatever the test does
+  // next happens after the program knows of it.
+  void signal(int number) const;
+  // Reads what is left of its output and waits for it to end: the wait status.
+  int finish();
+  // What it wrote so far (the filler of a held program left out).
+  const std::string& screen() const { return screen_; }
+
+ private:
+  int input_ = -1;
+  int output_ = -1;
+  std::size_t capacity_ = 0;
+  std::size_t filler_left_ = 0;
+  std::string screen_;
+  std::optional<child_program> program_;
+};
 
 }  // namespace test_support

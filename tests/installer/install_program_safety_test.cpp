@@ -2,11 +2,9 @@
 // links to files elsewhere, names that differ only in case, the release folder itself under
 // another name. Whatever the destination holds, no file is lost and nothing outside is written.
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +21,6 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::child_program;
 using test_support::finished_run;
 using test_support::read_file;
 using test_support::run_install;
@@ -31,6 +28,7 @@ using test_support::snapshot;
 using test_support::temporary_folder;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 void put(const fs::path& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
@@ -62,17 +60,30 @@ class install_safety : public ::testing::Test {
   temporary_folder root;
 };
 
+// The release folder and every folder inside it are never changed: a drive mapped to one, or a
+// destination named in one, is refused before any question.
 TEST_F(install_safety, refuses_the_release_folder_as_destination_however_it_is_named) {
   fs::create_directory_symlink(release(), root.path() / "link");
+  fs::create_directory(release() / "SUB");
   const struct {
     const char* what;
     std::vector<std::string> arguments;
-    const char* drive;
+    const char* message;  // on standard output, or with "kvr-install: " on standard error
   } cases[] = {
-      {"drive A:", arguments({"LOTUS", "A:"}), "A:"},
-      {"B: mapped to the release folder", arguments({"LOTUS"}, release()), "B:"},
-      {"B: mapped to a link to it", arguments({"LOTUS"}, root.path() / "link"), "B:"},
-      {"a folder of B:", arguments({"LOTUS", "B:RELEASE\\"}, root.path()), "B:RELEASE\\"},
+      {"drive A:", arguments({"LOTUS", "A:"}),
+       "Drive A: is the release disk itself: install onto another disk\n"},
+      {"a folder of drive A:", arguments({"LOTUS", "A:SUB"}),
+       "Drive A:SUB\\ is a folder on the release disk: install onto another disk\n"},
+      {"a folder of B:", arguments({"LOTUS", "B:RELEASE\\"}, root.path()),
+       "Drive B:RELEASE\\ is the release disk itself: install onto another disk\n"},
+      {"a folder in a folder of B:", arguments({"LOTUS", "B:RELEASE\\SUB"}, root.path()),
+       "Drive B:RELEASE\\SUB\\ is a folder on the release disk: install onto another disk\n"},
+      {"B: mapped to the release folder", arguments({"LOTUS"}, release()),
+       "kvr-install: Drive B: is "},
+      {"B: mapped to a link to it", arguments({"LOTUS"}, root.path() / "link"),
+       "kvr-install: Drive B: is "},
+      {"B: mapped to a folder in it", arguments({"LOTUS"}, release() / "SUB"),
+       "kvr-install: Drive B: is "},
   };
   const test_support::tree release_before = snapshot(release());
   for (const auto& row : cases) {
@@ -81,8 +92,14 @@ TEST_F(install_safety, refuses_the_release_folder_as_destination_however_it_is_n
     const finished_run run = run_install(release(), row.arguments, "");
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.out, EndsWith("Drive " + std::string(row.drive) +
-                                  " is the release disk itself: install onto another disk\n"));
+    if (std::string_view(row.message).starts_with("kvr-install: ")) {
+      EXPECT_THAT(run.err, HasSubstr(row.message));
+      EXPECT_THAT(run.err, HasSubstr("which is in the release folder"));
+      EXPECT_EQ(run.out, "") << "refused before any question";
+    } else {
+      EXPECT_THAT(run.out, EndsWith(row.message));
+      EXPECT_THAT(run.out, Not(HasSubstr("graphics mode"))) << "refused before any question";
+    }
     EXPECT_EQ(snapshot(release()), release_before);
     EXPECT_TRUE(fs::is_empty(destination()));
   }
@@ -173,40 +190,57 @@ TEST_F(install_safety, puts_the_destination_back_when_a_signal_comes_during_the_
   const test_support::tree before = snapshot(destination());
   for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(number));
-    int input[2], output[2];
-    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-    ::close(input[1]);  // every question takes its default
-    const int capacity = fcntl(output[1], F_SETPIPE_SZ, 4096);
-    ASSERT_GE(capacity, static_cast<int>(held_after));
-    const std::string filler(static_cast<std::size_t>(capacity) - held_after, '-');
-    ASSERT_EQ(::write(output[1], filler.data(), filler.size()),
-              static_cast<ssize_t>(filler.size()));
-    child_program program(release(), arguments({"LOTUS"}), input[0], output[1], output[1]);
-    ::close(input[0]);
-    ::close(output[1]);
-    std::string screen;
-    // The pipe is full once the program has written all it can.
-    for (int look = 0; look < 30000; ++look) {
-      int waiting = 0;
-      ioctl(output[0], FIONREAD, &waiting);
-      if (waiting == capacity) break;
-      usleep(1000);
-    }
-    ::kill(program.pid(), number);
-    test_support::read_until(output[0], screen, "repeat installation\n");
-    ::close(output[0]);
-    const int status = program.wait();
+    test_support::piped_program program(release(), arguments({"LOTUS"}), held_after);
+    program.end_input();  // every question takes its default
 
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << screen;
+    ASSERT_TRUE(program.wait_until_held()) << program.screen();
+    program.signal(number);
+    const int status = program.finish();
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << program.screen();
     // Where the run notices the signal depends on how soon it is delivered on a busy machine;
     // what matters is that it was noticed during the changes and that all of them were undone.
-    EXPECT_THAT(screen, HasSubstr(renamed));
-    EXPECT_THAT(screen, HasSubstr("\nInterrupted\n\n"));
-    EXPECT_THAT(screen, HasSubstr("B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"
-                                  "Error detected installing LOTUS\n"));
+    EXPECT_THAT(program.screen(), HasSubstr(renamed));
+    EXPECT_THAT(program.screen(), HasSubstr("\nInterrupted\n\n"));
+    EXPECT_THAT(program.screen(), HasSubstr("B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"
+                                            "Error detected installing LOTUS\n"));
     EXPECT_EQ(snapshot(destination()), before);
   }
+}
+
+// A run killed in the middle of its changes leaves them, with its record of them; the next run
+// onto the destination puts back what the killed run changed, says so, and installs as a run on
+// the untouched destination would.
+TEST_F(install_safety, the_next_run_puts_back_what_a_killed_run_left) {
+  put(destination() / "AUTOEXEC.BAT", "mine");
+  put(destination() / "MOUSE.BAT", "an older one");
+  put(destination() / "TALVORIN.COM", "an older driver");
+  temporary_folder rehearsal;
+  fs::copy(destination(), rehearsal.path());
+  const finished_run clean = run_install(release(), arguments({"LOTUS"}, rehearsal.path()), "");
+  ASSERT_EQ(clean.status, 0) << clean.out;
+  const std::string copied = "Copying TALVORIN.COM to drive B: . . . .  Completed\n";
+  const test_support::tree before = snapshot(destination());
+  {
+    test_support::piped_program killed(release(), arguments({"LOTUS"}),
+                                       clean.out.find(copied) + copied.size());
+    killed.end_input();
+    ASSERT_TRUE(killed.wait_until_held()) << killed.screen();
+    killed.signal(SIGKILL);
+    const int status = killed.finish();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  }
+  const test_support::tree left = snapshot(destination());
+  ASSERT_NE(left, before);
+  ASSERT_TRUE(left.count("INST0000.JN1") || left.count("INST0000.JN2"));
+
+  const finished_run next = run_install(release(), arguments({"LOTUS"}), "");
+
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_THAT(next.out, HasSubstr("An installation onto B: was interrupted; undoing what it "
+                                  "changed:\n"));
+  EXPECT_THAT(next.out, HasSubstr("B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"));
+  EXPECT_EQ(snapshot(destination()), snapshot(rehearsal.path()));
 }
 
 // Before any change a signal ends the program as it would any program, also at the AUTOEXEC clash
@@ -215,23 +249,26 @@ TEST_F(install_safety, a_signal_at_a_question_ends_the_program_with_nothing_chan
   put(destination() / "AUTOEXEC.BAT", "mine");
   put(destination() / "AUTOEXEC.OLD", "stale");
   const test_support::tree before = snapshot(destination());
-  int input[2], output[2];
-  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-  child_program program(release(), arguments({"LOTUS"}), input[0], output[1], output[1]);
-  ::close(input[0]);
-  ::close(output[1]);
-  ASSERT_EQ(::write(input[1], "\n\n\n", 3), 3);  // the graphics questions and the continue key
-  std::string screen;
-  const bool asked = test_support::read_until(output[0], screen, "Enter a 1, 2, or 3: ");
-  ::kill(program.pid(), SIGINT);
-  const int status = program.wait();
-  ::close(input[1]);
-  ::close(output[0]);
+  test_support::piped_program program(release(), arguments({"LOTUS"}));
+  program.type("\n\n\n");  // the graphics questions and the continue key
 
-  ASSERT_TRUE(asked) << screen;
+  ASSERT_TRUE(program.read_until("Enter a 1, 2, or 3: ")) << program.screen();
+  program.signal(SIGINT);
+  const int status = program.finish();
+
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(snapshot(destination()), before);
+}
+
+// Locking a folder for the run must not lock the run out of the same folder mapped again.
+TEST_F(install_safety, a_folder_mapped_to_two_drives_is_claimed_once) {
+  std::vector<std::string> words = arguments({"LOTUS"});
+  words.insert(words.begin(), {"--drive", "C=" + destination().string()});
+
+  const finished_run run = run_install(release(), words, "");
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(read_file(destination() / "M_LOTUS.COM"), read_file(release() / "M_LOTUS.COM"));
 }
 
 TEST_F(install_safety, refuses_a_serial_device_that_cannot_be_opened) {

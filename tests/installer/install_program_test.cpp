@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/installer/host_runs.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/test_disks.h"
 
 namespace install {
@@ -64,6 +65,8 @@ TEST_F(install_program, tells_its_version_and_usage_and_refuses_bad_host_options
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, StartsWith("Usage: kvr-install "));
   EXPECT_THAT(help.out, HasSubstr("--port NAME=DEVICE"));
+  EXPECT_THAT(help.out,
+              HasSubstr("kvr-install --new-disk IMAGE [160|180|320|360|720|1200|1440|2880]\n"));
 
   const finished_run bad = run_install(release.path(), {"--drive", "B=missing", "LOTUS"}, "");
   EXPECT_EQ(bad.status, 1);
@@ -185,13 +188,13 @@ TEST_F(install_program, fails_cleanly_when_a_destination_name_is_a_folder) {
 }
 
 TEST_F(install_program, fails_cleanly_on_a_read_only_destination) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root writes into a read-only folder all the same";
-  }
-  fs::permissions(destination.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  finished_run run;
+  {
+    const test_support::read_only_folder read_only(destination.path());
+    if (!read_only.refused().empty()) GTEST_SKIP() << read_only.refused();
 
-  const finished_run run = run_install(release.path(), arguments({"LOTUS"}), "");
-  fs::permissions(destination.path(), fs::perms::owner_all);
+    run = run_install(release.path(), arguments({"LOTUS"}), "");
+  }
 
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.out, HasSubstr("\nUnable to create M_LOTUS.COM on drive B:\n"));
@@ -205,24 +208,14 @@ TEST_F(install_program, fails_cleanly_on_a_read_only_destination) {
 TEST_F(install_program, recovers_when_a_release_file_vanishes_after_sizing) {
   std::ofstream(destination.path() / "AUTOEXEC.BAT", std::ios::binary) << "mine";
   std::ofstream(destination.path() / "AUTOEXEC.OLD", std::ios::binary) << "stale";
-  int input[2], output[2];
-  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-  child_program program(release.path(), arguments({"LOTUS"}), input[0], output[1], output[1]);
-  ::close(input[0]);
-  ::close(output[1]);
-  // The two graphics questions and the continue key.
-  ASSERT_EQ(::write(input[1], "\n\n\n", 3), 3);
-  std::string screen;
-  const bool asked = test_support::read_until(output[0], screen, "Enter a 1, 2, or 3: ");
+  test_support::piped_program program(release.path(), arguments({"LOTUS"}));
+  program.type("\n\n\n");  // the two graphics questions and the continue key
+  ASSERT_TRUE(program.read_until("Enter a 1, 2, or 3: ")) << program.screen();
   fs::remove(release.path() / "TALVORIN.COM");
-  ASSERT_EQ(::write(input[1], "2\n", 2), 2);  // delete AUTOEXEC.OLD
-  ::close(input[1]);
-  test_support::read_until(output[0], screen, "repeat installation\n");
-  ::close(output[0]);
-  const int status = program.wait();
+  program.type("2\n");  // delete AUTOEXEC.OLD
+  const int status = program.finish();
+  const std::string& screen = program.screen();
 
-  ASSERT_TRUE(asked) << screen;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << screen;
   EXPECT_THAT(screen, HasSubstr("Copying TALVORIN.COM to drive B: . \n"
                                 "Corvane disk not in default drive\n"));
@@ -324,17 +317,12 @@ class pseudo_terminal {
 // search finds COM2, and the script goes on only then.
 TEST_F(install_program, finds_the_mouse_on_a_serial_device) {
   pseudo_terminal line;
-  int input[2], output[2];
-  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
   std::vector<std::string> words{"--drive", "B=" + destination.path().string(),
                                  "--port",  "COM1=none",
                                  "--port",  "COM2=" + line.name(),
                                  "LOTUS",   "/1",
                                  "/2"};
-  child_program program(release.path(), words, input[0], output[1], output[1]);
-  ::close(input[0]);
-  ::close(output[1]);
+  test_support::piped_program program(release.path(), words);
 
   std::atomic<bool> found = false;
   std::atomic<int> bytes_at_1200 = 0;
@@ -345,14 +333,11 @@ TEST_F(install_program, finds_the_mouse_on_a_serial_device) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  std::string screen;
-  const bool asked_for_graphics = test_support::read_until(output[0], screen, "IBM graphics mode");
+  const bool asked_for_graphics = program.read_until("IBM graphics mode");
   found = true;
   mouse.join();
-  ::close(input[1]);  // the rest of the questions take their defaults
-  test_support::read_until(output[0], screen, "complete\n");
-  ::close(output[0]);
-  const int status = program.wait();
+  const int status = program.finish();  // the rest of the questions take their defaults
+  const std::string& screen = program.screen();
 
   ASSERT_TRUE(asked_for_graphics) << screen;
   EXPECT_GT(bytes_at_1200, 0);
@@ -368,24 +353,18 @@ TEST_F(install_program, finds_the_mouse_on_a_serial_device) {
 // device's settings have been put back.
 TEST_F(install_program, puts_the_serial_device_back_when_interrupted) {
   pseudo_terminal line;
-  int input[2];
-  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-  const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::vector<std::string> words{
       "--drive", "B=" + destination.path().string(), "--port", "COM1=" + line.name(), "LOTUS", "/1",
       "/2"};
-  child_program program(release.path(), words, input[0], output, output);
-  ::close(input[0]);
-  ::close(output);
+  test_support::piped_program program(release.path(), words);
 
   // Guards against a program that never opens the port.
   for (int look = 0; look < 30000 && !line.set_for_the_mouse(); ++look) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const bool hooked = line.set_for_the_mouse();
-  ::kill(program.pid(), SIGINT);
-  const int status = program.wait();
-  ::close(input[1]);
+  program.signal(SIGINT);
+  const int status = program.finish();
 
   ASSERT_TRUE(hooked);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;

@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .arrange =
                      [](simulated_platform& system) {
                        // The driver's, the second file written.
-                       system.fail(operation::write, 2);
+                       system.fail(operation::write, 1, "B:INST0002.NEW");
                      },
                  .exit_code = 1,
                  .after = {{"PE.PRO", "my profile"},
@@ -271,7 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
                  .words = {"WS"},
                  .keys = no_graphics_and_go,
                  .before = lotus_installed("/1 /m:1200"),
-                 .arrange = [](simulated_platform& system) { system.fail(operation::write, 1); },
+                 .arrange =
+                     [](simulated_platform& system) {
+                       system.fail(operation::write, 1, "B:INST0001.NEW");  // M_WS.COM
+                     },
                  .exit_code = 1,
                  .after = lotus_installed("/1 /m:1200")},
         scenario{.name = "mouse_bat_cannot_be_created",
@@ -280,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .before = {{"AUTOEXEC.BAT", users_autoexec}, {"MOUSE.BAT", "an older one"}},
                  .arrange =
                      [](simulated_platform& system) {
-                       system.fail(operation::create, 4);  // the fourth file, MOUSE.BAT
+                       system.fail(operation::create, 1, "B:INST0004.NEW");  // MOUSE.BAT
                      },
                  .exit_code = 1,
                  .after = {{"AUTOEXEC.BAT", users_autoexec}, {"MOUSE.BAT", "an older one"}}},

@@ -87,6 +87,25 @@ TEST_P(platform_contract, rename_never_replaces_and_needs_the_old_file) {
   EXPECT_FALSE(read_all("B:AUTOEXEC.BAT"));
 }
 
+// A folder is reached as a folder and never moved, deleted or written over as a file.
+TEST_P(platform_contract, leaves_a_folder_where_it_is_and_reaches_inside_it) {
+  if (!disks.put_folder('B', "SUB")) GTEST_SKIP() << "the simulated disks hold no folders";
+  disks.put('B', "MOUSE.BAT", "x");
+
+  EXPECT_FALSE(system.rename_file("B:SUB", "OTHER"));
+  EXPECT_FALSE(system.rename_file("B:MOUSE.BAT", "sub")) << "onto the folder's name";
+  EXPECT_FALSE(system.delete_file("B:SUB"));
+  EXPECT_FALSE(system.create_file("B:SUB"));
+  EXPECT_EQ(system.count_records("B:SUB").status, name_status::not_found);
+  EXPECT_EQ(system.entries_named("B:sub").size(), 1u);
+  EXPECT_EQ(read_all("B:sub\\INSIDE.TXT"), "inside");
+  ASSERT_TRUE(write_new("B:\\SUB\\NEW.BAT", "new"));
+  EXPECT_EQ(read_all("B:SUB\\new.bat"), "new");
+  EXPECT_TRUE(system.same_folder("B:SUB\\", "b:sub\\"));
+  EXPECT_FALSE(system.same_folder("B:SUB\\", "B:"));
+  EXPECT_EQ(read_all("B:MOUSE.BAT"), "x");
+}
+
 TEST_P(platform_contract, delete_tells_whether_a_file_was_there) {
   disks.put('B', "Pe.Pro", "x");
 

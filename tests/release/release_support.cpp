@@ -68,7 +68,8 @@ command_run run_release_script(const std::string& outside_folder,
                      " -DMENU_FOLDER=" + shell_quoted(KVR_MENU_FOLDER) + " -DALIASES=" + aliases +
                      " -DPROGRAMS=" + shell_quoted(programs) +
                      " -DOUTSIDE_FOLDER=" + shell_quoted(outside_folder) + " -DRELEASE_FOLDER=" +
-                     shell_quoted(release.string()) + " -P " + shell_quoted(KVR_RELEASE_SCRIPT));
+                     shell_quoted(release.string()) + " -DIMAGE_TOOL=" +
+                     shell_quoted(KVR_IMAGE_TOOL) + " -P " + shell_quoted(KVR_RELEASE_SCRIPT));
 }
 
 command_run run_mtools(const std::string& command_line) {

@@ -79,6 +79,7 @@ std::optional<file_handle> simulated_disks::create_handle(std::string_view name)
   if (!worked) return std::nullopt;
   where->drive->files[where->key].clear();
   open_files_[next_handle_] = {*where, 0};
+  count_change();
   return next_handle_++;
 }
 
@@ -137,6 +138,7 @@ std::optional<std::size_t> simulated_disks::write_file(file_handle file,
   std::copy_n(bytes.begin(), stored, data->begin() + entry.position);
   entry.position += static_cast<std::uint32_t>(stored);
   note(heading + "-> " + std::to_string(stored));
+  if (stored > 0) count_change();
   return stored;
 }
 
@@ -159,6 +161,13 @@ bool simulated_disks::close_file(file_handle file) {
   return worked;
 }
 
+void simulated_disks::count_change() {
+  if (stop_after_ && ++changes_ == *stop_after_) {
+    stop_after_.reset();
+    throw simulated_stop{};
+  }
+}
+
 bool simulated_disks::rename_file(std::string_view old_name, std::string_view new_name) {
   const auto where = locate(old_name);
   const auto target = split_dos_name(new_name);
@@ -174,6 +183,7 @@ bool simulated_disks::rename_file(std::string_view old_name, std::string_view ne
     }
   }
   note(with_result("rename " + full + " " + upper_case(new_name), worked));
+  if (worked) count_change();
   return worked;
 }
 
@@ -183,6 +193,7 @@ bool simulated_disks::delete_file(std::string_view name) {
   const bool deleted = where && !faults_.faulted(operation::remove, full) &&
                        where->drive->files.erase(where->key) > 0;
   note(with_result("delete " + full, deleted));
+  if (deleted) count_change();
   return deleted;
 }
 

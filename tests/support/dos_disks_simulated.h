@@ -24,6 +24,10 @@ struct simulated_drive {
   std::optional<allocation_info> allocation;
 };
 
+// Thrown by the operation after which a run stops dead, as a killed program does: what the run did
+// up to then is on the disks, and nothing after it is done.
+struct simulated_stop {};
+
 // In-memory drives. Every file and drive operation is written to the journal, and fails when the
 // fault plan says so.
 class simulated_disks : public virtual dos_disks {
@@ -37,6 +41,9 @@ class simulated_disks : public virtual dos_disks {
   void put_file(std::string_view name, std::string contents);
   std::optional<std::string> file(std::string_view name) const;
   void set_version(dos_version version) { version_ = version; }
+  // The run stops (simulated_stop) right after the Nth create, write, rename or delete that
+  // changes a disk.
+  void stop_after_changes(int nth) { stop_after_ = nth; }
   // The name as the journal and the fault plan write it: "X.COM" becomes "A:X.COM".
   static std::string full_name_of(std::string_view name);
 
@@ -73,6 +80,7 @@ class simulated_disks : public virtual dos_disks {
 
   std::optional<located> locate(std::string_view name);
   void note(std::string entry) { journal_.push_back(std::move(entry)); }
+  void count_change();
   std::string* contents(const open_entry& entry);
   std::uint32_t bytes_used(const simulated_drive& disk) const;
 
@@ -83,6 +91,8 @@ class simulated_disks : public virtual dos_disks {
   file_handle next_handle_ = 5;
   int current_drive_ = 0;
   dos_version version_{3, 30};
+  std::optional<int> stop_after_;
+  int changes_ = 0;
 };
 
 }  // namespace install

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/destination_journal.h"
 #include "installer/platform.h"
 #include "tests/support/console_simulated.h"
 #include "tests/support/dos_disks_simulated.h"
@@ -47,7 +48,16 @@ class simulated_platform final : private simulated_records,
 
   std::optional<std::vector<char>> allocate(std::size_t bytes) override;
 
+  void recover_interrupted_run(std::string_view prefix) override {
+    journals_.recover_interrupted_run(prefix);
+  }
+  bool record_change(std::string_view prefix, const recorded_change& change) override {
+    return journals_.record_change(prefix, change);
+  }
+  bool forget_changes(std::string_view prefix) override { return journals_.forget_changes(prefix); }
+
  private:
+  destination_journals journals_{*this};
   std::optional<std::size_t> interrupt_at_;
   bool holding_interrupts_ = false;
 };

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "installer/posix/empty_disk_image.h"
+#include "installer/fat/empty_floppy.h"
 
 namespace test_support {
 
@@ -37,15 +37,15 @@ test_disks::test_disks(platform_kind kind) {
   if (kind == platform_kind::image) {
     images_.reserve(2);
     for (const char drive : {'A', 'B'}) {
-      const fs::path file = root_->path() / (std::string(1, drive) + ".IMG");
       std::string problem;
-      std::optional<install::fat_image> disk;
-      if (install::make_empty_disk_image(file, 1440, problem)) {
-        disk = install::fat_image::open(file, install::fat_image::access::read_write, problem);
+      std::optional<install::fat_volume> volume =
+          install::fat_volume::open(*install::empty_floppy_image(1440), problem);
+      if (!volume) {
+        ADD_FAILURE() << problem;
+        return;
       }
-      if (!disk) ADD_FAILURE() << problem;
-      if (!disk) return;
-      image_drives_.add(drive, images_.emplace_back(std::move(*disk)), file);
+      image_drives_.add(drive, images_.emplace_back(std::move(*volume)),
+                        {0, static_cast<ino_t>(drive)});
     }
     host_ = std::make_unique<install::posix_platform>(install::posix_settings{
         root_->path(), {}, input_, output_, nullptr, nullptr, &image_drives_});
@@ -69,11 +69,11 @@ install::platform& test_disks::system() {
 
 fs::path test_disks::folder(char drive) const { return root_->path() / std::string(1, drive); }
 
-install::fat_image* test_disks::image(char drive) {
+install::fat_volume* test_disks::image(char drive) {
   return images_.size() == 2 ? &images_[drive == 'A' ? 0 : 1] : nullptr;
 }
 
-const install::fat_image* test_disks::image(char drive) const {
+const install::fat_volume* test_disks::image(char drive) const {
   return images_.size() == 2 ? &images_[drive == 'A' ? 0 : 1] : nullptr;
 }
 
@@ -82,19 +82,29 @@ void test_disks::put(char drive, std::string_view name, const std::string& conte
     simulated_->put_file(std::string(1, drive) + ":" + std::string(name), contents);
     return;
   }
-  if (install::fat_image* disk = image(drive)) {
-    if (!disk->write(name, contents)) ADD_FAILURE() << disk->problem();
+  if (install::fat_volume* disk = image(drive)) {
+    const install::fat_status status = disk->write(name, contents);
+    if (status != install::fat_status::done) ADD_FAILURE() << install::describe(status);
     return;
   }
   std::ofstream(folder(drive) / name, std::ios::binary) << contents;
 }
 
+bool test_disks::put_folder(char drive, std::string_view name) {
+  if (simulated_) return false;
+  const std::string inside = std::string(name) + "/INSIDE.TXT";
+  if (install::fat_volume* disk = image(drive)) {
+    return disk->make_folder(name) == install::fat_status::done &&
+           disk->write(inside, "inside") == install::fat_status::done;
+  }
+  fs::create_directory(folder(drive) / name);
+  write_file(folder(drive) / inside, "inside");
+  return true;
+}
+
 std::optional<std::string> test_disks::contents(char drive, std::string_view name) const {
   if (simulated_) return simulated_->file(std::string(1, drive) + ":" + std::string(name));
-  if (image(drive)) {
-    install::fat_image copy = *image(drive);
-    return copy.find(name) ? copy.read(name) : std::nullopt;
-  }
+  if (const install::fat_volume* disk = image(drive)) return disk->read(name);
   const fs::path path = folder(drive) / name;
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return std::nullopt;
@@ -107,10 +117,9 @@ std::vector<std::string> test_disks::names(char drive) const {
     for (const auto& [name, data] : simulated_->drive(drive).files) result.push_back(name);
     return result;
   }
-  if (image(drive)) {
-    install::fat_image copy = *image(drive);
-    for (const install::dos_entry& entry :
-         copy.list().value_or(std::vector<install::dos_entry>{})) {
+  if (const install::fat_volume* disk = image(drive)) {
+    for (const install::fat_entry& entry :
+         disk->list("").value_or(std::vector<install::fat_entry>{})) {
       result.push_back(entry.name);
     }
     std::sort(result.begin(), result.end());

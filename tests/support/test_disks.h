@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/fat/fat_volume.h"
 #include "installer/platform.h"
-#include "installer/posix/fat_image.h"
 #include "installer/posix/image_drive_posix.h"
 #include "installer/posix/platform_posix.h"
 #include "tests/support/files.h"
@@ -28,7 +28,7 @@ void PrintTo(platform_kind kind, std::ostream* out);
 
 // The release disk A: and a destination disk B: on either platform, with the files reachable
 // behind the platform's back. In host folders, file names are kept exactly as given; on disk
-// images, as DOS keeps them.
+// images (held in memory, as a run holds them), as DOS keeps them.
 class test_disks {
  public:
   explicit test_disks(platform_kind kind);
@@ -39,6 +39,8 @@ class test_disks {
   install::simulated_platform* simulated() { return simulated_.get(); }
 
   void put(char drive, std::string_view name, const std::string& contents);
+  // A folder holding one file; false on the simulated disks, which hold no folders.
+  bool put_folder(char drive, std::string_view name);
   std::optional<std::string> contents(char drive, std::string_view name) const;
   // The names on the drive as stored, sorted.
   std::vector<std::string> names(char drive) const;
@@ -47,14 +49,14 @@ class test_disks {
 
  private:
   std::filesystem::path folder(char drive) const;
-  install::fat_image* image(char drive);
-  const install::fat_image* image(char drive) const;
+  install::fat_volume* image(char drive);
+  const install::fat_volume* image(char drive) const;
 
   std::unique_ptr<install::simulated_platform> simulated_;
   std::unique_ptr<temporary_folder> root_;
   int output_ = -1;
   int input_ = -1;
-  std::vector<install::fat_image> images_;
+  std::vector<install::fat_volume> images_;
   install::image_drives image_drives_;
   std::unique_ptr<install::posix_platform> host_;
 };

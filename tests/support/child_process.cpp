@@ -1,4 +1,4 @@
-#include "installer/posix/child_process_posix.h"
+#include "tests/support/child_process.h"
 
 #include <errno.h>
 #include <spawn.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-namespace install {
+namespace test_support {
 
 namespace {
 
@@ -117,4 +117,4 @@ child_run run_child(const std::string& program, const std::vector<std::string>& 
   return run;
 }
 
-}  // namespace install
+}  // namespace test_support

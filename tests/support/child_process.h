@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace install {
+namespace test_support {
 
 // What one run of an outside program gave back.
 struct child_run {
@@ -22,4 +22,4 @@ struct child_run {
 child_run run_child(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, std::string_view input = {});
 
-}  // namespace install
+}  // namespace test_support

@@ -1,11 +1,11 @@
-#include "installer/posix/child_process_posix.h"
+#include "tests/support/child_process.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace install {
+namespace test_support {
 namespace {
 
 using ::testing::HasSubstr;
@@ -42,4 +42,4 @@ TEST(run_child, never_uses_a_shell_and_reports_a_program_it_cannot_start) {
 }
 
 }  // namespace
-}  // namespace install
+}  // namespace test_support
