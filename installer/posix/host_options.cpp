@@ -219,7 +219,8 @@ std::string_view usage_text() {
          "  --help             show this text\n"
          "  --version          show the version\n"
          "\n"
-         "The options above come first. The words after them are read as on DOS: the\n"
+         "The options above come first, each value after = or as the next argument; --\n"
+         "ends them. The words after them are read as on DOS: the\n"
          "application name, then the destination drive (default B:; B:SUB is the folder\n"
          "SUB on drive B:). The options /M (no AUTOEXEC.BAT), /1 (COM1), /2 (COM2) and\n"
          "/D (COMD) may stand in any word, also written with - in place of /. Without an\n"
@@ -256,7 +257,7 @@ std::string_view usage_text() {
          "\"Installation of ... complete\" and ends with status 0.\n"
          "\n"
          "Exit status: 0 installed, or stopped by Ctrl-C at the continue key; 1 for any\n"
-         "failure or refusal.\n";
+         "failure or refusal; 2 for an option that is unknown or lacks its value.\n";
 }
 
 }  // namespace install
