@@ -31,30 +31,22 @@ namespace {
 // No part of the compiler may need more stack than this, whatever the source.
 constexpr std::size_t compile_stack_bytes = 256 * 1024;
 
-// Reads the source in place, so that the benchmark's copy is the only one.
-class memory_source : public std::streambuf {
- public:
-  explicit memory_source(std::string& text) {
-    setg(text.data(), text.data(), text.data() + text.size());
-  }
-};
-
 // Counts what the compiler prints and keeps none of it.
-class discarding_sink : public std::streambuf {
+class discarding_sink final : public text_sink {
  public:
-  discarding_sink() { setp(buffer_, buffer_ + sizeof buffer_); }
-  std::uint64_t bytes() const { return written_ + static_cast<std::uint64_t>(pptr() - pbase()); }
-
- protected:
-  int_type overflow(int_type c) override {
-    written_ += static_cast<std::uint64_t>(pptr() - pbase());
-    setp(buffer_, buffer_ + sizeof buffer_);
-    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
-  }
+  void write(std::string_view text) override { written_ += text.size(); }
+  std::uint64_t bytes() const { return written_; }
 
  private:
-  char buffer_[4096];
+  std::uint64_t written_ = 0;
+};
+
+// Counts the program's bytes and keeps none of them.
+class discarding_output final : public program_output {
+ public:
+  void write(std::span<const std::uint8_t> piece) override { written_ += piece.size(); }
+
+ private:
   std::uint64_t written_ = 0;
 };
 
@@ -66,12 +58,12 @@ struct compile_job {
 
 void* compile_in_thread(void* argument) {
   auto& job = *static_cast<compile_job*>(argument);
-  memory_source source_buffer(*job.source);
+  // The source is read in place, so that the benchmark's copy is the only one.
+  memory_source source(*job.source);
   discarding_sink sink;
-  std::istream in(&source_buffer);
-  std::ostream out(&sink);
-  compilation run(in, out, {});
-  run.compile();
+  discarding_output program;
+  compilation run(source, sink, {});
+  run.compile(program);
   job.errors = run.report().error_count();
   job.output_bytes = sink.bytes();
   return nullptr;

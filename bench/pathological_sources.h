@@ -30,4 +30,15 @@ std::string unclosed_skipped_group(std::size_t depth);
 // `count` menus, each one item in a box as wide as a number can ask for.
 std::string wide_menus(std::size_t count);
 
+// `count` button definitions, each typing a keystroke sequence of its own and
+// pressing the next button.
+std::string many_sequences(std::size_t count);
+
+// `count` menu items, twenty to a menu, each opening the next menu.
+std::string many_menu_items(std::size_t count);
+
+// A menu program of ordinary size: the example menus of a spreadsheet,
+// about 6 KB of source.
+std::string small_program();
+
 }  // namespace kvr::bench

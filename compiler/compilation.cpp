@@ -1,33 +1,34 @@
 #include "compiler/compilation.h"
 
-#include "compiler/terminal_output.h"
 #include "image/image_format.h"
 #include "image/program_limits.h"
-#include "image/writer.h"
 #include "language/statements.h"
 
 namespace kvr {
 
-compilation::compilation(std::istream& source, std::ostream& listing, std::ostream& reports,
+compilation::compilation(source_bytes& source, text_sink& listing, text_sink& reports,
                          compile_options options)
     : source_(source, listing, options.listing_enabled),
-      report_(reports, {options.diagnostics, options.source_name,
-                        options.colored_reports ? write_own_controls : nullptr}),
+      report_(reports, {options.diagnostics, options.source_name, options.colored_reports}),
+      memory_(report_, options.arena_block_bytes),
       scan_(source_, report_),
+      defs_(memory_),
       parser_{scan_, report_, defs_} {
   defs_.keep_label_mentions = options.keep_label_mentions;
 }
 
-bool compilation::compile() {
+bool compilation::compile(program_output& output) {
   set_defaults(defs_);
   compile_statements();
+  if (out_of_memory()) return false;
   check_definitions(parser_);
   ensure_comment(defs_);
-  generate_menu_program();
-  return !program_.empty();
+  if (out_of_memory()) return false;
+  return generate_menu_program(output);
 }
 
-// Never stops early: every line is read, reports are suppressed after an error.
+// Never stops early: every line is read, reports are suppressed after an
+// error. Only exhausted memory ends the source at once.
 void compilation::compile_statements() {
   while (!source_.end_of_source()) {
     if (!dispatch_statement(parser_)) {
@@ -38,8 +39,8 @@ void compilation::compile_statements() {
   }
 }
 
-void compilation::generate_menu_program() {
-  if (report_.error_count() != 0) return;
+bool compilation::generate_menu_program(program_output& output) {
+  if (report_.error_count() != 0) return false;
   image_writer writer(defs_);
   writer.size_image();
   generated_size_ = writer.generated_size();
@@ -47,41 +48,48 @@ void compilation::generate_menu_program() {
   if (generated_size_ > image_format::max_image_size) {
     report_.report_error_plain("Menu data of %d bytes exceeds the 65535 bytes allowed",
                                {std::int64_t{generated_size_}});
-    return;
+    return false;
   }
   const std::uint32_t program_size = loader_length + writer.image_length();
   if (program_size > program_limits::max_program_size) {
     report_.report_error_plain(
         "Menu program of %d bytes exceeds the %d bytes that DOS can run",
         {std::int64_t{program_size}, std::int64_t{program_limits::max_program_size}});
-    return;
+    return false;
   }
-  writer.write_program();
-  program_ = writer.program();
+  writer.write_program(output);
+  program_size_ = program_size;
+  return true;
 }
 
-void print_summary(std::ostream& out, const reports& report, std::uint32_t generated_size) {
+void print_summary(text_sink& out, const reports& report, std::uint32_t generated_size) {
   const std::int64_t errors = report.error_count();
   const std::int64_t warnings = report.warning_count();
-  out << "End Compilation: ";
+  out.write("End Compilation: ");
   if (errors == 0) {
-    out << " No Errors.";
+    out.write(" No Errors.");
   } else if (errors == 1) {
-    out << " 1 Error.";
+    out.write(" 1 Error.");
   } else {
-    out << ' ' << errors << " Errors.";
+    out.write(" ");
+    out.write(decimal(errors).text());
+    out.write(" Errors.");
   }
   if (warnings == 0) {
-    out << "  No Warnings.\n";
+    out.write("  No Warnings.\n");
   } else if (warnings == 1) {
-    out << "  1 Warning.\n";
+    out.write("  1 Warning.\n");
   } else {
-    out << "  " << warnings << " Warnings.\n";
+    out.write("  ");
+    out.write(decimal(warnings).text());
+    out.write(" Warnings.\n");
   }
   if (errors != 0) {
-    out << "Menu data not generated.\n";
+    out.write("Menu data not generated.\n");
   } else {
-    out << "Generated Menu Data:  " << generated_size << " Bytes.\n";
+    out.write("Generated Menu Data:  ");
+    out.write(decimal(generated_size).text());
+    out.write(" Bytes.\n");
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "compiler/color_choice.h"
 #include "compiler/command_line.h"
 #include "compiler/compilation.h"
+#include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
 #include "compiler/output_file.h"
 #include "compiler/preview_commands.h"
@@ -110,14 +110,18 @@ class compile_messages {
   compile_messages(const command_line& command, std::ostream& out, std::ostream& err)
       : out_(out),
         err_(err),
+        out_sink_(out),
+        err_sink_(err),
         editor_form_(command.diagnostics == diagnostic_format::gnu),
         colored_(editor_form_ && color_wanted(command, err)),
-        own_(err, {diagnostic_format::gnu, "kvr", colored_ ? write_own_controls : nullptr}) {}
+        own_(err_sink_, {diagnostic_format::gnu, "kvr", colored_}) {}
 
   bool editor_form() const { return editor_form_; }
   bool colored() const { return colored_; }
   std::ostream& listing() { return out_; }
   std::ostream& report_stream() { return editor_form_ ? err_ : out_; }
+  text_sink& listing_sink() { return out_sink_; }
+  text_sink& report_sink() { return editor_form_ ? err_sink_ : out_sink_; }
 
   void unknown_option(const std::string& word) {
     if (editor_form_) {
@@ -140,6 +144,8 @@ class compile_messages {
  private:
   std::ostream& out_;
   std::ostream& err_;
+  ostream_sink out_sink_;
+  ostream_sink err_sink_;
   bool editor_form_;
   bool colored_;
   reports own_;  // kvr's own messages in the editor form
@@ -149,13 +155,13 @@ int compile_to(const source_names& names, compile_options options, compile_messa
   const std::string source_name = names.source.string();
   const std::string output_name = names.output.string();
   errno = 0;
-  std::ifstream source(names.source, std::ios::binary);
+  std::optional<file_source> source = file_source::open(names.source);
   const int open_error = errno;  // as the failed open left it
-  std::error_code error;
-  if (!source || std::filesystem::is_directory(names.source, error)) {
-    const std::string reason = source ? "it is a folder" : system_reason(open_error);
+  if (!source) {
+    const bool folder = open_error == EISDIR;
+    const std::string reason = folder ? "it is a folder" : system_reason(open_error);
     messages.failure("Input file " + source_name + " cannot be opened.",
-                     source_name + (source ? " is a folder" : " cannot be opened: " + reason),
+                     source_name + (folder ? " is a folder" : " cannot be opened: " + reason),
                      "cannot open " + source_name + ": " + reason);
     return exit_not_generated;
   }
@@ -172,11 +178,14 @@ int compile_to(const source_names& names, compile_options options, compile_messa
   }
   options.source_name = source_name;
   options.colored_reports = messages.colored();
-  compilation run(source, messages.listing(), messages.report_stream(), options);
-  if (run.compile()) {
+  program_bytes program;
+  compilation run(*source, messages.listing_sink(), messages.report_sink(), options);
+  if (run.compile(program)) {
     // A run whose report could not be written fails whole: nothing replaced.
-    if (!messages.listing().flush() || !messages.report_stream().flush()) return exit_not_generated;
-    if (auto failure = output.file->commit(run.program())) {
+    if (!messages.listing().flush() || !messages.report_stream().flush()) {
+      return exit_not_generated;
+    }
+    if (auto failure = output.file->commit(program.bytes())) {
       if (messages.editor_form()) {
         messages.failure("", "", output_name + " cannot be written: " + *failure);
         return exit_not_generated;
@@ -185,8 +194,11 @@ int compile_to(const source_names& names, compile_options options, compile_messa
                                       {output_name, *failure});
     }
   }
-  if (!messages.editor_form())
-    print_summary(messages.listing(), run.report(), run.generated_size());
+  // Its reports have said so; the temporary file goes with `output`.
+  if (run.out_of_memory()) return exit_out_of_memory;
+  if (!messages.editor_form()) {
+    print_summary(messages.listing_sink(), run.report(), run.generated_size());
+  }
   return run.report().error_count() == 0 ? exit_generated : exit_not_generated;
 }
 

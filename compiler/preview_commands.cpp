@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
 #include "compiler/compilation.h"
 #include "compiler/driver.h"
+#include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
 #include "compiler/input_file.h"
 #include "compiler/replacement_file.h"
@@ -59,7 +60,7 @@ std::vector<std::optional<std::string>> labels_of(const image_model::menu_image&
   for (const image_model::menu_block& menu : image.menus) {
     const auto found = label_at.find(menu.item_table);
     const bool labelled = found != label_at.end() && found->second != nullptr;
-    labels.push_back(labelled ? std::optional(found->second->name) : std::nullopt);
+    labels.push_back(labelled ? std::optional(std::string(found->second->name())) : std::nullopt);
   }
   return labels;
 }
@@ -68,30 +69,35 @@ std::vector<std::optional<std::string>> labels_of(const image_model::menu_image&
 // a compilation in their form puts them (with the summary on `out` in the DOS
 // form, alone on `err` in the editor form), and there is no image; warnings
 // of a successful compilation are not shown.
-std::optional<menus_to_show> compile_in_memory(const std::string& file, compile_options options,
-                                               std::ostream& out, std::ostream& err) {
+std::optional<menus_to_show> compile_source_file(const std::string& file, compile_options options,
+                                                 std::ostream& out, std::ostream& err) {
   const source_names names = derive_source_names(file);
   const input_file_bytes bytes = read_regular_file(names.source, SIZE_MAX);
   if (!bytes.bytes) {
-    out << "Input file " << names.source.string() << " cannot be opened.\n";
-    err << "kvr: " << names.source.string() << " " << bytes.failure << "\n";
+    const bool editor_form = options.diagnostics == diagnostic_format::gnu;
+    if (!editor_form) out << "Input file " << names.source.string() << " cannot be opened.\n";
+    err << (editor_form ? "kvr: error: " : "kvr: ") << names.source.string() << " " << bytes.failure
+        << "\n";
     return std::nullopt;
   }
-  std::istringstream source(std::string(bytes.bytes->begin(), bytes.bytes->end()));
-  std::ostringstream reports;
+  memory_source source({reinterpret_cast<const char*>(bytes.bytes->data()), bytes.bytes->size()});
+  string_sink reports;
+  program_bytes program;
   options.source_name = names.source.string();
   options.listing_enabled = false;
   compilation run(source, reports, options);
-  if (!run.compile()) {
+  if (!run.compile(program)) {
+    // The reports said so; the driver ends the run as for any exhausted memory.
+    if (run.out_of_memory()) throw std::bad_alloc();
     if (options.diagnostics == diagnostic_format::gnu) {
-      err << reports.str();
+      err << reports.text();
     } else {
       print_summary(reports, run.report(), run.generated_size());
-      out << reports.str();
+      out << reports.text();
     }
     return std::nullopt;
   }
-  image_model::read_result read = read_menu_program(run.program());
+  image_model::read_result read = read_menu_program(program.bytes());
   if (read.error) {
     err << "kvr: the menu image compiled from " << names.source.string()
         << " does not read back: " << read.error->message << ".\n";
@@ -103,7 +109,7 @@ std::optional<menus_to_show> compile_in_memory(const std::string& file, compile_
 
 std::optional<menus_to_show> menus_of(const std::string& file, const compile_options& options,
                                       std::ostream& out, std::ostream& err) {
-  if (!names_menu_program(file)) return compile_in_memory(file, options, out, err);
+  if (!names_menu_program(file)) return compile_source_file(file, options, out, err);
   std::optional<image_model::menu_image> image = read_menu(file, err);
   if (!image) return std::nullopt;
   const std::size_t count = image->menus.size();

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "compiler/compilation.h"
+#include "compiler/compile_in_memory.h"
 #include "compiler/driver.h"
 #include "tests/support/environment_variable.h"
 #include "tests/support/files.h"
@@ -46,11 +46,9 @@ class preview_commands : public testing::Test {
   }
   // The menu program of a source, as kvr would write it.
   std::string program_of(const std::string& source_text) const {
-    std::istringstream source(source_text);
-    std::ostringstream ignored;
-    compilation run(source, ignored, {});
-    EXPECT_TRUE(run.compile());
-    return {run.program().begin(), run.program().end()};
+    const compiled_source run = compile_in_memory(source_text);
+    EXPECT_TRUE(run.generated);
+    return {run.program.begin(), run.program.end()};
   }
   int preview(std::vector<std::string> args) { return run("--preview", std::move(args)); }
   int preview_png(std::vector<std::string> args) { return run("--preview-png", std::move(args)); }

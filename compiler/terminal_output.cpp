@@ -89,11 +89,12 @@ std::streamsize terminal_safe_buffer::xsputn(const char* bytes, std::streamsize 
 // A byte held back stays held: flushing must not split a C1 control.
 int terminal_safe_buffer::sync() { return target_.pubsync(); }
 
-terminal_guard::terminal_guard(std::ostream& stream, int descriptor, terminal_charset charset)
+terminal_guard::terminal_guard(std::ostream& stream, int descriptor,
+                               std::optional<terminal_charset> charset)
     : stream_(stream) {
   if (!is_terminal(descriptor) || stream.rdbuf() == nullptr) return;
   original_ = stream.rdbuf();
-  safe_ = std::make_unique<terminal_safe_buffer>(*original_, charset);
+  safe_ = std::make_unique<terminal_safe_buffer>(*original_, charset ? *charset : locale_charset());
   stream.rdbuf(safe_.get());
 }
 

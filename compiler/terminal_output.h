@@ -8,6 +8,7 @@
 // when its guard is made.
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -64,11 +65,14 @@ class terminal_safe_buffer : public std::streambuf {
 };
 
 // While it lives, everything written to `stream` is escaped for a terminal
-// of `charset` when `descriptor` (the stream's file descriptor) is a
-// terminal; otherwise the stream is left alone.
+// of `charset` (by default the locale's, which is looked up only for a
+// terminal: a run into a pipe or a file never loads the locale) when
+// `descriptor` (the stream's file descriptor) is a terminal; otherwise the
+// stream is left alone.
 class terminal_guard {
  public:
-  terminal_guard(std::ostream& stream, int descriptor, terminal_charset charset = locale_charset());
+  terminal_guard(std::ostream& stream, int descriptor,
+                 std::optional<terminal_charset> charset = std::nullopt);
   terminal_guard(const terminal_guard&) = delete;
   terminal_guard& operator=(const terminal_guard&) = delete;
   ~terminal_guard();

@@ -8,14 +8,14 @@
 
 #include "image/code_page_437.h"
 #include "image/decompiler_order.h"
+#include "image/menu_lines.h"
 #include "image/program_limits.h"
 #include "image/writer.h"
 #include "language/clause_tables.h"
+#include "language/definitions.h"
 #include "language/key_tables.h"
-#include "language/keystrokes.h"
 #include "language/keywords.h"
 #include "language/menus.h"
-#include "language/scanner.h"
 
 namespace kvr {
 
@@ -24,7 +24,6 @@ namespace {
 namespace format = image_format;
 using namespace image_model;
 
-constexpr std::string_view default_exit_text = "Exit Pop-up";
 constexpr std::size_t long_line = 90;  // longer clauses are split over lines
 
 // Raised by the steps below when the image holds something no source says.
@@ -107,6 +106,12 @@ std::string joined(const std::string& head, const std::vector<std::string>& part
   return result;
 }
 
+std::string frame_line(const std::optional<std::string>& text, int width, frame_style style) {
+  std::string line(static_cast<std::size_t>(std::max(width, 1)), '\0');
+  kvr::frame_line(line, text ? std::optional<std::string_view>(*text) : std::nullopt, style);
+  return line;
+}
+
 // The text whose framed line is `line`: none when the line is a plain
 // border, else the shortest text that frames to it.
 std::optional<std::string> framed_text(const std::string& line, int width, frame_style style,
@@ -162,7 +167,7 @@ class decompiler {
   std::map<std::uint16_t, std::string> labels_;
   std::map<std::uint16_t, const keystroke_block*> keystrokes_;
   bool expert_mode_ = false;
-  std::optional<std::string> exit_text_{default_exit_text};
+  std::optional<std::string> exit_text_{std::string(default_exit_text)};
   std::string out_;
 };
 
@@ -281,15 +286,16 @@ std::vector<std::string> decompiler::action_texts(const action_block& block) con
 
 void decompiler::write_options() {
   const auto& o = image_.options;
-  const auto pair = [&](std::string_view keyword, option_word first, std::uint16_t usual) {
-    if (o[first] != usual || o[first + 1] != usual) {
+  const auto pair = [&](std::string_view keyword, option_word first) {
+    const option_word second = static_cast<option_word>(first + 1);
+    if (o[first] != default_options[first] || o[second] != default_options[second]) {
       out_ += clause(keyword, number(static_cast<std::int16_t>(o[first])) + ", " +
                                   number(static_cast<std::int16_t>(o[first + 1]))) +
               "\n";
     }
   };
-  pair(statement_words::sensitivity, x_sensitivity, 10);
-  pair(statement_words::hysteresis, x_hysteresis, 2);
+  pair(statement_words::sensitivity, x_sensitivity);
+  pair(statement_words::hysteresis, x_hysteresis);
   if (o[reverse_video] == 0) out_ += clause(statement_words::reversevideo, flag_word(false)) + "\n";
   const std::string point = number(static_cast<std::int16_t>(o[menu_column])) + ", " +
                             number(static_cast<std::int16_t>(o[menu_row]));
@@ -356,12 +362,13 @@ void decompiler::write_cursor(const cursor_block& cursor,
     if (d.value != 0 && d.written != d.value) write(d, d.value);
   }
   const auto& o = image_.options;
-  const auto usual = [&](option_word word, std::int16_t fallback) {
+  // What a cursor without values of its own gets, as the parser fills them in.
+  const auto usual = [&](option_word word) {
     const auto value = static_cast<std::int16_t>(o[word]);
-    return value != 0 ? value : fallback;
+    return value != 0 ? value : static_cast<std::int16_t>(default_options[word]);
   };
-  if (cursor.x_sensitivity != usual(x_sensitivity, 10) ||
-      cursor.y_sensitivity != usual(y_sensitivity, 10)) {
+  if (cursor.x_sensitivity != usual(x_sensitivity) ||
+      cursor.y_sensitivity != usual(y_sensitivity)) {
     clauses.push_back(clause(cursor_clause_words::sensitivity,
                              number(cursor.x_sensitivity) + ", " + number(cursor.y_sensitivity)));
   }
@@ -369,8 +376,7 @@ void decompiler::write_cursor(const cursor_block& cursor,
     throw inexpressible{"the cursor block at " + hex_word(cursor.offset) +
                         " has a hysteresis below 1"};
   }
-  if (cursor.x_hysteresis != usual(x_hysteresis, 2) ||
-      cursor.y_hysteresis != usual(y_hysteresis, 2)) {
+  if (cursor.x_hysteresis != usual(x_hysteresis) || cursor.y_hysteresis != usual(y_hysteresis)) {
     clauses.push_back(clause(cursor_clause_words::hysteresis,
                              number(cursor.x_hysteresis) + ", " + number(cursor.y_hysteresis)));
   }

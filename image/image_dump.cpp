@@ -5,7 +5,6 @@
 #include "image/code_page_437.h"
 #include "language/clause_tables.h"
 #include "language/key_tables.h"
-#include "language/keystrokes.h"
 #include "language/keywords.h"
 
 namespace kvr {

@@ -19,9 +19,9 @@ inline constexpr std::uint16_t image_load_offset = program_origin + loader_lengt
 // Offsets and sizes in an image are 16-bit words; a reference of 0 is "none".
 inline constexpr std::uint32_t max_image_size = 0xFFFF;
 
-// Image header: the option block's twenty words, then the references.
-inline constexpr std::uint16_t image_marker = 0xF1F1;
-inline constexpr std::uint16_t image_version = 0x0203;
+// Image header: the option block's twenty words (the first two of them the
+// marker and the version, which the compiler's default options hold), then
+// the references.
 inline constexpr std::size_t option_words = 20;
 inline constexpr std::size_t reserved_offset = 0x1C;  // five words, always 0
 inline constexpr std::size_t reserved_words = 5;
@@ -64,10 +64,11 @@ inline constexpr std::size_t menu_width = 8;
 inline constexpr std::size_t menu_column = 10;
 inline constexpr std::size_t menu_row = 11;
 inline constexpr std::size_t menu_block_header_size = 12;
-inline constexpr std::uint8_t unplaced = 0xFF;  // a column or row with no fixed place
+// A column or row with no fixed place: the resident driver places the box on that axis.
+inline constexpr std::uint8_t unplaced = 0xFF;
 
-// Keystroke block: a count byte, then that many keystroke words.
-inline constexpr std::size_t max_keystrokes = 15;
+// Keystroke block: a count byte, then that many keystroke words (at most as
+// many as a sequence of the language holds).
 
 // Comment block: each line's text and CR LF, then "$" for DOS function 09h.
 inline constexpr std::array<std::uint8_t, 2> comment_line_end{0x0D, 0x0A};

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "language/definitions.h"
+
 namespace kvr {
 
 namespace {
@@ -115,10 +117,10 @@ std::optional<read_error> image_reader::read_header() {
     return read_error{format::max_image_size,
                       "an image ends by offset " + hex_word(format::max_image_size)};
   }
-  if (word(0) != format::image_marker) {
+  if (word(0) != default_options[image_marker]) {
     return read_error{0, "expected the image marker F1F1, found " + hex_word(word(0))};
   }
-  if (word(2) != format::image_version) {
+  if (word(2) != default_options[image_version]) {
     return read_error{2, "expected the image version 0203, found " + hex_word(word(2))};
   }
   for (std::size_t i = 0; i < format::option_words; ++i) model_.options[i] = word(2 * i);
@@ -338,7 +340,7 @@ std::optional<read_error> image_reader::divide() {
   for (std::size_t at = blocks_end_; at-- > format::header_size;) {
     const std::size_t next = at + 1 + 2 * std::size_t{byte(at)};
     keystrokes_reach_end_[at] =
-        byte(at) <= format::max_keystrokes && next <= blocks_end_ && keystrokes_reach_end_[next];
+        byte(at) <= max_keystrokes && next <= blocks_end_ && keystrokes_reach_end_[next];
   }
   std::optional<read_error> first_failure;
   std::optional<read_error> menu_fault;
@@ -483,7 +485,7 @@ read_result read_image(std::span<const std::uint8_t> image) { return image_reade
 
 read_result read_menu_program(std::span<const std::uint8_t> file) {
   const auto marker_at = [&](std::size_t at) {
-    return file.size() >= at + 2 && (file[at] | file[at + 1] << 8) == format::image_marker;
+    return file.size() >= at + 2 && (file[at] | file[at + 1] << 8) == default_options[image_marker];
   };
   // A file that begins with the marker is a bare image, unless it only reads
   // as a program whose loader happens to begin so.

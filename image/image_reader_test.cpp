@@ -44,7 +44,7 @@ TEST(image_reader, reads_every_block_of_a_compiled_program) {
   const image_model::menu_image& image = *read.image;
   EXPECT_EQ(read.image_start, format::loader_length);
   EXPECT_EQ(image.length, 0x9Cu);
-  EXPECT_EQ(image.options[0], format::image_marker);
+  EXPECT_EQ(image.options[0], default_options[image_marker]);
   EXPECT_EQ(image.max_menu_cells(), 60);
   EXPECT_EQ(image.total_size, 0x9C + 120);
   EXPECT_EQ(image.image_end, 0x9C);

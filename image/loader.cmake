@@ -1,5 +1,5 @@
 # The menu loader: assembled from loader.asm at build time and embedded in
-# kvr_core, so the bytes that kvr writes can never drift from their source.
+# kvr_image, so the bytes that kvr writes can never drift from their source.
 #
 # This file serves twice. Included from image/CMakeLists.txt, it defines the
 # build steps and the loader's tests. Run by the build with `cmake -P`, it
@@ -48,15 +48,16 @@ add_custom_command(
   VERBATIM)
 
 # The rule that generates a source belongs to a target in the same directory,
-# so the embedding is an object library whose objects go into kvr_core. Both
+# so the embedding is an object library whose objects go into kvr_image. Both
 # targets that use the rule's outputs are ordered, so that it never runs twice
-# at once.
+# at once. The embedded bytes are part of the compiler core.
 add_custom_target(kvr_loader_bin DEPENDS ${kvr_loader_bin} ${kvr_loader_cpp})
 add_library(kvr_loader OBJECT ${kvr_loader_cpp})
 add_dependencies(kvr_loader kvr_loader_bin)
 target_include_directories(kvr_loader PRIVATE ${CMAKE_SOURCE_DIR})
-target_sources(kvr_core PRIVATE $<TARGET_OBJECTS:kvr_loader>)
-add_dependencies(kvr_core kvr_loader)
+target_sources(kvr_image PRIVATE $<TARGET_OBJECTS:kvr_loader>)
+add_dependencies(kvr_image kvr_loader)
+kvr_core_sources(${kvr_loader_cpp})
 
 if(NOT KVR_BUILD_TESTS)
   return()
@@ -72,6 +73,6 @@ add_dependencies(kvr_loader_file kvr_loader_bin)
 
 # The loader's expectations and the emulated DOS come from tests/support.
 add_executable(loader_tests loader_test.cpp)
-target_link_libraries(loader_tests PRIVATE kvr_core kvr_loader_test_support kvr_emulated_dos
+target_link_libraries(loader_tests PRIVATE kvr_image kvr_loader_test_support kvr_emulated_dos
                       GTest::gtest_main)
 gtest_discover_tests(loader_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)

@@ -220,6 +220,45 @@ TEST(writer, menu_of_even_width) {
   EXPECT_EQ(c.slice(menu, expected.size()), expected);
 }
 
+// The writer frames each text into its menu line: centred between blanks in
+// the border, the exit item's text as it stood when the menu was read.
+TEST(writer, menu_lines_frame_the_texts) {
+  struct row {
+    std::string source;
+    std::vector<std::string> lines;
+  };
+  const std::string bar = "\xC4";
+  const auto bars = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += bar;
+    return s;
+  };
+  const row rows[] = {
+      {"m: menu (title('Menu') item('Open') item('Save as'))",
+       {"\xDA" + bars(3) + " Menu " + bars(4) + "\xBF", "\xB3    Open     \xB3",
+        "\xB3   Save as   \xB3", "\xB3 Exit Pop-up \xB3", "\xC0" + bars(13) + "\xD9"}},
+      // An exit item without text is a blank line.
+      {"exitmenu () m: menu (item('x'))",
+       {"\xDA" + bars(3) + "\xBF", "\xB3 x \xB3", "\xB3   \xB3", "\xC0" + bars(3) + "\xD9"}},
+      // A repeated title replaces the first, whose width still counts.
+      {"m: menu (title('a long first title') title('b') item('c'))",
+       {"\xDA" + bars(9) + " b " + bars(8) + "\xBF",
+        "\xB3" + std::string(10, ' ') + "c" + std::string(9, ' ') + "\xB3",
+        "\xB3" + std::string(5, ' ') + "Exit Pop-up" + std::string(4, ' ') + "\xB3",
+        "\xC0" + bars(20) + "\xD9"}},
+  };
+  for (const row& r : rows) {
+    compiled_image c(r.source + " b: button (menu(m)) mouse (left(b))");
+    const std::size_t menu = 0x3E + 4;  // behind the button's action block
+    const std::size_t width = c.word(menu + 8);
+    ASSERT_EQ(c.word(menu + 6), r.lines.size()) << r.source;
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+      const bytes line = c.slice(menu + 12 + i * width, width);
+      EXPECT_EQ(std::string(line.begin(), line.end()), r.lines[i]) << r.source << " line " << i;
+    }
+  }
+}
+
 TEST(writer, dollar_in_comment_stays_in_the_image) {
   compiled_image c("comment ('cost: $5') comment ('after')");
   const std::string tail = "cost: $5\r\nafter\r\n$";
@@ -233,6 +272,19 @@ void read_definitions(test_parser& t) {
   ensure_comment(t.defs());
 }
 
+// Counts the pieces of a program as the writer hands them over.
+class piece_counter final : public program_output {
+ public:
+  void write(std::span<const std::uint8_t> piece) override {
+    ++pieces;
+    largest = std::max(largest, piece.size());
+    written.insert(written.end(), piece.begin(), piece.end());
+  }
+  std::size_t pieces = 0;
+  std::size_t largest = 0;
+  bytes written;
+};
+
 TEST(writer, both_passes_agree) {
   const std::string source =
       "c: cursor (up(a)) m: menu (title('x') item('y' keys('q') button(left = k)))"
@@ -243,11 +295,35 @@ TEST(writer, both_passes_agree) {
   image_writer writer(t.defs());
   writer.size_image();
   const std::uint32_t sized = writer.image_length();
-  EXPECT_TRUE(writer.program().empty());
-  writer.write_program();
+  piece_counter output;
+  writer.write_program(output);
   EXPECT_EQ(writer.image_length(), sized);
-  EXPECT_EQ(writer.program().size(), loader_length + sized);
-  EXPECT_EQ(writer.program(), test_compilation(source).program());
+  EXPECT_EQ(output.written.size(), loader_length + sized);
+  EXPECT_EQ(output.written, test_compilation(source).program());
+}
+
+// The writer keeps no copy of the program: a large image reaches the output
+// in small pieces, and the pieces together are the program.
+TEST(writer, writes_a_large_program_in_small_pieces) {
+  std::string source;
+  for (int menu = 0; menu < 40; ++menu) {
+    source += "m" + std::to_string(menu) + ": menu (\n";
+    for (int item = 0; item < 10; ++item) source += "item('" + std::string(70, 'x') + "')\n";
+    source += ")\n";
+  }
+  source += "b: button (\n";
+  for (int menu = 0; menu < 40; ++menu) source += "menu(m" + std::to_string(menu) + ")\n";
+  source += ") mouse (left(b))";
+  test_parser t(source);
+  read_definitions(t);
+  ASSERT_EQ(t.report().error_count(), 0) << t.output();
+  image_writer writer(t.defs());
+  piece_counter output;
+  writer.write_program(output);
+  EXPECT_GT(output.written.size(), 30000u);
+  EXPECT_LE(output.largest, loader_length);  // the loader is the largest piece
+  EXPECT_GT(output.pieces, output.written.size() / 512);
+  EXPECT_EQ(output.written, test_compilation(source).program());
 }
 
 // Placing the menus leaves their definitions as the source gave them, so a
@@ -261,14 +337,15 @@ TEST(writer, writing_changes_no_placement) {
   ASSERT_EQ(t.report().error_count(), 0) << t.output();
   image_writer writer(t.defs());
   writer.size_image();
-  writer.write_program();
-  const std::vector<std::uint8_t> first = writer.program();
+  piece_counter first;
+  writer.write_program(first);
   EXPECT_EQ(t.defs().menus[0].position, 10);
   EXPECT_EQ(t.defs().menus[0].column, 40);
   EXPECT_EQ(t.defs().menus[1].position, 0);
   writer.size_image();
-  writer.write_program();
-  EXPECT_EQ(writer.program(), first);
+  piece_counter second;
+  writer.write_program(second);
+  EXPECT_EQ(second.written, first.written);
 }
 
 TEST(writer, image_over_the_word_limit_is_refused) {

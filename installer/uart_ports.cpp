@@ -1,5 +1,6 @@
 #include "installer/uart_ports.h"
 
+#include "installer/interrupt_controller.h"
 #include "installer/port_table.h"
 #include "installer/uart_registers.h"
 
@@ -7,9 +8,8 @@ namespace install {
 
 namespace {
 
-constexpr std::uint16_t controller_command = 0x20;
-constexpr std::uint16_t controller_mask = 0x21;
-constexpr std::uint8_t end_of_interrupt_command = 0x20;
+using interrupt_controller::command_port;
+using interrupt_controller::mask_port;
 
 constexpr std::uint8_t divisor_latch_access = 0x80;
 constexpr std::uint16_t divisor_1200_baud = 96;
@@ -63,20 +63,20 @@ void uart_ports::hook_interrupt() {
   ring_.clear_count();
   machine_.write_port(base_ + uart_register::modem_control, dtr_rts_out2);
   machine_.write_port(base_ + uart_register::interrupt_enable, received_data_and_line_status);
-  saved_mask_ = machine_.read_port(controller_mask);
-  machine_.write_port(controller_mask, saved_mask_ & static_cast<std::uint8_t>(~row.mask_bit));
+  saved_mask_ = machine_.read_port(mask_port);
+  machine_.write_port(mask_port, saved_mask_ & static_cast<std::uint8_t>(~row.mask_bit));
 }
 
 void uart_ports::close_port() {
   machine_.disable_interrupts();
-  machine_.write_port(controller_mask, saved_mask_);
+  machine_.write_port(mask_port, saved_mask_);
   machine_.write_vector(port_table.at(static_cast<std::size_t>(index_)).interrupt_vector,
                         saved_vector_);
   machine_.enable_interrupts();
 }
 
 void uart_ports::end_of_interrupt() {
-  machine_.write_port(controller_command, end_of_interrupt_command);
+  machine_.write_port(command_port, interrupt_controller::end_of_interrupt);
 }
 
 void uart_ports::receive_interrupt() {

@@ -23,8 +23,8 @@ TEST(cursor, values_fall_back_to_options_then_defaults) {
   EXPECT_EQ(c.x_hysteresis, 1);
   EXPECT_EQ(c.y_hysteresis, 7);
   EXPECT_EQ(c.x_sensitivity, 10);
-  EXPECT_EQ(c.up->codes, std::vector<std::uint16_t>{0x1E61});
-  EXPECT_EQ(c.left->codes, std::vector<std::uint16_t>{0x4B00});
+  EXPECT_EQ(codes_of(c.up), std::vector<std::uint16_t>{0x1E61});
+  EXPECT_EQ(codes_of(c.left), std::vector<std::uint16_t>{0x4B00});
   EXPECT_EQ(c.down, &t.defs().keystroke_sequences[1]);
 }
 
@@ -105,14 +105,15 @@ TEST(buttons, actions_in_source_order) {
       "b: button (keys('a') menu(m), cursor(c) button(b) button(leftmiddle = b)) "
       "mouse (left(b) leftmiddleright(b) cursor(c))");
   ASSERT_EQ(t.errors(), 0) << t.output();
-  const auto& actions = t.defs().buttons[0].actions;
+  const auto actions = t.defs().buttons[0].actions();
   ASSERT_EQ(actions.size(), 5u);
   EXPECT_EQ(actions[0].kind, action_kind::keys);
   EXPECT_EQ(actions[1].kind, action_kind::menu);
   EXPECT_EQ(actions[2].kind, action_kind::cursor);
   EXPECT_EQ(actions[3].combination, 0);
   EXPECT_EQ(actions[4].combination, 12);
-  EXPECT_EQ(std::get<label_entry*>(actions[4].target)->name, "b");
+  ASSERT_NE(actions[4].label(), nullptr);
+  EXPECT_EQ(actions[4].label()->name(), "b");
   const mouse_definition& mouse = *t.defs().mouse;
   EXPECT_EQ(mouse.entries[4], mouse.entries[7]);
   EXPECT_EQ(mouse.entries[1], nullptr);
@@ -120,8 +121,8 @@ TEST(buttons, actions_in_source_order) {
 
 TEST(buttons, action_without_label_stays_in_the_list) {
   test_compilation t("b: button (menu()) mouse(left(b))");
-  ASSERT_EQ(t.defs().buttons[0].actions.size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(t.defs().buttons[0].actions[0].target));
+  ASSERT_EQ(t.defs().buttons[0].actions().size(), 1u);
+  EXPECT_EQ(t.defs().buttons[0].actions()[0].target, nullptr);
   EXPECT_EQ(t.output(),
             "   1.\tb: button (menu()) mouse(left(b))\n"
             "    \t                ^\n"
@@ -132,7 +133,7 @@ TEST(mouse, second_definition_replaces_the_first_but_references_count) {
   test_compilation t("c: cursor () d: cursor () mouse (cursor(c)) mouse (cursor(d))");
   EXPECT_EQ(t.errors(), 0) << t.output();
   EXPECT_EQ(t.warnings(), 1);
-  EXPECT_EQ(t.defs().mouse->entries[0]->name, "d");
+  EXPECT_EQ(t.defs().mouse->entries[0]->name(), "d");
   EXPECT_EQ(t.defs().labels[0].ref_count, 1);
 }
 

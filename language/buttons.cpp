@@ -5,10 +5,11 @@
 namespace kvr {
 
 void parse_button(parser& p) {
-  button_definition& button = p.defs.buttons.emplace_back();
-  button.label = take_pending_label(p, label_kind::button, &button, "Unlabeled Button definition");
+  button_definition* button = p.defs.buttons.add();
+  if (!button) return;
+  button->label = take_pending_label(p, label_kind::button, "Unlabeled Button definition");
   p.scan.expect_literal("(");
-  read_actions(p, button);
+  read_actions(p, *button);
 }
 
 }  // namespace kvr

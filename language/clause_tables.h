@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "language/word_index.h"
+
 namespace kvr {
 
 // An anchor names the point of a menu box placed at (column, row):
@@ -13,7 +15,7 @@ struct anchor_keyword {
   std::int16_t code;
 };
 
-// In the order they are tried. A menu's own position clause knows no "center".
+// A menu's own position clause knows no "center".
 inline constexpr std::array<anchor_keyword, 10> anchor_keywords{{
     {"upperleft", 5},
     {"uppercenter", 6},
@@ -26,7 +28,10 @@ inline constexpr std::array<anchor_keyword, 10> anchor_keywords{{
     {"lowercenter", 14},
     {"lowerright", 15},
 }};
+inline constexpr word_index<anchor_keywords, &anchor_keyword::keyword> anchor_index;
 inline constexpr std::int16_t anchor_upper_left = 5;
+// The anchor word that the position statement knows and a menu's own position clause does not.
+inline constexpr std::string_view center_keyword = "center";
 inline constexpr std::int16_t anchor_center = 10;
 
 // The first keyword that gives `code`; empty when none does.
@@ -54,6 +59,7 @@ inline constexpr std::array<combination_keyword, 7> combination_keywords{{
     {"leftmiddle", 6},
     {"leftmiddleright", 7},
 }};
+inline constexpr word_index<combination_keywords, &combination_keyword::keyword> combination_index;
 
 // The entry of a mouse definition that names its cursor; the other entries
 // are the button combinations.
@@ -66,6 +72,7 @@ struct flag_keyword {
 };
 
 inline constexpr std::array<flag_keyword, 2> flag_keywords{{{"yes", true}, {"no", false}}};
+inline constexpr word_index<flag_keywords, &flag_keyword::keyword> flag_index;
 
 // The answer that sets a flag option to `value`.
 constexpr std::string_view flag_word(bool value) {

@@ -8,8 +8,8 @@ namespace kvr {
 
 namespace {
 
-void read_axis_pair(parser& p, std::int16_t& x, std::int16_t& y, std::string_view x_missing,
-                    std::string_view y_missing) {
+void read_axis_pair(parser& p, std::int16_t& x, std::int16_t& y, text_view x_missing,
+                    text_view y_missing) {
   p.scan.expect_literal("(");
   if (const auto number = p.scan.read_number()) {
     x = *number;
@@ -26,10 +26,10 @@ void read_axis_pair(parser& p, std::int16_t& x, std::int16_t& y, std::string_vie
 }
 
 // A value left at 0 takes the option block's value as it stands now, or the
-// built-in default when that is 0 too.
-void fill_in(std::int16_t& value, std::uint16_t option, std::int16_t fallback) {
-  if (value == 0) value = static_cast<std::int16_t>(option);
-  if (value == 0) value = fallback;
+// option's default when that is 0 too.
+void fill_in(std::int16_t& value, const option_block& options, option_word word) {
+  if (value == 0) value = static_cast<std::int16_t>(options[word]);
+  if (value == 0) value = static_cast<std::int16_t>(default_options[word]);
 }
 
 }  // namespace
@@ -50,16 +50,18 @@ void read_cursor_hysteresis(parser& p, cursor_definition& cursor) {
 }
 
 void parse_cursor(parser& p) {
-  cursor_definition& cursor = p.defs.cursors.emplace_back();
-  cursor.label = take_pending_label(p, label_kind::cursor, &cursor, "Unlabeled Cursor definition");
+  cursor_definition* made = p.defs.cursors.add();
+  if (!made) return;
+  cursor_definition& cursor = *made;
+  cursor.label = take_pending_label(p, label_kind::cursor, "Unlabeled Cursor definition");
   p.scan.expect_literal("(");
   read_list(p, [&] { return read_clause(p, cursor_clauses, cursor, "Invalid Cursor definition"); });
   p.scan.expect_literal(")");
   const option_block& options = p.defs.options;
-  fill_in(cursor.x_sensitivity, options[x_sensitivity], 10);
-  fill_in(cursor.y_sensitivity, options[y_sensitivity], 10);
-  fill_in(cursor.x_hysteresis, options[x_hysteresis], 2);
-  fill_in(cursor.y_hysteresis, options[y_hysteresis], 2);
+  fill_in(cursor.x_sensitivity, options, x_sensitivity);
+  fill_in(cursor.y_sensitivity, options, y_sensitivity);
+  fill_in(cursor.x_hysteresis, options, x_hysteresis);
+  fill_in(cursor.y_hysteresis, options, y_hysteresis);
   if (cursor.x_hysteresis < 1 || cursor.y_hysteresis < 1) {
     p.error_at_cursor("Hysteresis values must be greater than 0");
   }

@@ -2,52 +2,108 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
-#include <string>
-#include <unordered_map>
-#include <variant>
-#include <vector>
+#include <span>
+#include <string_view>
 
+#include "source/arena.h"
+#include "source/record_index.h"
+#include "source/record_lists.h"
 #include "source/source_cursor.h"
 
 namespace kvr {
 
-// Every record that the image can refer to carries `image_offset`: the offset
-// of its block in the menu image, assigned by the writer (0 until then).
-
-struct keystroke_sequence {
-  std::uint16_t image_offset = 0;
-  std::vector<std::uint16_t> codes;  // at most max_keystrokes
-};
+// A keystroke sequence holds at most this many keystrokes, a quoted text at
+// most this many characters, and only the first characters of a name count.
 inline constexpr std::size_t max_keystrokes = 15;
+inline constexpr std::size_t max_text_length = 80;
+inline constexpr std::size_t name_significant_length = 12;
 
-enum class label_kind : std::uint8_t { unknown = 0, button = 1, cursor = 2, menu = 3 };
-enum class action_kind : std::uint8_t { button = 1, cursor = 2, menu = 3, keys = 4 };
+// What every record that the image can refer to begins with: the offset of
+// its block in the menu image, assigned by the writer (0 until then). A
+// reference to the record is written into the image as this value.
+struct image_record {
+  std::uint16_t image_offset = 0;
+};
 
-struct cursor_definition;
-struct button_definition;
-struct menu_definition;
+// A quoted text that a record keeps, in the compilation's memory: at most
+// max_text_length characters, or none at all.
+class stored_text {
+ public:
+  constexpr stored_text() = default;
+  // `bytes` holds the length, then the characters.
+  static constexpr stored_text at(const char* bytes) {
+    stored_text text;
+    text.bytes_ = bytes;
+    return text;
+  }
+  explicit operator bool() const { return bytes_ != nullptr; }
+  std::size_t size() const { return bytes_ ? static_cast<unsigned char>(bytes_[0]) : 0; }
+  std::string_view view() const { return {bytes_ ? bytes_ + 1 : "", size()}; }
 
-struct label_entry {
-  std::uint16_t image_offset = 0;  // what every reference to the label becomes
-  std::string name;                // as first written, at most 12 characters
-  std::variant<std::monostate, cursor_definition*, button_definition*, menu_definition*> definition;
+ private:
+  const char* bytes_ = nullptr;
+};
+
+// Equal to `text` when there is a text and it is the same.
+inline bool operator==(const stored_text& stored, std::string_view text) {
+  return stored && stored.view() == text;
+}
+
+// The hashes by which the look-up indexes find a label (its name, letters
+// folded) and a keystroke sequence (its keys).
+std::uint32_t hash_of_name(std::string_view name);
+std::uint32_t hash_of_keys(std::span<const std::uint16_t> keys);
+
+// A copy of `text` (at most max_text_length characters) in `memory`; none
+// when memory is exhausted.
+stored_text store_text(arena& memory, std::string_view text);
+
+struct keystroke_sequence : image_record {
+  std::uint8_t count = 0;
+  std::array<std::uint16_t, max_keystrokes> codes{};  // the first `count` hold the keys
+
+  std::span<const std::uint16_t> keys() const { return {codes.data(), count}; }
+};
+
+// What a label names, and what an action does. The image format gives the
+// action kinds their numbers.
+enum class label_kind : std::uint8_t { unknown, button, cursor, menu };
+enum class action_kind : std::uint8_t { button, cursor, menu, keys };
+
+struct label_entry : image_record {
   label_kind kind = label_kind::unknown;
   std::uint8_t ref_count = 0;  // saturates, so a used label never reads as unused
+  bool defined = false;        // a definition has been given under the label
+  std::uint8_t name_length = 0;
+  std::array<char, name_significant_length> name_text{};  // as first written
+
+  std::string_view name() const { return {name_text.data(), name_length}; }
 };
 
 struct action {
+  // keys: a keystroke_sequence; button, cursor, menu: a label_entry; none
+  // after a missing name.
+  image_record* target = nullptr;
   action_kind kind = action_kind::keys;
-  // keys: a sequence; button, cursor, menu: a label; none after a missing name.
-  std::variant<std::monostate, keystroke_sequence*, label_entry*> target;
   std::uint8_t combination = 0;  // button actions: 2 × button mask, 0 for none
+
+  keystroke_sequence* sequence() const {
+    return kind == action_kind::keys ? static_cast<keystroke_sequence*>(target) : nullptr;
+  }
+  label_entry* label() const {
+    return kind != action_kind::keys ? static_cast<label_entry*>(target) : nullptr;
+  }
 };
 
 // What a button definition and a menu item have in common: one action block.
-struct action_list {
-  std::uint16_t image_offset = 0;
-  std::vector<action> actions;
+// (Fields of records are ordered to leave no padding: a large source holds
+// hundreds of thousands of them.)
+struct action_list : image_record {
+  std::uint32_t action_count = 0;
+  action* first_action = nullptr;
+
+  std::span<action> actions() const { return {first_action, action_count}; }
 };
 
 struct cursor_definition {
@@ -66,36 +122,36 @@ struct button_definition : action_list {
   label_entry* label = nullptr;
 };
 
+// The writer frames the texts into the menu's lines.
 struct menu_item : action_list {
-  // The quoted text while the statement is read; its framed line afterwards.
-  std::optional<std::string> text;
+  stored_text text;
 };
 
-struct menu_definition {
-  std::uint16_t image_offset = 0;  // of the item table, which follows the lines
-  label_entry* label = nullptr;
-  std::deque<menu_item> items;
-  // The quoted texts while the statement is read; the framed top and bottom
-  // lines afterwards.
-  std::optional<std::string> title;
-  std::optional<std::string> footer;
-  // The text area while the statement is read; the full line width afterwards.
-  int width = 0;
-  int item_count = 0;
+// image_offset: of the item table, which follows the lines.
+struct menu_definition : image_record {
   std::int16_t position = 0;  // anchor code; the writer places the box from it
   std::int16_t column = 0;
   std::int16_t row = 0;
+  // The text area while the statement is read; the full line width afterwards.
+  int width = 0;
+  int item_count = 0;
+  std::uint32_t stored_items = 0;  // the exit item, when there is one, last
+  label_entry* label = nullptr;
+  menu_item* first_item = nullptr;
+  stored_text title;
+  stored_text footer;
+
+  std::span<menu_item> items() const { return {first_item, stored_items}; }
 };
 
 // Indexed by button mask: 0 is the cursor, then right 1, middle 2, left 4.
-struct mouse_definition {
-  std::uint16_t image_offset = 0;
+struct mouse_definition : image_record {
   std::array<label_entry*, 8> entries{};
 };
 
-struct comment_line {
-  std::uint16_t image_offset = 0;  // the first line's is the comment block's
-  std::optional<std::string> text;
+// The first line's image_offset is the comment block's.
+struct comment_line : image_record {
+  stored_text text;
 };
 
 // Words of the option block, the first twenty words of the image.
@@ -119,6 +175,22 @@ enum option_word : std::size_t {
 };
 using option_block = std::array<std::uint16_t, option_word_count>;
 
+// The option block before the first statement: what a source that says
+// nothing gets, and what a cursor without values of its own falls back on.
+inline constexpr option_block default_options = [] {
+  option_block options{};
+  options[image_marker] = 0xF1F1;
+  options[image_version] = 0x0203;
+  options[x_sensitivity] = 10;
+  options[y_sensitivity] = 10;
+  options[x_hysteresis] = 2;
+  options[y_hysteresis] = 2;
+  options[reverse_video] = 1;
+  return options;
+}();
+// The exit item's text until an exitmenu statement gives another.
+inline constexpr std::string_view default_exit_text = "Exit Pop-up";
+
 // Where a label's name is written, for a front end that navigates a source:
 // a prefix in front of a statement (which the statement may drop), a prefix
 // that became the label's definition, or a reference.
@@ -130,26 +202,33 @@ struct label_mention {
   label_use use = label_use::prefix;
 };
 
-// Everything the statements of a source define. Containers keep source order
-// and never move their records, so records may point at one another.
+// Everything the statements of a source define. Lists keep source order and
+// never move their records, so records may point at one another; all of it
+// lives in the compilation's arena.
 struct definition_state {
-  std::deque<label_entry> labels;
-  std::deque<cursor_definition> cursors;
-  std::deque<button_definition> buttons;
-  std::deque<menu_definition> menus;
-  std::deque<comment_line> comments;
-  std::deque<keystroke_sequence> keystroke_sequences;
+  explicit definition_state(arena& memory);
+
+  arena& memory;
+  record_list<label_entry> labels{memory};
+  record_list<cursor_definition> cursors{memory};
+  record_list<button_definition> buttons{memory};
+  record_list<menu_definition> menus{memory};
+  record_list<comment_line> comments{memory};
+  record_list<keystroke_sequence> keystroke_sequences{memory};
+  // Where the items of menus and the actions of lists are built.
+  run_list<menu_item> item_runs{memory};
+  run_list<action> action_runs{memory};
   std::optional<mouse_definition> mouse;
   label_entry* pending_label = nullptr;
-  std::optional<std::string> exit_text = "Exit Pop-up";
+  stored_text exit_text;
   option_block options{};
   // Every mention of a label in source order, kept only when asked for.
   bool keep_label_mentions = false;
-  std::vector<label_mention> label_mentions;
+  record_list<label_mention> label_mentions{memory};
 
-  // Look-up indexes: labels by case-folded name, sequences by their codes.
-  std::unordered_map<std::string, label_entry*> label_index;
-  std::unordered_map<std::u16string, keystroke_sequence*> sequence_index;
+  // Look-up indexes: labels by name without regard to case, sequences by their keys.
+  record_index label_index{memory};
+  record_index sequence_index{memory};
 };
 
 }  // namespace kvr

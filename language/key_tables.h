@@ -13,8 +13,9 @@ struct key_name {
 
 // clang-format off
 
-// The names that may stand between "[" and "]" in a keystroke sequence, in
-// the order they are tried. All differ, so the order never changes a result.
+// The names that may stand between "[" and "]" in a keystroke sequence. No
+// name is another followed by a character that ends a name, so at most one
+// of them can stand at a place, and their order never changes a result.
 inline constexpr std::array<key_name, 137> key_name_table{{
     {"s-tab", 0x0F00},
     {"a-q", 0x1000}, {"a-w", 0x1100}, {"a-e", 0x1200}, {"a-r", 0x1300}, {"a-t", 0x1400}, {"a-y", 0x1500}, {"a-u", 0x1600}, {"a-i", 0x1700}, {"a-o", 0x1800}, {"a-p", 0x1900},
@@ -50,5 +51,12 @@ inline constexpr std::array<std::uint8_t, 128> scan_code_table{
 };
 
 // clang-format on
+
+// The keystroke code that types character `c`. Characters above 7 bits have
+// no key of their own: scan code 0.
+constexpr std::uint16_t character_keystroke(unsigned char c) {
+  const std::uint16_t scan_code = c < scan_code_table.size() ? scan_code_table[c] : 0;
+  return static_cast<std::uint16_t>(scan_code << 8 | c);
+}
 
 }  // namespace kvr

@@ -91,7 +91,8 @@ TEST(key_tables, every_key_name_gives_its_keystroke_code) {
   for (const key_name& key : expected) {
     for (const std::string& spelled : {std::string(key.name), upper(key.name)}) {
       test_parser t("([" + spelled + "])");
-      EXPECT_EQ(read_keystrokes(t.get())->codes, std::vector<std::uint16_t>{key.code}) << spelled;
+      EXPECT_EQ(codes_of(read_keystrokes(t.get())), std::vector<std::uint16_t>{key.code})
+          << spelled;
       EXPECT_EQ(t.report().error_count(), 0) << spelled << t.output();
     }
   }

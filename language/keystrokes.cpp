@@ -1,27 +1,32 @@
 #include "language/keystrokes.h"
 
+#include <algorithm>
+
 #include "language/key_tables.h"
 
 namespace kvr {
 
 namespace {
 
+constexpr word_index<key_name_table, &key_name::name> key_name_index;
+
 class keystroke_collector {
  public:
   explicit keystroke_collector(parser& p) : p_(p) {}
 
   void add(std::uint16_t code) {
-    if (codes_.size() < max_keystrokes) {
-      codes_.push_back(static_cast<char16_t>(code));
+    if (count_ < max_keystrokes) {
+      codes_[count_++] = code;
     } else {
       p_.error_at_cursor("Maximum number of keystrokes exceeded");
     }
   }
-  const std::u16string& codes() const { return codes_; }
+  std::span<const std::uint16_t> codes() const { return {codes_.data(), count_}; }
 
  private:
   parser& p_;
-  std::u16string codes_;
+  std::array<std::uint16_t, max_keystrokes> codes_{};
+  std::size_t count_ = 0;
 };
 
 // Walks quoted text on the current line, the opening quote first, handing
@@ -46,14 +51,18 @@ void read_quoted(parser& p, Take take) {
   scan.take_char();
 }
 
-keystroke_sequence* shared_sequence(definition_state& defs, const std::u16string& codes) {
-  if (auto found = defs.sequence_index.find(codes); found != defs.sequence_index.end()) {
-    return found->second;
-  }
-  keystroke_sequence& sequence = defs.keystroke_sequences.emplace_back();
-  sequence.codes.assign(codes.begin(), codes.end());
-  defs.sequence_index.emplace(codes, &sequence);
-  return &sequence;
+// The record that holds `codes`, made at their first appearance.
+keystroke_sequence* shared_sequence(definition_state& defs, std::span<const std::uint16_t> codes) {
+  return find_or_add(
+      defs.keystroke_sequences, defs.sequence_index, hash_of_keys(codes),
+      [&](const keystroke_sequence& sequence) {
+        const auto keys = sequence.keys();
+        return std::equal(keys.begin(), keys.end(), codes.begin(), codes.end());
+      },
+      [&](keystroke_sequence& sequence) {
+        sequence.count = static_cast<std::uint8_t>(codes.size());
+        std::copy(codes.begin(), codes.end(), sequence.codes.begin());
+      });
 }
 
 std::uint16_t read_decimal_code(parser& p) {
@@ -86,21 +95,36 @@ std::uint16_t read_hexadecimal_code(parser& p) {
   }
 }
 
-}  // namespace
-
-std::uint16_t character_keystroke(unsigned char c) {
-  // Characters above 7 bits have no key of their own: scan code 0.
-  const std::uint16_t scan_code = c < scan_code_table.size() ? scan_code_table[c] : 0;
-  return static_cast<std::uint16_t>(scan_code << 8 | c);
+// The key name at the position, consumed: a name counts only where a
+// character that cannot continue a name follows it, so each place where one
+// follows is looked up once.
+std::optional<std::uint16_t> read_key_name(scanner& scan) {
+  const unsigned char* at = scan.rest();
+  word_hash hash;
+  for (std::size_t length = 1; length <= key_name_index.longest() && at[length - 1] != 0;
+       ++length) {
+    hash.add(at[length - 1]);
+    if (is_name_char(at[length])) continue;
+    const int found =
+        key_name_index.find({reinterpret_cast<const char*>(at), length}, hash.value());
+    if (found != key_name_index.not_found) {
+      scan.advance(length);
+      return key_name_table[static_cast<std::size_t>(found)].code;
+    }
+  }
+  return std::nullopt;
 }
 
-std::optional<std::string> read_text(parser& p) {
+}  // namespace
+
+stored_text read_text(parser& p) {
   scanner& scan = p.scan;
-  if (!is_quote_char(scan.skip_blanks())) return std::nullopt;
-  std::string text;
+  if (!is_quote_char(scan.skip_blanks())) return {};
+  char text[max_text_length];
+  std::size_t length = 0;
   read_quoted(p, [&](unsigned char quote) {
-    if (text.size() < max_text_length) {
-      text.push_back(static_cast<char>(scan.take_char()));
+    if (length < max_text_length) {
+      text[length++] = static_cast<char>(scan.take_char());
       return true;
     }
     // The rest is skipped up to, not past, the next quote character.
@@ -108,7 +132,7 @@ std::optional<std::string> read_text(parser& p) {
     while (scan.current_char() != 0 && scan.current_char() != quote) scan.take_char();
     return false;
   });
-  return text;
+  return store_text(p.defs.memory, std::string_view(text, length));
 }
 
 keystroke_sequence* read_keystrokes(parser& p) {
@@ -142,15 +166,14 @@ std::uint16_t read_key_item(parser& p) {
   scanner& scan = p.scan;
   if (scan.accept_literal("&d")) return read_decimal_code(p);
   if (scan.accept_literal("&h")) return read_hexadecimal_code(p);
-  for (const key_name& key : key_name_table) {
-    if (scan.accept_keyword(key.name)) return key.code;
-  }
-  std::string text;
+  if (const std::optional<std::uint16_t> code = read_key_name(scan)) return *code;
+  char text[max_text_length];
+  std::size_t length = 0;
   for (unsigned char c = scan.current_char(); c != 0 && c != ']'; c = scan.current_char()) {
-    if (text.size() < max_text_length) text.push_back(static_cast<char>(c));
+    if (length < max_text_length) text[length++] = static_cast<char>(c);
     scan.take_char();
   }
-  p.error_at_cursor("Invalid keyname %s", {text});
+  p.error_at_cursor("Invalid keyname %s", {std::string_view(text, length)});
   return 0;
 }
 

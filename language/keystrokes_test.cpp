@@ -30,7 +30,7 @@ TEST(read_text, quoted_texts) {
   };
   for (const row& r : rows) {
     test_parser t(r.source);
-    EXPECT_EQ(read_text(t.get()), r.text) << r.source;
+    EXPECT_EQ(text_of(read_text(t.get())), r.text) << r.source;
     EXPECT_EQ(t.report().error_count(), *r.report ? 1 : 0) << r.source;
     EXPECT_EQ(t.output(), r.report) << r.source;
   }
@@ -38,7 +38,7 @@ TEST(read_text, quoted_texts) {
 
 TEST(read_text, eighty_characters_at_most) {
   test_parser fits("'" + std::string(80, 'a') + "')");
-  EXPECT_EQ(read_text(fits.get())->size(), 80u);
+  EXPECT_EQ(read_text(fits.get()).size(), 80u);
   EXPECT_EQ(fits.report().error_count(), 0);
   EXPECT_EQ(fits.scan().current_char(), ')');
 
@@ -71,7 +71,7 @@ TEST(read_keystrokes, sequences) {
   for (const row& r : rows) {
     test_parser t(r.source);
     const keystroke_sequence* sequence = read_keystrokes(t.get());
-    EXPECT_EQ(sequence->codes, r.expected) << r.source;
+    EXPECT_EQ(codes_of(sequence), r.expected) << r.source;
     EXPECT_EQ(t.report().error_count(), 0) << r.source << t.output();
   }
 }
@@ -116,9 +116,9 @@ TEST(read_keystrokes, faults) {
     test_parser t(r.source);
     const keystroke_sequence* sequence = read_keystrokes(t.get());
     if (r.expected.size() == 15) {
-      EXPECT_EQ(sequence->codes.size(), 15u);
+      EXPECT_EQ(codes_of(sequence).size(), 15u);
     } else {
-      EXPECT_EQ(sequence->codes, r.expected) << r.source;
+      EXPECT_EQ(codes_of(sequence), r.expected) << r.source;
     }
     EXPECT_EQ(t.report().error_count(), 1) << r.source;
     EXPECT_EQ(t.output(), r.report) << r.source;

@@ -1,14 +1,19 @@
 // The words of the language's statements and clauses, each with its reader.
 #include "language/keyword_tables.h"
 
+#include <array>
+
 #include "language/keywords.h"
 #include "language/statement_parsers.h"
+#include "language/word_index.h"
 
 namespace kvr {
 
+namespace {
+
 using enum pending_label_use;
 
-constexpr std::array<statement_keyword, 16> statement_table{{
+constexpr std::array<statement_keyword, 16> statement_list{{
     {statement_words::sensitivity, dropped, parse_sensitivity},
     {statement_words::hysteresis, dropped, parse_hysteresis},
     {statement_words::reversevideo, dropped, parse_reversevideo},
@@ -26,16 +31,18 @@ constexpr std::array<statement_keyword, 16> statement_table{{
     {statement_words::menu, defined, parse_menu},
     {statement_words::mouse, dropped, parse_mouse},
 }};
+constexpr word_index<statement_list, &statement_keyword::keyword> statement_index;
 
-constexpr std::array<clause_keyword<menu_definition>, 5> menu_clauses{{
+constexpr std::array<clause_keyword<menu_definition>, 5> menu_clause_list{{
     {menu_clause_words::title, read_menu_title},
     {menu_clause_words::footer, read_menu_footer},
     {menu_clause_words::item, read_menu_item, true},
     {menu_clause_words::width, read_menu_width},
     {menu_clause_words::position, read_menu_position},
 }};
+constexpr word_index<menu_clause_list, &clause_keyword<menu_definition>::keyword> menu_clause_index;
 
-constexpr std::array<clause_keyword<cursor_definition>, 6> cursor_clauses{{
+constexpr std::array<clause_keyword<cursor_definition>, 6> cursor_clause_list{{
     {cursor_clause_words::left, read_cursor_left},
     {cursor_clause_words::right, read_cursor_right},
     {cursor_clause_words::up, read_cursor_up},
@@ -43,12 +50,34 @@ constexpr std::array<clause_keyword<cursor_definition>, 6> cursor_clauses{{
     {cursor_clause_words::sensitivity, read_cursor_sensitivity},
     {cursor_clause_words::hysteresis, read_cursor_hysteresis},
 }};
+constexpr word_index<cursor_clause_list, &clause_keyword<cursor_definition>::keyword>
+    cursor_clause_index;
 
-constexpr std::array<clause_keyword<action_list>, 4> action_clauses{{
+constexpr std::array<clause_keyword<action_list>, 4> action_clause_list{{
     {action_clause_words::keys, read_keys_action},
     {action_clause_words::menu, read_menu_action},
     {action_clause_words::cursor, read_cursor_action},
     {action_clause_words::button, read_button_action},
 }};
+constexpr word_index<action_clause_list, &clause_keyword<action_list>::keyword> action_clause_index;
+
+}  // namespace
+
+const statement_keyword* find_statement(std::string_view word, std::uint32_t hash) {
+  const int found = statement_index.find(word, hash);
+  return found < 0 ? nullptr : &statement_list[static_cast<std::size_t>(found)];
+}
+
+const std::span<const statement_keyword> statement_table{statement_list};
+
+const clause_table<menu_definition> menu_clauses{
+    menu_clause_list,
+    [](std::string_view word, std::uint32_t hash) { return menu_clause_index.find(word, hash); }};
+const clause_table<cursor_definition> cursor_clauses{
+    cursor_clause_list,
+    [](std::string_view word, std::uint32_t hash) { return cursor_clause_index.find(word, hash); }};
+const clause_table<action_list> action_clauses{
+    action_clause_list,
+    [](std::string_view word, std::uint32_t hash) { return action_clause_index.find(word, hash); }};
 
 }  // namespace kvr

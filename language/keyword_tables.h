@@ -1,7 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "language/parser.h"
@@ -31,27 +32,44 @@ struct clause_keyword {
   bool begins_statement = false;
 };
 
-// Each table is tried in its order. No statement keyword can be a label.
-extern const std::array<statement_keyword, 16> statement_table;
-extern const std::array<clause_keyword<menu_definition>, 5> menu_clauses;
-extern const std::array<clause_keyword<cursor_definition>, 6> cursor_clauses;
-extern const std::array<clause_keyword<action_list>, 4> action_clauses;
+// The clauses of one kind of definition, and the look-up of a word among them.
+template <typename Record>
+struct clause_table {
+  std::span<const clause_keyword<Record>> clauses;
+  // The index of the clause whose keyword is `word` (with hash `hash`), or -1.
+  int (*find)(std::string_view word, std::uint32_t hash);
+
+  auto begin() const { return clauses.begin(); }
+  auto end() const { return clauses.end(); }
+};
+
+// The statement whose keyword is `word` (with hash `hash`); null for none.
+// No statement keyword can be a label.
+const statement_keyword* find_statement(std::string_view word, std::uint32_t hash);
+// Every statement, in the order of the language's description.
+extern const std::span<const statement_keyword> statement_table;
+
+extern const clause_table<menu_definition> menu_clauses;
+extern const clause_table<cursor_definition> cursor_clauses;
+extern const clause_table<action_list> action_clauses;
 
 // Reads the clause at the position into `record`. False after a word that no
 // row of `table` holds: that is reported as `invalid_message` and skipped.
-template <typename Record, std::size_t size>
-bool read_clause(parser& p, const std::array<clause_keyword<Record>, size>& table, Record& record,
-                 std::string_view invalid_message) {
-  for (const clause_keyword<Record>& clause : table) {
-    if (p.scan.accept_keyword(clause.keyword)) {
-      if (clause.begins_statement) p.report.begin_statement(p.scan.cursor());
-      clause.read(p, record);
-      return true;
-    }
+template <typename Record>
+bool read_clause(parser& p, const clause_table<Record>& table, Record& record,
+                 text_view invalid_message) {
+  const scanner::word word = p.scan.peek_word();
+  const int found = table.find(word.text, word.hash);
+  if (found < 0) {
+    p.error_at_cursor(invalid_message);
+    p.scan.skip_item();
+    return false;
   }
-  p.error_at_cursor(invalid_message);
-  p.scan.skip_item();
-  return false;
+  p.scan.advance(word.text.size());
+  const clause_keyword<Record>& clause = table.clauses[static_cast<std::size_t>(found)];
+  if (clause.begins_statement) p.scan.begin_statement();
+  clause.read(p, record);
+  return true;
 }
 
 }  // namespace kvr

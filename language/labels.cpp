@@ -1,84 +1,91 @@
 #include "language/labels.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kvr {
 
 namespace {
 
-std::string folded_name(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
-// The name about to be read: find_label reads it after the same blanks.
-source_place name_place(parser& p) {
-  p.scan.skip_blanks();
-  return p.scan.cursor().file_place();
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
+         });
 }
 
 void note_mention(definition_state& defs, label_entry* label, source_place place, label_use use) {
-  if (defs.keep_label_mentions && label) defs.label_mentions.push_back({label, place, use});
+  if (!defs.keep_label_mentions || !label) return;
+  if (label_mention* mention = defs.label_mentions.add()) *mention = {label, place, use};
 }
 
 // The pending label's prefix is its latest one: nothing but other prefixes
 // can come between a prefix and the definition that takes it.
 void note_definition(definition_state& defs, label_entry& label) {
-  auto& mentions = defs.label_mentions;
-  for (auto mention = mentions.rbegin(); mention != mentions.rend(); ++mention) {
-    if (mention->label == &label && mention->use == label_use::prefix) {
-      mention->use = label_use::definition;
+  if (!defs.keep_label_mentions) return;
+  for (std::size_t i = defs.label_mentions.size(); i-- > 0;) {
+    label_mention& mention = defs.label_mentions[i];
+    if (mention.label == &label && mention.use == label_use::prefix) {
+      mention.use = label_use::definition;
       return;
     }
   }
 }
 
+// Where the name about to be read begins (find_label reads it after the same
+// blanks), when mentions are kept.
+source_place name_place(parser& p) {
+  if (!p.defs.keep_label_mentions) return {};
+  p.scan.skip_blanks();
+  return p.scan.place();
+}
+
 }  // namespace
 
+void note_label_prefix(parser& p, label_entry* label, source_place place) {
+  note_mention(p.defs, label, place, label_use::prefix);
+}
+
+label_entry* label_named(parser& p, std::string_view name) {
+  return find_or_add(
+      p.defs.labels, p.defs.label_index, hash_of_name(name),
+      [&](const label_entry& label) { return same_name(label.name(), name); },
+      [&](label_entry& label) {
+        label.name_length = static_cast<std::uint8_t>(name.size());
+        std::copy(name.begin(), name.end(), label.name_text.begin());
+      });
+}
+
 label_entry* find_label(parser& p) {
-  const std::optional<std::string> name = p.scan.read_name();
+  const std::optional<std::string_view> name = p.scan.read_name();
   if (!name) {
     p.error_at_cursor("Required label not found");
     return nullptr;
   }
-  std::string key = folded_name(*name);
-  if (auto found = p.defs.label_index.find(key); found != p.defs.label_index.end()) {
-    return found->second;
-  }
-  label_entry& entry = p.defs.labels.emplace_back();
-  entry.name = *name;
-  p.defs.label_index.emplace(std::move(key), &entry);
-  return &entry;
+  return label_named(p, *name);
 }
 
 void take_label_prefix(parser& p) {
   const source_place place = name_place(p);
   p.defs.pending_label = find_label(p);
-  note_mention(p.defs, p.defs.pending_label, place, label_use::prefix);
+  note_label_prefix(p, p.defs.pending_label, place);
   p.scan.expect_literal(":");
 }
 
-void define_label(parser& p, label_kind kind, labelled_definition definition) {
+void define_label(parser& p, label_kind kind) {
   label_entry& label = *p.defs.pending_label;
-  if (!std::holds_alternative<std::monostate>(label.definition)) {
-    p.error_at_cursor("Label defined multiple times");
-  }
+  if (label.defined) p.error_at_cursor("Label defined multiple times");
   if (label.kind != label_kind::unknown && label.kind != kind) {
     p.error_at_cursor("Label definition different from reference");
   }
   label.kind = kind;
+  label.defined = true;
   note_definition(p.defs, label);
-  std::visit([&label](auto* record) { label.definition = record; }, definition);
 }
 
-label_entry* take_pending_label(parser& p, label_kind kind, labelled_definition definition,
-                                std::string_view unlabeled_warning) {
+label_entry* take_pending_label(parser& p, label_kind kind, text_view unlabeled_warning) {
   label_entry* label = p.defs.pending_label;
   if (label) {
-    define_label(p, kind, definition);
+    define_label(p, kind);
   } else {
     p.warning_at_cursor(unlabeled_warning);
   }
@@ -106,11 +113,11 @@ void check_labels(parser& p) {
   for (const label_entry& label : p.defs.labels) {
     if (label.ref_count == 0) {
       p.report.clear_suppression();
-      p.report.report_warning_plain(label_not_referenced, {label.name});
+      p.report.report_warning_plain(label_not_referenced, {label.name()});
     }
-    if (std::holds_alternative<std::monostate>(label.definition)) {
+    if (!label.defined) {
       p.report.clear_suppression();
-      p.report.report_error_plain(label_not_defined, {label.name});
+      p.report.report_error_plain(label_not_defined, {label.name()});
     }
   }
 }

@@ -15,10 +15,11 @@ TEST(labels, reference_before_definition_is_one_label_kept_as_first_written) {
   EXPECT_EQ(t.errors(), 0) << t.output();
   ASSERT_EQ(t.defs().labels.size(), 2u);
   const label_entry& menu_label = t.defs().labels[1];
-  EXPECT_EQ(menu_label.name, "MainMenu_Lon");
+  EXPECT_EQ(menu_label.name(), "MainMenu_Lon");
   EXPECT_EQ(menu_label.kind, label_kind::menu);
   EXPECT_EQ(menu_label.ref_count, 1);
-  EXPECT_EQ(std::get<menu_definition*>(menu_label.definition), &t.defs().menus[0]);
+  EXPECT_TRUE(menu_label.defined);
+  EXPECT_EQ(t.defs().menus[0].label, &menu_label);
 }
 
 struct label_case {
@@ -132,7 +133,7 @@ TEST(labels, mentions_are_kept_with_their_places_when_asked_for) {
   ASSERT_EQ(t.defs().label_mentions.size(), mentions.size());
   for (std::size_t i = 0; i < mentions.size(); ++i) {
     const label_mention& got = t.defs().label_mentions[i];
-    EXPECT_EQ(got.label->name, mentions[i].name) << i;
+    EXPECT_EQ(got.label->name(), mentions[i].name) << i;
     EXPECT_EQ(got.place, mentions[i].place) << i;
     EXPECT_EQ(got.use, mentions[i].use) << i;
   }

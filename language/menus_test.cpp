@@ -11,16 +11,6 @@ std::string menu_source(const std::string& clauses, const std::string& before = 
   return before + "m: menu (" + clauses + ") b: button (menu(m)) mouse (left(b))";
 }
 
-TEST(frame_line, centres_text_between_blanks) {
-  EXPECT_EQ(frame_line("T", 15, frame_style::top),
-            "\xDA\xC4\xC4\xC4\xC4\xC4 T \xC4\xC4\xC4\xC4\xC4\xBF");
-  EXPECT_EQ(frame_line("T", 16, frame_style::top).substr(7, 3), " T ");  // odd text, even width
-  EXPECT_EQ(frame_line("BB", 15, frame_style::item), "\xB3     BB      \xB3");
-  EXPECT_EQ(frame_line(std::nullopt, 5, frame_style::bottom), "\xC0\xC4\xC4\xC4\xD9");
-  EXPECT_EQ(frame_line("", 6, frame_style::top), "\xDA\xC4  \xC4\xBF");
-  EXPECT_EQ(frame_line(std::nullopt, 1, frame_style::top), "\xDA");
-}
-
 TEST(menus, title_and_items_with_exit_item) {
   test_compilation t(menu_source("title('Menu') item('Open') item('Save as')"));
   ASSERT_EQ(t.errors(), 0) << t.output();
@@ -28,11 +18,12 @@ TEST(menus, title_and_items_with_exit_item) {
   EXPECT_EQ(menu.width, 15);
   EXPECT_EQ(menu.item_count, 3);
   EXPECT_EQ(t.defs().options[max_menu_cells], 75);
-  EXPECT_EQ(menu.title, "\xDA\xC4\xC4\xC4 Menu \xC4\xC4\xC4\xC4\xBF");
-  EXPECT_EQ(menu.items[0].text->substr(4, 6), " Open ");
-  EXPECT_EQ(menu.items[1].text->substr(3, 9), " Save as ");
-  EXPECT_EQ(menu.items[2].text->substr(1, 13), " Exit Pop-up ");
-  EXPECT_TRUE(menu.items[2].actions.empty());
+  EXPECT_EQ(menu.title, "Menu");
+  ASSERT_EQ(menu.items().size(), 3u);
+  EXPECT_EQ(menu.items()[0].text, "Open");
+  EXPECT_EQ(menu.items()[1].text, "Save as");
+  EXPECT_EQ(menu.items()[2].text, "Exit Pop-up");
+  EXPECT_TRUE(menu.items()[2].actions().empty());
 }
 
 TEST(menus, expert_mode_and_exit_text_apply_to_later_menus) {
@@ -44,7 +35,8 @@ TEST(menus, expert_mode_and_exit_text_apply_to_later_menus) {
   EXPECT_EQ(t.defs().menus[0].item_count, 2);
   EXPECT_EQ(t.defs().menus[1].item_count, 1);
   EXPECT_EQ(t.defs().menus[1].width, 11);
-  EXPECT_EQ(t.defs().menus[2].items[1].text, "\xB3   \xB3");  // the exit item's blank line
+  ASSERT_EQ(t.defs().menus[2].items().size(), 2u);
+  EXPECT_FALSE(t.defs().menus[2].items()[1].text);  // the exit item has no text
 }
 
 TEST(menus, width_clause) {
@@ -114,18 +106,17 @@ TEST(menus, faults) {
   EXPECT_EQ(fits.errors(), 0) << fits.output();
 }
 
-TEST(menus, box_wider_than_the_screen_is_not_framed) {
+TEST(menus, box_wider_than_the_screen_is_refused) {
   test_compilation t(menu_source("width(32767) item('x')"));
   EXPECT_EQ(t.output(), "\n****** Error: Menu width exceeds screen size  ******\n");
   EXPECT_EQ(t.defs().menus[0].width, 32767);
-  EXPECT_EQ(t.defs().menus[0].items[0].text, "x");
+  EXPECT_EQ(t.defs().menus[0].items()[0].text, "x");
 }
 
 TEST(menus, repeated_title_still_counts_for_width) {
   test_compilation t(menu_source("title('a long first title') title('b') item('c')"));
   EXPECT_EQ(t.defs().menus[0].width, 22);
-  EXPECT_EQ(t.defs().menus[0].title,
-            "\xDA" + std::string(9, '\xC4') + " b " + std::string(8, '\xC4') + "\xBF");
+  EXPECT_EQ(t.defs().menus[0].title, "b");
 }
 
 TEST(menus, items_are_statements_for_suppression) {

@@ -11,12 +11,12 @@ namespace {
 
 // False after an entry word that is none of the eight.
 bool read_mouse_entry(parser& p, mouse_definition& mouse) {
-  for (const combination_keyword& combination : combination_keywords) {
-    if (p.scan.accept_keyword(combination.keyword)) {
-      p.scan.expect_literal("(");
-      mouse.entries[combination.mask] = reference_label(p, label_kind::button);
-      return true;
-    }
+  const int found = p.scan.accept_word(combination_index);
+  if (found != combination_index.not_found) {
+    p.scan.expect_literal("(");
+    const std::uint8_t mask = combination_keywords[static_cast<std::size_t>(found)].mask;
+    mouse.entries[mask] = reference_label(p, label_kind::button);
+    return true;
   }
   if (p.scan.accept_keyword(mouse_cursor_keyword)) {
     p.scan.expect_literal("(");

@@ -9,21 +9,20 @@ namespace kvr {
 
 namespace {
 
-// "( [n] [,] [n] )": a missing number takes the default.
-void read_number_pair(parser& p, option_word x, option_word y, std::int16_t fallback) {
+// "( [n] [,] [n] )": a missing number takes the word's default.
+void read_number_pair(parser& p, option_word x, option_word y) {
   p.scan.expect_literal("(");
-  p.defs.options[x] = static_cast<std::uint16_t>(p.scan.read_number().value_or(fallback));
+  p.defs.options[x] = static_cast<std::uint16_t>(p.scan.read_number().value_or(default_options[x]));
   p.scan.accept_literal(",");
-  p.defs.options[y] = static_cast<std::uint16_t>(p.scan.read_number().value_or(fallback));
+  p.defs.options[y] = static_cast<std::uint16_t>(p.scan.read_number().value_or(default_options[y]));
   p.scan.expect_literal(")");
 }
 
 // The flag word at the position, consumed; none when no flag word stands there.
 std::optional<bool> read_flag_value(parser& p) {
-  for (const flag_keyword& flag : flag_keywords) {
-    if (p.scan.accept_keyword(flag.keyword)) return flag.value;
-  }
-  return std::nullopt;
+  const int found = p.scan.accept_word(flag_index);
+  if (found == flag_index.not_found) return std::nullopt;
+  return flag_keywords[static_cast<std::size_t>(found)].value;
 }
 
 // "( yes )" sets the word to `yes_value`, "( no )" to 0.
@@ -37,7 +36,7 @@ void read_flag(parser& p, option_word word, std::uint16_t yes_value) {
   p.scan.expect_literal(")");
 }
 
-void store_number(parser& p, std::int16_t& target, std::string_view missing_message) {
+void store_number(parser& p, std::int16_t& target, text_view missing_message) {
   if (const auto number = p.scan.read_number()) {
     target = *number;
   } else {
@@ -53,16 +52,17 @@ std::int16_t signed_word(const option_block& options, option_word word) {
 
 void read_position_clause(parser& p, bool center_allowed, anchor_point point) {
   p.scan.expect_literal("(");
-  bool matched = false;
-  for (const anchor_keyword& anchor : anchor_keywords) {
-    if (anchor.keyword == "center" && !center_allowed) continue;
-    if (p.scan.accept_keyword(anchor.keyword)) {
-      point.code = anchor.code;
-      matched = true;
-      break;
-    }
+  const scanner::word word = p.scan.peek_word();
+  const int found = anchor_index.find(word.text, word.hash);
+  const anchor_keyword* anchor =
+      found == anchor_index.not_found ? nullptr : &anchor_keywords[static_cast<std::size_t>(found)];
+  if (anchor && anchor->keyword == center_keyword && !center_allowed) anchor = nullptr;
+  if (anchor) {
+    p.scan.advance(word.text.size());
+    point.code = anchor->code;
+  } else {
+    p.error_at_cursor("Invalid position keyword");
   }
-  if (!matched) p.error_at_cursor("Invalid position keyword");
   p.scan.expect_literal("(");
   store_number(p, point.column, "Invalid column position");
   p.scan.accept_literal(",");
@@ -71,10 +71,10 @@ void read_position_clause(parser& p, bool center_allowed, anchor_point point) {
   p.scan.expect_literal(")");
 }
 
-void parse_sensitivity(parser& p) { read_number_pair(p, x_sensitivity, y_sensitivity, 10); }
+void parse_sensitivity(parser& p) { read_number_pair(p, x_sensitivity, y_sensitivity); }
 
 void parse_hysteresis(parser& p) {
-  read_number_pair(p, x_hysteresis, y_hysteresis, 2);
+  read_number_pair(p, x_hysteresis, y_hysteresis);
   const option_block& options = p.defs.options;
   if (signed_word(options, x_hysteresis) < 1 || signed_word(options, y_hysteresis) < 1) {
     p.error_at_cursor("Hysteresis values must be greater than 0");
@@ -120,7 +120,9 @@ void parse_exitmenu(parser& p) {
 
 void parse_comment(parser& p) {
   p.scan.expect_literal("(");
-  if (auto text = read_text(p)) p.defs.comments.push_back({0, std::move(text)});
+  if (const stored_text text = read_text(p)) {
+    if (comment_line* line = p.defs.comments.add()) line->text = text;
+  }
   p.scan.expect_literal(")");
 }
 

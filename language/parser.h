@@ -14,10 +14,10 @@ struct parser {
   definition_state& defs;
 
   // Reports that point at the scanner's position.
-  void error_at_cursor(std::string_view format, message_args args = {}) {
+  void error_at_cursor(text_view format, message_args args = {}) {
     report.report_error_at_cursor(scan.cursor(), format, args);
   }
-  void warning_at_cursor(std::string_view format, message_args args = {}) {
+  void warning_at_cursor(text_view format, message_args args = {}) {
     report.report_warning_at_cursor(scan.cursor(), format, args);
   }
 };

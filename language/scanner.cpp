@@ -4,27 +4,11 @@ namespace kvr {
 
 namespace {
 
-unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
-
 unsigned char byte_at(std::string_view text, std::size_t i) {
   return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
 }
 
 }  // namespace
-
-bool is_name_start(unsigned char c) {
-  c &= 0x7F;
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool is_digit(unsigned char c) {
-  c &= 0x7F;
-  return c >= '0' && c <= '9';
-}
-
-bool is_name_char(unsigned char c) { return is_name_start(c) || is_digit(c); }
-
-bool is_quote_char(unsigned char c) { return c == '\'' || c == '"'; }
 
 std::size_t match_prefix(std::string_view text, std::string_view literal) {
   for (std::size_t i = 0; i < literal.size(); ++i) {
@@ -39,28 +23,9 @@ std::size_t match_word(std::string_view text, std::string_view word) {
   return word.size();
 }
 
-std::string_view scanner::rest_of_line() const {
-  const std::string& line = source_.scan_line();
-  if (position_ >= line.size()) return {};
-  std::string_view rest(line);
-  rest.remove_prefix(position_);
-  return rest.substr(0, rest.find('\0'));
-}
-
 void scanner::read_next_line() {
   source_.read_source_line(report_);
   position_ = 0;
-}
-
-unsigned char scanner::next_char() const {
-  if (current_char() == 0) return 0;
-  return source_.scan_char(position_ + 1);
-}
-
-unsigned char scanner::take_char() {
-  const unsigned char c = current_char();
-  if (c != 0) ++position_;
-  return c;
 }
 
 unsigned char scanner::take_char_across_lines() {
@@ -71,61 +36,66 @@ unsigned char scanner::take_char_across_lines() {
   return take_char();
 }
 
-unsigned char scanner::skip_blanks() {
+// At the end of the current line: on to the next line that holds more than blanks.
+unsigned char scanner::skip_lines() {
   for (;;) {
     const unsigned char c = current_char();
-    if (c == 0) {
-      if (source_.end_of_source()) return 0;
-      read_next_line();
-    } else if (c == ' ') {
-      take_char();
-    } else {
+    if (c == ' ') {
+      ++position_;
+    } else if (c != 0 || source_.end_of_source()) {
       return c;
+    } else {
+      read_next_line();
     }
   }
 }
 
-std::size_t scanner::test_literal(std::string_view literal) {
-  skip_blanks();
-  return match_prefix(rest_of_line(), literal);
+std::size_t scanner::match_here(text_view literal) const {
+  const unsigned char* at = rest();
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    // The line's 0 byte ends the comparison: no literal holds one.
+    if (fold(at[i]) != fold(static_cast<unsigned char>(literal[i]))) return 0;
+  }
+  return literal.size();
 }
 
-bool scanner::accept_literal(std::string_view literal) {
-  const std::size_t length = test_literal(literal);
-  position_ += length;
-  return length != 0;
-}
-
-bool scanner::accept_keyword(std::string_view keyword) {
+bool scanner::accept_keyword(text_view keyword) {
   skip_blanks();
   const std::size_t length = match_word(rest_of_line(), keyword);
   position_ += length;
   return length != 0;
 }
 
-void scanner::expect_literal(std::string_view literal) {
-  if (accept_literal(literal)) return;
+void scanner::report_missing(text_view literal) {
   report_.report_error_at_cursor(cursor(), "Missing required %s", {literal});
   skip_item();
 }
 
-std::optional<std::string> scanner::read_name() {
-  if (!is_name_start(skip_blanks())) return std::nullopt;
-  std::string name;
-  while (is_name_char(current_char())) {
-    const unsigned char c = take_char();
-    if (name.size() < name_significant_length) name.push_back(static_cast<char>(c));
+scanner::word scanner::peek_word() {
+  skip_blanks();
+  const unsigned char* at = rest();
+  word_hash hash;
+  std::size_t length = 0;
+  for (unsigned char folded; (folded = name_folds[at[length]]) != 0; ++length) {
+    hash.add_folded(folded);
   }
-  return name;
+  return {std::string_view(reinterpret_cast<const char*>(at), length), hash.value()};
 }
 
-std::optional<std::pair<std::string, unsigned char>> scanner::peek_name() {
+std::optional<std::string_view> scanner::read_name() {
+  const std::optional<std::pair<std::string_view, unsigned char>> name = peek_name();
+  if (!name) return std::nullopt;
+  while (is_name_char(current_char())) ++position_;
+  return name->first;
+}
+
+std::optional<std::pair<std::string_view, unsigned char>> scanner::peek_name() {
   if (!is_name_start(skip_blanks())) return std::nullopt;
-  const std::string_view rest = rest_of_line();
+  const unsigned char* at = rest();
   std::size_t length = 0;
-  while (is_name_char(byte_at(rest, length))) ++length;
-  std::string name(rest.substr(0, std::min(length, name_significant_length)));
-  return std::pair{std::move(name), byte_at(rest, length)};
+  while (is_name_char(at[length])) ++length;
+  const std::size_t kept = length < name_significant_length ? length : name_significant_length;
+  return std::pair{std::string_view(reinterpret_cast<const char*>(at), kept), at[length]};
 }
 
 std::optional<std::int16_t> scanner::read_number() {

@@ -10,7 +10,7 @@ namespace {
 // The bookkeeping every statement shares: the reports of the statement begin
 // at its keyword, and the table says what becomes of a pending label.
 void run_statement(parser& p, const statement_keyword& statement) {
-  p.report.begin_statement(p.scan.cursor());
+  p.scan.begin_statement();
   if (statement.label_use == pending_label_use::dropped) p.defs.pending_label = nullptr;
   statement.parse(p);
   if (statement.label_use == pending_label_use::defined) p.defs.pending_label = nullptr;
@@ -19,28 +19,30 @@ void run_statement(parser& p, const statement_keyword& statement) {
 }  // namespace
 
 void set_defaults(definition_state& defs) {
-  defs.options = {};
-  defs.options[image_marker] = 0xF1F1;
-  defs.options[image_version] = 0x0203;
-  defs.options[x_sensitivity] = 10;
-  defs.options[y_sensitivity] = 10;
-  defs.options[x_hysteresis] = 2;
-  defs.options[y_hysteresis] = 2;
-  defs.options[reverse_video] = 1;
+  defs.options = default_options;
+  defs.exit_text = store_text(defs.memory, default_exit_text);
 }
 
+// The word at the position is read once: a statement keyword, or else the
+// name of a label prefix when ":" follows it directly.
 bool dispatch_statement(parser& p) {
   for (;;) {
     if (p.scan.current_char() == 0 && p.scan.end_of_source()) return false;
-    for (const statement_keyword& statement : statement_table) {
-      if (p.scan.accept_keyword(statement.keyword)) {
-        run_statement(p, statement);
-        return true;
-      }
+    const scanner::word word = p.scan.peek_word();
+    if (const statement_keyword* statement = find_statement(word.text, word.hash)) {
+      p.scan.advance(word.text.size());
+      run_statement(p, *statement);
+      return true;
     }
-    const auto name = p.scan.peek_name();
-    if (!name || name->second != ':') return false;
-    take_label_prefix(p);
+    if (word.text.empty() || !is_name_start(static_cast<unsigned char>(word.text[0])) ||
+        p.scan.rest()[word.text.size()] != ':') {
+      return false;
+    }
+    const source_place place = p.scan.place();
+    p.defs.pending_label = label_named(p, word.text.substr(0, name_significant_length));
+    note_label_prefix(p, p.defs.pending_label, place);
+    p.scan.advance(word.text.size());
+    p.scan.expect_literal(":");
   }
 }
 
@@ -65,7 +67,7 @@ void check_definitions(parser& p) {
 }
 
 void ensure_comment(definition_state& defs) {
-  if (defs.comments.empty()) defs.comments.emplace_back();
+  if (defs.comments.empty()) defs.comments.add();
 }
 
 }  // namespace kvr

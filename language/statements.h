@@ -4,7 +4,8 @@
 
 namespace kvr {
 
-// Option block words at their defaults, before the first statement.
+// Option block words at their defaults, before the first statement; the exit
+// item's text at its default.
 void set_defaults(definition_state& defs);
 
 // Reads one statement, label prefixes included. False when no statement

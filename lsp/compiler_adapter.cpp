@@ -1,9 +1,12 @@
 #include "lsp/compiler_adapter.h"
 
-#include <sstream>
+#include <new>
 #include <unordered_map>
 
 #include "compiler/compilation.h"
+#include "compiler/host_streams.h"
+#include "compiler/report_records.h"
+#include "image/menu_lines.h"
 #include "image/writer.h"
 #include "language/labels.h"
 #include "language/menus.h"
@@ -17,27 +20,41 @@ byte_place place_of(const source_place& place) {
   return {static_cast<std::size_t>(place.line - 1), place.column - 1};
 }
 
+// A menu line as the writer frames it.
+std::string framed(const stored_text& text, int width, frame_style style) {
+  std::string line(static_cast<std::size_t>(width), ' ');
+  frame_line(line, text ? std::optional(text.view()) : std::nullopt, style);
+  return line;
+}
+
 std::optional<menu_box> box_of(const menu_definition& menu, const option_block& options) {
   // A menu wider than the screen is an error and is never framed.
   if (menu.width > max_menu_width) return std::nullopt;
   std::vector<std::string> lines;
-  lines.push_back(menu.title.value_or(""));
-  for (const menu_item& item : menu.items) lines.push_back(item.text.value_or(""));
-  lines.push_back(menu.footer.value_or(""));
+  lines.push_back(framed(menu.title, menu.width, frame_style::top));
+  for (const menu_item& item : menu.items()) {
+    lines.push_back(framed(item.text, menu.width, frame_style::item));
+  }
+  lines.push_back(framed(menu.footer, menu.width, frame_style::bottom));
   const box_corner corner = menu_corner(menu, options);
   return menu_box_from_image(std::move(lines), corner.column, corner.row, options[reverse_video]);
 }
 
 std::vector<label_symbol> labels_of(const definition_state& defs) {
+  // The menu that each label names: the last one defined under it.
+  std::unordered_map<const label_entry*, const menu_definition*> menu_of;
+  for (const menu_definition& menu : defs.menus) {
+    if (menu.label) menu_of[menu.label] = &menu;
+  }
   std::vector<label_symbol> labels;
   std::unordered_map<const label_entry*, std::size_t> index;
   for (const label_entry& entry : defs.labels) {
     index.emplace(&entry, labels.size());
     label_symbol& label = labels.emplace_back();
-    label.name = entry.name;
+    label.name = entry.name();
     label.kind = entry.kind;
-    if (auto* const* menu = std::get_if<menu_definition*>(&entry.definition)) {
-      label.menu = box_of(**menu, defs.options);
+    if (const auto menu = menu_of.find(&entry); menu != menu_of.end()) {
+      label.menu = box_of(*menu->second, defs.options);
     }
   }
   for (const label_mention& mention : defs.label_mentions) {
@@ -59,11 +76,11 @@ std::unordered_map<std::string, label_report_place> label_report_places(
   std::size_t i = 0;
   for (const label_entry& entry : defs.labels) {
     if (entry.ref_count == 0) {
-      places.emplace(format_message(label_not_referenced, {entry.name}),
+      places.emplace(format_message(label_not_referenced, {entry.name()}),
                      label_report_place{i, label_use::definition});
     }
-    if (std::holds_alternative<std::monostate>(entry.definition)) {
-      places.emplace(format_message(label_not_defined, {entry.name}),
+    if (!entry.defined) {
+      places.emplace(format_message(label_not_defined, {entry.name()}),
                      label_report_place{i, label_use::reference});
     }
     ++i;
@@ -111,21 +128,24 @@ source_report placed_report(
 }  // namespace
 
 source_analysis analyze_source(std::string_view source) {
-  std::istringstream in{std::string(source)};
+  memory_source bytes(source);
   // The printed form of the reports is not wanted: their records are.
-  std::ostream discarded(nullptr);
+  discarding_sink discarded;
   compile_options options;
   options.keep_label_mentions = true;
-  compilation run(in, discarded, options);
-  std::vector<report_record> records;
+  compilation run(bytes, discarded, options);
+  report_collector records;
   run.report().record_into(records);
   source_analysis analysis;
-  analysis.generated = run.compile();
+  program_bytes program;
+  analysis.generated = run.compile(program);
+  // The reports have said so; the server ends the run as for any exhausted memory.
+  if (run.out_of_memory()) throw std::bad_alloc();
 
   const definition_state& defs = run.definitions();
   analysis.labels = labels_of(defs);
   const auto label_reports = label_report_places(defs);
-  for (const report_record& record : records) {
+  for (const report_record& record : records.records()) {
     analysis.reports.push_back(placed_report(record, analysis.labels, label_reports));
   }
   return analysis;

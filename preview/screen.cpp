@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "image/image_format.h"
+
 namespace kvr {
 
 namespace {
-
-constexpr std::uint8_t placed_by_driver = 0xFF;
 
 // An axis left to the driver is centred; a box larger than the screen (only
 // a damaged image has one) then overhangs both edges.
@@ -20,8 +20,8 @@ menu_box menu_box_from_image(std::vector<std::string> lines, std::uint8_t column
   box.lines = std::move(lines);
   box.column = static_cast<std::int8_t>(column_byte);
   box.row = static_cast<std::int8_t>(row_byte);
-  box.column_by_driver = column_byte == placed_by_driver;
-  box.row_by_driver = row_byte == placed_by_driver;
+  box.column_by_driver = column_byte == image_format::unplaced;
+  box.row_by_driver = row_byte == image_format::unplaced;
   box.reverse_video = reverse_video_word == 1;
   return box;
 }

@@ -1,7 +1,5 @@
 #include "preview/screen_overview.h"
 
-#include <cmath>
-
 namespace kvr {
 
 namespace {
@@ -39,7 +37,9 @@ void paste_shrunk(grey_pixels& grid, int x, int y, const grey_pixels& tile, int 
 overview_layout layout_overview(std::size_t count) {
   overview_layout layout;
   if (count == 0) return layout;
-  layout.columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+  // The smallest square that holds them all, counted in whole numbers: kvr
+  // needs no floating-point library for it.
+  while (static_cast<std::size_t>(layout.columns) * layout.columns < count) ++layout.columns;
   layout.rows = static_cast<int>((count + layout.columns - 1) / layout.columns);
   while (layout.shrink < 8 && layout.columns * tile_width / layout.shrink > overview_width_limit) {
     layout.shrink *= 2;

@@ -1,8 +1,7 @@
 #include "preview/screen_picture.h"
 
-#include <png.h>
-
 #include "preview/console_font.h"
+#include "preview/png_library.h"
 
 namespace kvr {
 
@@ -76,6 +75,8 @@ grey_pixels screen_pixels(const screen& shown) {
 }
 
 std::optional<std::vector<std::uint8_t>> png_file(const grey_pixels& pixels) {
+  const png_library png;
+  if (!png) return std::nullopt;
   png_image picture{};
   picture.version = PNG_IMAGE_VERSION;
   picture.width = static_cast<png_uint_32>(pixels.width);
@@ -86,8 +87,8 @@ std::optional<std::vector<std::uint8_t>> png_file(const grey_pixels& pixels) {
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(picture);
   std::vector<std::uint8_t> file(size);
   const bool written =
-      png_image_write_to_memory(&picture, file.data(), &size, 0, pixels.values.data(), 0, nullptr);
-  png_image_free(&picture);
+      png.write_to_memory(&picture, file.data(), &size, 0, pixels.values.data(), 0, nullptr);
+  png.free(&picture);
   if (!written) return std::nullopt;
   file.resize(size);
   return file;

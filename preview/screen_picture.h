@@ -48,7 +48,7 @@ void draw_text(grey_pixels& pixels, int x, int y, std::string_view text, std::ui
 // The screen as a picture of picture_width x picture_height pixels.
 grey_pixels screen_pixels(const screen& shown);
 
-// Pixels as a PNG file; nothing when libpng fails.
+// Pixels as a PNG file; nothing when libpng cannot be loaded or fails.
 std::optional<std::vector<std::uint8_t>> png_file(const grey_pixels& pixels);
 
 // The screen as a PNG file.

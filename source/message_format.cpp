@@ -2,32 +2,35 @@
 
 namespace kvr {
 
-void message_arg::append_to(std::string& out) const {
-  if (const auto* text = std::get_if<std::string_view>(&value_)) {
-    out.append(*text);
-  } else if (const auto* c = std::get_if<char>(&value_)) {
-    out.push_back(*c);
-  } else {
-    out.append(std::to_string(std::get<std::int64_t>(value_)));
+void message_arg::write_to(text_sink& out) const {
+  switch (kind_) {
+    case kind::text:
+      out.write(text_);
+      break;
+    case kind::character:
+      out.write(std::string_view(&character_, 1));
+      break;
+    case kind::number:
+      out.write(decimal(number_).text());
+      break;
   }
 }
 
-std::string format_message(std::string_view format, message_args args) {
-  std::string out;
+void write_message(text_sink& out, std::string_view format, message_args args) {
   auto next = args.begin();
+  std::size_t plain = 0;  // start of the text not yet written
   for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%' || i + 1 == format.size()) {
-      out.push_back(format[i]);
-      continue;
-    }
+    if (format[i] != '%' || i + 1 == format.size()) continue;
+    out.write(format.substr(plain, i - plain));
     const char conversion = format[++i];
     if (conversion == '%') {
-      out.push_back('%');
+      out.write("%");
     } else if (next != args.end()) {
-      (next++)->append_to(out);
+      (next++)->write_to(out);
     }
+    plain = i + 1;
   }
-  return out;
+  out.write(format.substr(plain));
 }
 
 }  // namespace kvr

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <string_view>
-#include <variant>
+
+#include "source/text_sink.h"
 
 namespace kvr {
 
@@ -12,22 +13,26 @@ namespace kvr {
 // %d a number.
 class message_arg {
  public:
-  message_arg(std::string_view text) : value_(text) {}
-  message_arg(const char* text) : value_(std::string_view(text)) {}
-  message_arg(const std::string& text) : value_(std::string_view(text)) {}
-  message_arg(char c) : value_(c) {}
-  message_arg(std::int64_t n) : value_(n) {}
-  message_arg(int n) : value_(std::int64_t{n}) {}
+  template <typename Text>
+  requires std::convertible_to<const Text&, std::string_view> message_arg(const Text& text)
+      : kind_(kind::text), text_(text) {}
+  message_arg(char c) : kind_(kind::character), character_(c) {}
+  message_arg(std::int64_t n) : kind_(kind::number), number_(n) {}
+  message_arg(int n) : kind_(kind::number), number_(n) {}
 
-  void append_to(std::string& out) const;
+  void write_to(text_sink& out) const;
 
  private:
-  std::variant<std::string_view, char, std::int64_t> value_;
+  enum class kind : std::uint8_t { text, character, number };
+  kind kind_;
+  std::string_view text_;
+  char character_ = 0;
+  std::int64_t number_ = 0;
 };
 
 using message_args = std::initializer_list<message_arg>;
 
-// Expands %s, %c and %d in `format` with `args` in order; "%%" gives "%".
-std::string format_message(std::string_view format, message_args args = {});
+// Writes `format` with %s, %c and %d expanded by `args` in order; "%%" gives "%".
+void write_message(text_sink& out, std::string_view format, message_args args = {});
 
 }  // namespace kvr

@@ -5,105 +5,144 @@
 namespace kvr {
 
 namespace {
-constexpr std::string_view error_kind = "****** Error: ";
-constexpr std::string_view warning_kind = "****** Warning: ";
-constexpr std::string_view report_end = "  ******\n";
+constexpr text_view error_kind = "****** Error: ";
+constexpr text_view warning_kind = "****** Warning: ";
+constexpr text_view report_end = "  ******\n";
 // Select Graphic Rendition sequences.
-constexpr std::string_view bold = "\x1b[1m";
-constexpr std::string_view bold_red = "\x1b[1;31m";
-constexpr std::string_view bold_magenta = "\x1b[1;35m";
-constexpr std::string_view plain = "\x1b[m";
+constexpr text_view bold = "\x1b[1m";
+constexpr text_view bold_red = "\x1b[1;31m";
+constexpr text_view bold_magenta = "\x1b[1;35m";
+constexpr text_view plain = "\x1b[m";
 }  // namespace
 
 void reports::paint(std::string_view controls) {
-  if (style_.write_controls) style_.write_controls(out_, controls);
+  if (style_.colored) out_.write_controls(controls);
 }
 
 void reports::print_caret_line(const source_cursor& at) {
   if (at.past_end) return;
   const std::string_view line = at.line;
   // A listed line has been printed already; only the caret is due.
-  if (!at.line_listed) out_ << line_number_prefix(at.line_number, '.') << line << '\n';
-  out_ << "    \t";
-  for (std::size_t k = 0; k < at.column; ++k) {
-    out_ << (k < line.size() && line[k] == '\t' ? '\t' : ' ');
+  if (!at.line_listed) {
+    write_line_number_prefix(out_, at.line_number, '.');
+    out_.write(line);
+    out_.write("\n");
   }
-  out_ << "^\n";
+  out_.write("    \t");
+  for (std::size_t k = 0; k < at.column; ++k) {
+    out_.write(k < line.size() && line[k] == '\t' ? "\t" : " ");
+  }
+  out_.write("^\n");
 }
 
-void reports::print_gnu_line(report_kind kind, const source_cursor* at,
-                             const std::string& message) {
+void reports::print_gnu_line(report_kind kind, const source_cursor* at, std::string_view format,
+                             message_args args) {
   paint(bold);
-  out_ << style_.file_name;
+  out_.write(style_.file_name);
   // After the end of the source there is no line to point at.
-  if (at && !at->past_end) out_ << ':' << at->file_line_number << ':' << at->file_column();
-  out_ << ':';
+  if (at && !at->past_end) {
+    out_.write(":");
+    out_.write(decimal(at->file_line_number).text());
+    out_.write(":");
+    out_.write(decimal(static_cast<std::int64_t>(at->file_column())).text());
+  }
+  out_.write(":");
   paint(plain);
-  out_ << ' ';
+  out_.write(" ");
   const bool error = kind == report_kind::error;
   paint(error ? bold_red : bold_magenta);
-  out_ << (error ? "error:" : "warning:");
+  out_.write(error ? "error:" : "warning:");
   paint(plain);
-  out_ << ' ' << message << '\n';
+  out_.write(" ");
+  write_message(out_, format, args);
+  out_.write("\n");
 }
 
-// `at` is null for a plain report, which points at no place.
-void reports::print(report_kind kind, const source_cursor* at, std::string_view format,
-                    message_args args) {
-  const std::string message = format_message(format, args);
-  if (records_) {
-    std::optional<source_place> place;
-    if (at && !at->past_end) place = at->file_place();
-    records_->push_back({kind == report_kind::error, message, place, statement_place_});
+// `at` is null for a plain report, which points at no place. False when the
+// report was suppressed.
+bool reports::report(report_kind kind, const source_cursor* at, std::string_view format,
+                     message_args args) {
+  if (reports_suppressed_ || stopped_) return false;
+  if (recorder_) {
+    const source_place place = at ? at->file_place() : source_place{};
+    recorder_->record(kind == report_kind::error, format, args,
+                      at && !at->past_end ? &place : nullptr,
+                      statement_begun_ ? &statement_place_ : nullptr);
   }
   if (style_.format == diagnostic_format::gnu) {
-    print_gnu_line(kind, at, message);
+    print_gnu_line(kind, at, format, args);
+  } else {
+    if (at) {
+      print_caret_line(*at);
+    } else {
+      out_.write("\n");
+    }
+    out_.write(kind == report_kind::error ? error_kind : warning_kind);
+    write_message(out_, format, args);
+    out_.write(report_end);
+  }
+  if (kind == report_kind::error) {
+    ++error_count_;
+    reports_suppressed_ = true;
+  } else {
+    ++warning_count_;
+  }
+  return true;
+}
+
+void reports::report_error_at_cursor(const source_cursor& at, text_view format, message_args args) {
+  report(report_kind::error, &at, format, args);
+}
+
+void reports::report_error_plain(text_view format, message_args args) {
+  report(report_kind::error, nullptr, format, args);
+}
+
+void reports::report_warning_at_cursor(const source_cursor& at, text_view format,
+                                       message_args args) {
+  report(report_kind::warning, &at, format, args);
+}
+
+void reports::report_warning_plain(text_view format, message_args args) {
+  report(report_kind::warning, nullptr, format, args);
+}
+
+void reports::begin_statement(const source_listing& source, std::size_t column) {
+  if (suppressed_line_count_ > 1 && !stopped_) {
+    begin_statement(source.cursor_at(column));
     return;
   }
-  if (at) {
-    print_caret_line(*at);
-  } else {
-    out_ << '\n';
+  reports_suppressed_ = false;
+  suppressed_line_count_ = 0;
+  if (recorder_ && !source.end_of_source()) {
+    statement_place_ = source.place_at(column);
+    statement_begun_ = true;
   }
-  out_ << (kind == report_kind::error ? error_kind : warning_kind) << message << report_end;
-}
-
-void reports::report_error_at_cursor(const source_cursor& at, std::string_view format,
-                                     message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::error, &at, format, args);
-  ++error_count_;
-  reports_suppressed_ = true;
-}
-
-void reports::report_error_plain(std::string_view format, message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::error, nullptr, format, args);
-  ++error_count_;
-  reports_suppressed_ = true;
-}
-
-void reports::report_warning_at_cursor(const source_cursor& at, std::string_view format,
-                                       message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::warning, &at, format, args);
-  ++warning_count_;
-}
-
-void reports::report_warning_plain(std::string_view format, message_args args) {
-  if (reports_suppressed_) return;
-  print(report_kind::warning, nullptr, format, args);
-  ++warning_count_;
 }
 
 void reports::begin_statement(const source_cursor& at) {
   reports_suppressed_ = false;
-  if (!at.past_end) statement_place_ = at.file_place();
+  if (recorder_ && !at.past_end) {
+    statement_place_ = at.file_place();
+    statement_begun_ = true;
+  }
   if (suppressed_line_count_ > 1) {
     report_warning_at_cursor(at, "Compilation continued after skipping %d lines",
                              {suppressed_line_count_});
   }
   suppressed_line_count_ = 0;
+}
+
+void reports::stop_for_memory() {
+  if (stopped_) return;
+  if (style_.format == diagnostic_format::gnu) {
+    out_.write(style_.file_name);
+    out_.write(": error: No more memory available; Compilation terminated\n");
+  } else {
+    out_.write("No more memory available");
+    out_.write("Compilation terminated");
+  }
+  stopped_ = true;
 }
 
 }  // namespace kvr

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <ostream>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "source/message_format.h"
 #include "source/source_cursor.h"
+#include "source/text_sink.h"
 
 namespace kvr {
+
+class source_listing;
 
 // How reports are shown: under their source line with a caret, as the DOS
 // compiler shows them, or one line each as FILE:LINE:COLUMN, as editors read them.
@@ -19,46 +17,50 @@ enum class diagnostic_format { dos_listing, gnu };
 
 struct report_style {
   diagnostic_format format = diagnostic_format::dos_listing;
-  std::string file_name;  // names the source in gnu reports
-  // Not null: gnu reports are coloured as compilers colour them on a
-  // terminal (the place in bold, "error:" in red, "warning:" in magenta),
-  // their control sequences written through this rather than as text.
-  void (*write_controls)(std::ostream&, std::string_view) = nullptr;
+  std::string_view file_name;  // names the source in gnu reports
+  // gnu reports coloured as compilers colour them on a terminal: the place
+  // in bold, "error:" in red, "warning:" in magenta.
+  bool colored = false;
 };
 
-// A report as a front end that shows reports itself (an editor) receives it.
-struct report_record {
-  bool error = false;
-  std::string message;
-  // None for a plain report and for one past the end of the source.
-  std::optional<source_place> place;
-  // The end of the keyword of the statement or clause being read when the
-  // report was made; none before the first.
-  std::optional<source_place> statement;
+// Receives every report as it is made, for a front end that shows reports
+// itself (an editor): whether it is an error, its message's format and
+// arguments, the place it points at (null for a plain report and for one past
+// the end of the source), and the end of the keyword of the statement or
+// clause being read (null before the first).
+class report_recorder {
+ public:
+  virtual void record(bool error, text_view format, message_args args, const source_place* place,
+                      const source_place* statement) = 0;
+
+ protected:
+  ~report_recorder() = default;
 };
 
 // Every error and warning of a compilation: their format, their counts, and
-// the suppression of follow-up reports until the next statement begins.
+// the suppression of follow-up reports until the next statement begins. Also
+// the end of a run whose memory is exhausted: after that nothing is printed.
 class reports {
  public:
-  explicit reports(std::ostream& out, report_style style = {})
-      : out_(out), style_(std::move(style)) {}
+  explicit reports(text_sink& out, report_style style = {}) : out_(out), style_(style) {}
 
   // An "at cursor" report shows the line of `at` with a caret under its column;
   // in the editor format, the line and byte column of `at` in the file.
-  void report_error_at_cursor(const source_cursor& at, std::string_view format,
-                              message_args args = {});
-  void report_error_plain(std::string_view format, message_args args = {});
-  void report_warning_at_cursor(const source_cursor& at, std::string_view format,
-                                message_args args = {});
-  void report_warning_plain(std::string_view format, message_args args = {});
+  void report_error_at_cursor(const source_cursor& at, text_view format, message_args args = {});
+  void report_error_plain(text_view format, message_args args = {});
+  void report_warning_at_cursor(const source_cursor& at, text_view format, message_args args = {});
+  void report_warning_plain(text_view format, message_args args = {});
 
-  // Keeps a record of every report made from now on in `records`, besides
-  // printing it; `records` must outlive the reports.
-  void record_into(std::vector<report_record>& records) { records_ = &records; }
+  // Hands every report made from now on to `recorder` too, besides printing it;
+  // `recorder` must outlive the reports.
+  void record_into(report_recorder& recorder) { recorder_ = &recorder; }
 
   // Ends suppression; warns at `at` when more than one line was skipped since.
   void begin_statement(const source_cursor& at);
+  // The same at `column` of the current line of `source`, whose cursor is
+  // made only when there is a warning to show: statements begin far more
+  // often than they warn.
+  void begin_statement(const source_listing& source, std::size_t column);
 
   // Some reports must always be shown, whatever error came before them.
   void clear_suppression() { reports_suppressed_ = false; }
@@ -67,23 +69,34 @@ class reports {
     if (reports_suppressed_) ++suppressed_line_count_;
   }
 
+  // Memory ran out: prints "No more memory available" and "Compilation
+  // terminated" at once (in the editor form as one error line), and from
+  // then on prints and counts nothing more.
+  void stop_for_memory();
+  bool stopped() const { return stopped_; }
+
   bool reports_suppressed() const { return reports_suppressed_; }
   std::int64_t suppressed_line_count() const { return suppressed_line_count_; }
   std::int64_t error_count() const { return error_count_; }
   std::int64_t warning_count() const { return warning_count_; }
+  text_sink& out() { return out_; }
 
  private:
   enum class report_kind { error, warning };
-  void print(report_kind kind, const source_cursor* at, std::string_view format, message_args args);
+  bool report(report_kind kind, const source_cursor* at, std::string_view format,
+              message_args args);
   void print_caret_line(const source_cursor& at);
-  void print_gnu_line(report_kind kind, const source_cursor* at, const std::string& message);
+  void print_gnu_line(report_kind kind, const source_cursor* at, std::string_view format,
+                      message_args args);
   void paint(std::string_view controls);
 
-  std::ostream& out_;
+  text_sink& out_;
   report_style style_;
-  std::vector<report_record>* records_ = nullptr;
-  std::optional<source_place> statement_place_;
+  report_recorder* recorder_ = nullptr;
+  source_place statement_place_;
+  bool statement_begun_ = false;
   bool reports_suppressed_ = false;
+  bool stopped_ = false;
   std::int64_t suppressed_line_count_ = 0;
   std::int64_t error_count_ = 0;
   std::int64_t warning_count_ = 0;

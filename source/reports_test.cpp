@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "tests/support/test_compilation.h"
 
 namespace kvr {
@@ -75,12 +73,15 @@ TEST(reports, continuation_warning_counts_skipped_lines) {
 }
 
 TEST(reports, after_end_of_source_no_line_is_shown) {
-  test_parser t("a\n");
-  t.source().read_source_line(t.report());
-  t.source().read_source_line(t.report());
-  ASSERT_TRUE(t.source().end_of_source());
-  t.report().report_error_at_cursor(t.source().cursor_at(0), "late");
-  EXPECT_EQ(t.output(), "****** Error: late  ******\n");
+  // Whatever the last line held: the place past the end has no line.
+  for (const char* source : {"a\n", "a ; it's a comment\n", "'open\n"}) {
+    test_parser t(source);
+    t.source().read_source_line(t.report());
+    t.source().read_source_line(t.report());
+    ASSERT_TRUE(t.source().end_of_source());
+    t.report().report_error_at_cursor(t.source().cursor_at(0), "late");
+    EXPECT_EQ(t.output(), "****** Error: late  ******\n") << source;
+  }
 }
 
 // The editor format takes its place from the cursor alone: the line as the file
@@ -103,31 +104,35 @@ TEST(reports, editor_format_names_file_line_and_byte_column) {
       {{.line = "", .past_end = true, .file_line_number = 9}, "M.KVR: error: E\n"},
   };
   for (const row& r : rows) {
-    std::ostringstream out;
+    string_sink out;
     reports report(out, {diagnostic_format::gnu, "M.KVR"});
     report.report_error_at_cursor(r.at, "E");
-    EXPECT_EQ(out.str(), r.expected);
+    EXPECT_EQ(out.text(), r.expected);
   }
-  std::ostringstream out;
+  string_sink out;
   reports report(out, {diagnostic_format::gnu, "M.KVR"});
   report.report_warning_plain("W %d", {3});
   report.report_error_plain("E");
-  EXPECT_EQ(out.str(), "M.KVR: warning: W 3\nM.KVR: error: E\n");
+  EXPECT_EQ(out.text(), "M.KVR: warning: W 3\nM.KVR: error: E\n");
   EXPECT_EQ(report.error_count(), 1);
   EXPECT_EQ(report.warning_count(), 1);
 }
 
-// Colours pass through the style's writer, never as text of the report, so
-// that a terminal's escaping of the text leaves them working.
-TEST(reports, editor_format_colours_go_through_the_control_writer) {
-  std::ostringstream out;
-  const auto mark = [](std::ostream& stream, std::string_view controls) {
-    stream << '<' << controls.substr(2) << '>';
-  };
-  reports report(out, {diagnostic_format::gnu, "M.KVR", mark});
+// Colours go to the sink as control sequences, never as text of the report,
+// so that a terminal's escaping of the text leaves them working.
+TEST(reports, editor_format_colours_go_to_the_sink_as_controls) {
+  class marking_sink final : public text_sink {
+   public:
+    void write(std::string_view text) override { text_ += text; }
+    void write_controls(std::string_view controls) override {
+      text_ += "<" + std::string(controls.substr(2)) + ">";
+    }
+    std::string text_;
+  } out;
+  reports report(out, {diagnostic_format::gnu, "M.KVR", true});
   report.report_warning_at_cursor({.line = "ab", .column = 1, .file_line_number = 3}, "W");
   report.report_error_plain("E");
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out.text_,
             "<1m>M.KVR:3:2:<m> <1;35m>warning:<m> W\n"
             "<1m>M.KVR:<m> <1;31m>error:<m> E\n");
 }
@@ -135,10 +140,11 @@ TEST(reports, editor_format_colours_go_through_the_control_writer) {
 // Records carry what the printed form shows, plus the statement being read;
 // suppressed reports are neither printed nor recorded.
 TEST(reports, records_keep_kind_message_place_and_statement) {
-  std::ostringstream out;
+  string_sink out;
   reports report(out);
-  std::vector<report_record> records;
-  report.record_into(records);
+  report_collector collector;
+  report.record_into(collector);
+  const std::vector<report_record>& records = collector.records();
   report.report_warning_plain("before any statement");
   report.begin_statement({.line = "menu (", .column = 4, .file_line_number = 3});
   report.report_error_at_cursor(

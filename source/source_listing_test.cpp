@@ -12,7 +12,7 @@ std::vector<std::string> read_all_lines(test_parser& t) {
   for (;;) {
     t.source().read_source_line(t.report());
     if (t.source().end_of_source()) return lines;
-    lines.push_back(t.source().source_line());
+    lines.push_back(std::string(t.source().source_line()));
   }
 }
 
@@ -82,27 +82,30 @@ TEST(source_listing, pieces_keep_their_place_in_the_file) {
 TEST(source_listing, cleans_line_for_scanner) {
   struct row {
     std::string raw;
-    std::string scan;  // what the scanner sees, '|' standing for 0
+    std::string scan;    // what the scanner sees: up to a comment or a quoted NUL
+    std::string source;  // the line that reports show
   };
   const row rows[] = {
-      {"a\tb\n", "a b"},
-      {"a;comment 'x\n", "a|comment 'x\n"},  // quotes are tracked
-                                             // inside comments too
-      {"'a;b' c\n", "'a;b' c"},
-      {"'it''s;' x\n", "'it''s;' x"},
-      {"\"a'b\"\n", "\"a'b\""},
-      {"\xC1\x80z\n", "A z"},      // outside quotes: low 7 bits, controls blank
-      {"'\xC1\t'\n", "'\xC1\t'"},  // inside: unchanged
-      {"'open\n", "'open\n"},      // the line feed stays inside open quotes
+      {"a\tb\n", "a b", "a\tb"},
+      // Quotes are tracked inside comments too: the line ends inside one.
+      {"a;comment 'x\n", "a", "a;comment 'x\n"},
+      {"a;it''s\r\n", "a", "a;it''s"},
+      {"'a;b' c\n", "'a;b' c", "'a;b' c"},
+      {"'it''s;' x\n", "'it''s;' x", "'it''s;' x"},
+      {"\"a'b\"\n", "\"a'b\"", "\"a'b\""},
+      {"\xC1\x80z\n", "A z", "\xC1\x80z"},     // outside quotes: low 7 bits, controls blank
+      {"'\xC1\t'\n", "'\xC1\t'", "'\xC1\t'"},  // inside: unchanged
+      {"'open\n", "'open\n", "'open\n"},       // the line feed stays inside open quotes
+      {"'open\r\n", "'open\n", "'open\n"},
+      // A NUL ends what the scanner sees in quoted text, and always the shown line.
+      {std::string("'a\0b' c\n", 8), "'a", "'a"},
+      {std::string("a\0b\n", 4), "a b", "a"},
   };
   for (const row& r : rows) {
     test_parser t(r.raw);
     t.source().read_source_line(t.report());
-    std::string seen = t.source().scan_line();
-    for (char& c : seen) {
-      if (c == '\0') c = '|';
-    }
-    EXPECT_EQ(seen, r.scan) << r.raw;
+    EXPECT_EQ(t.source().scan_line(), r.scan) << r.raw;
+    EXPECT_EQ(t.source().source_line(), r.source) << r.raw;
   }
 }
 

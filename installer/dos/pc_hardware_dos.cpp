@@ -2,14 +2,11 @@
 
 #include "dos/dos_services.h"
 #include "dos/interrupt_routines.h"
+#include "installer/interrupt_controller.h"
 
 namespace install {
 
-namespace {
-
-constexpr std::uint16_t controller_mask = 0x21;
-
-}  // namespace
+using interrupt_controller::mask_port;
 
 dos_pc_hardware::dos_pc_hardware() { dos::set_cleanup(&dos_pc_hardware::restore, this); }
 
@@ -26,9 +23,9 @@ std::uint8_t dos_pc_hardware::read_port(std::uint16_t port) {
 
 // A write that puts the mask back as it was ends the keeping of it.
 void dos_pc_hardware::write_port(std::uint16_t port, std::uint8_t value) {
-  if (port == controller_mask) {
+  if (port == mask_port) {
     if (!saved_mask_) {
-      saved_mask_ = read_port(controller_mask);
+      saved_mask_ = read_port(mask_port);
     } else if (*saved_mask_ == value) {
       saved_mask_.reset();
     }
@@ -77,7 +74,7 @@ void dos_pc_hardware::restore(void* self) { static_cast<dos_pc_hardware*>(self)-
 
 void dos_pc_hardware::restore() {
   disable_interrupts();
-  if (saved_mask_) write_port(controller_mask, *saved_mask_);
+  if (saved_mask_) write_port(mask_port, *saved_mask_);
   for (auto& saved : saved_vectors_) {
     if (saved) write_vector(saved->number, saved->original);
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/compilation.h"
+#include "compiler/host_streams.h"
 #include "image/image_format.h"
 #include "image/loader.h"
 #include "tests/support/image_check.h"
@@ -30,19 +31,20 @@ struct outcome {
 };
 
 outcome compile(std::string_view source, bool listing, kvr::diagnostic_format format) {
-  std::istringstream in{std::string(source)};
-  std::ostringstream out;
-  kvr::compilation run(in, out, {listing, format, "FUZZ.KVR"});
+  kvr::memory_source bytes(source);
+  kvr::string_sink out;
+  kvr::program_bytes program;
+  kvr::compilation run(bytes, out, {listing, format, "FUZZ.KVR"});
   outcome result;
-  result.generated = run.compile();
+  result.generated = run.compile(program);
   result.errors = run.report().error_count();
   result.warnings = run.report().warning_count();
-  result.program = run.program();
+  result.program = program.bytes();
   result.generated_size = run.generated_size();
   const kvr::definition_state& defs = run.definitions();
   result.shape = {defs.cursors.size(), defs.buttons.size(), defs.menus.size(),
                   defs.keystroke_sequences.size(), defs.mouse.has_value()};
-  result.output = out.str();
+  result.output = out.text();
   return result;
 }
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "compiler/compilation.h"
+#include "compiler/compile_in_memory.h"
 #include "tests/support/files.h"
 
 namespace kvr {
@@ -19,18 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string compile_output(const fs::path& source_path) {
-  std::ifstream source(source_path, std::ios::binary);
-  std::ostringstream out;
+  const std::string name = source_path.filename().string();
   compile_options options;
-  options.source_name = source_path.filename().string();
-  options.listing_enabled = options.source_name.find(".listing") != std::string::npos;
-  if (options.source_name.find(".gnu") != std::string::npos) {
-    options.diagnostics = diagnostic_format::gnu;
-  }
-  compilation run(source, out, options);
-  run.compile();
-  print_summary(out, run.report(), run.generated_size());
-  return out.str();
+  options.source_name = name;
+  options.listing_enabled = name.find(".listing") != std::string::npos;
+  if (name.find(".gnu") != std::string::npos) options.diagnostics = diagnostic_format::gnu;
+  const compiled_source run = compile_in_memory(test_support::read_file(source_path), options);
+  return run.output + run.summary;
 }
 
 class golden : public testing::TestWithParam<fs::path> {};

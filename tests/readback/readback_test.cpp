@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "compiler/compilation.h"
+#include "compiler/compile_in_memory.h"
 #include "image/image_dump.h"
 #include "image/image_reader.h"
 #include "tests/support/files.h"
@@ -24,11 +24,7 @@ namespace fs = std::filesystem;
 const fs::path root = KVR_SOURCE_DIR;
 
 std::vector<std::uint8_t> compile_file(const fs::path& source) {
-  std::ifstream in(source, std::ios::binary);
-  std::ostringstream out;
-  compilation run(in, out, {});
-  run.compile();
-  return run.program();
+  return compile_in_memory(test_support::read_file(source)).program;
 }
 
 std::vector<fs::path> sources() {

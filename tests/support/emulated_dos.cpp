@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "installer/interrupt_controller.h"
+
 namespace kvr {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 constexpr std::uint64_t memory_size = 0x110000;
 constexpr std::uint64_t instruction_limit = 2'000'000;
 constexpr std::uint32_t interrupt_flag = 0x200;
-constexpr std::uint16_t pic_mask_port = 0x21;
+constexpr std::uint16_t pic_mask_port = install::interrupt_controller::mask_port;
 constexpr std::uint16_t unknown_port_value = 0xFF;
 
 std::uint64_t linear(far_pointer at) { return std::uint64_t{at.segment} * 16 + at.offset; }

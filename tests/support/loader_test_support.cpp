@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "image/image_format.h"
+#include "language/definitions.h"
 
 namespace kvr {
 
@@ -33,7 +34,7 @@ std::vector<std::uint8_t> make_test_image(const test_image_words& words) {
     image[i] = static_cast<std::uint8_t>(i * 7 + 1);
   }
   const std::size_t comment_offset = image.size() - comment.size();
-  put_word(image, 0, image_format::image_marker);
+  put_word(image, 0, default_options[image_marker]);
   put_word(image, 2, words.version);
   put_word(image, image_format::max_menu_cells_offset, words.max_menu_cells);
   put_word(image, image_format::total_size_offset, words.total_size);

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "installer/interrupt_controller.h"
+
 namespace install {
 
 namespace {
 
-constexpr std::uint16_t controller_command = 0x20;
-constexpr std::uint16_t controller_mask = 0x21;
+constexpr std::uint16_t controller_command = interrupt_controller::command_port;
+constexpr std::uint16_t controller_mask = interrupt_controller::mask_port;
 constexpr std::uint8_t first_irq_vector = 0x08;
 // The machine's own handler of hardware interrupts, and where the program's routines lie.
 constexpr far_pointer machine_handler{0xFF53, 0xF000};

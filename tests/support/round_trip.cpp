@@ -1,9 +1,8 @@
 #include "tests/support/round_trip.h"
 
 #include <algorithm>
-#include <sstream>
 
-#include "compiler/compilation.h"
+#include "compiler/compile_in_memory.h"
 #include "image/decompiler.h"
 #include "image/image_reader.h"
 
@@ -24,16 +23,14 @@ round_trip_result round_trip(std::span<const std::uint8_t> file) {
     return trip;
   }
   trip.source = std::move(*decompiled.source);
-  std::istringstream in(trip.source);
-  std::ostringstream out;
-  compilation again(in, out, {});
-  if (!again.compile()) {
+  const compiled_source again = compile_in_memory(trip.source);
+  if (!again.generated) {
     trip.result = round_trip_result::not_compiled;
-    trip.detail = out.str();
+    trip.detail = again.output;
     return trip;
   }
   const auto image = file.subspan(read.image_start);
-  const auto compiled = std::span(again.program()).subspan(image_format::loader_length);
+  const auto compiled = std::span(again.program).subspan(image_format::loader_length);
   if (!std::equal(image.begin(), image.end(), compiled.begin(), compiled.end())) {
     const auto [mismatch, unused] =
         std::mismatch(image.begin(), image.end(), compiled.begin(), compiled.end());

@@ -1,0 +1,50 @@
+#include "compiler/host_streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kvr {
+
+namespace {
+// Large enough that a read is rare, small enough to stay in the processor's cache.
+constexpr std::size_t block_bytes = 128 * 1024;
+}  // namespace
+
+std::optional<file_source> file_source::open(const std::filesystem::path& name) {
+  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    ::close(descriptor);
+    errno = error;
+    return std::nullopt;
+  }
+  return file_source(descriptor);
+}
+
+file_source::file_source(int descriptor)
+    : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<char[]>(block_bytes)) {}
+
+file_source::file_source(file_source&& other) noexcept
+    : descriptor_(other.descriptor_), buffer_(std::move(other.buffer_)) {
+  other.descriptor_ = -1;
+}
+
+file_source::~file_source() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::span<const char> file_source::next_block() {
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer_.get(), block_bytes);
+    if (got > 0) return {buffer_.get(), static_cast<std::size_t>(got)};
+    if (got < 0 && errno == EINTR) continue;
+    return {};
+  }
+}
+
+}  // namespace kvr

@@ -1,0 +1,84 @@
+#pragma once
+
+// The compiler core's narrow interfaces over the host's streams, files and memory.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/terminal_output.h"
+#include "image/writer.h"
+#include "source/source_bytes.h"
+#include "source/text_sink.h"
+
+namespace kvr {
+
+class ostream_sink final : public text_sink {
+ public:
+  explicit ostream_sink(std::ostream& out) : out_(out) {}
+  void write(std::string_view text) override {
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  // Past the escaping that a terminal's stream gives text from files.
+  void write_controls(std::string_view controls) override { write_own_controls(out_, controls); }
+
+ private:
+  std::ostream& out_;
+};
+
+// Text that nobody reads.
+class discarding_sink final : public text_sink {
+ public:
+  void write(std::string_view) override {}
+};
+
+class string_sink final : public text_sink {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Keeps the menu program in memory.
+class program_bytes final : public program_output {
+ public:
+  void write(std::span<const std::uint8_t> piece) override {
+    bytes_.insert(bytes_.end(), piece.begin(), piece.end());
+  }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// A source file read in large blocks through one buffer. A read error ends
+// the source, as it would under DOS.
+class file_source final : public source_bytes {
+ public:
+  // Nothing when the file cannot be opened for reading, errno saying why
+  // (EISDIR for a folder).
+  static std::optional<file_source> open(const std::filesystem::path& name);
+  file_source(file_source&& other) noexcept;
+  file_source& operator=(file_source&&) = delete;
+  ~file_source();
+
+  std::span<const char> next_block() override;
+
+ private:
+  explicit file_source(int descriptor);
+
+  int descriptor_ = -1;
+  // Not zero-filled: a small file touches only the pages it is read into.
+  std::unique_ptr<char[]> buffer_;
+};
+
+}  // namespace kvr

@@ -1,0 +1,22 @@
+#include "compiler/report_records.h"
+
+#include "compiler/host_streams.h"
+
+namespace kvr {
+
+void report_collector::record(bool error, text_view format, message_args args,
+                              const source_place* place, const source_place* statement) {
+  report_record& kept = records_.emplace_back();
+  kept.error = error;
+  kept.message = format_message(format, args);
+  if (place) kept.place = *place;
+  if (statement) kept.statement = *statement;
+}
+
+std::string format_message(text_view format, message_args args) {
+  string_sink text;
+  write_message(text, format, args);
+  return text.text();
+}
+
+}  // namespace kvr
