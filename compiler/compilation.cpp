@@ -20,6 +20,7 @@ compilation::compilation(source_bytes& source, text_sink& listing, text_sink& re
 bool compilation::compile(program_output& output) {
   set_defaults(defs_);
   compile_statements();
+  report_.end_statements();
   if (out_of_memory()) return false;
   check_definitions(parser_);
   ensure_comment(defs_);

@@ -47,8 +47,6 @@ byte_range report_range(const document_text& text, const source_report& report) 
   const std::string_view line = text.source_line(report.place.line);
   const byte_place place = report.place;
   switch (report.anchor) {
-    case report_anchor::label_name:
-      return name_range(text, place);
     case report_anchor::keyword_before: {
       std::size_t start = std::min(place.column, line.size());
       while (start > 0 && is_name_char(byte_at(line, start - 1))) --start;

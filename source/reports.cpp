@@ -35,16 +35,15 @@ void reports::print_caret_line(const source_cursor& at) {
   out_.write("^\n");
 }
 
-void reports::print_gnu_line(report_kind kind, const source_cursor* at, std::string_view format,
+void reports::print_gnu_line(report_kind kind, const source_place* place, std::string_view format,
                              message_args args) {
   paint(bold);
   out_.write(style_.file_name);
-  // After the end of the source there is no line to point at.
-  if (at && !at->past_end) {
+  if (place) {
     out_.write(":");
-    out_.write(decimal(at->file_line_number).text());
+    out_.write(decimal(place->line).text());
     out_.write(":");
-    out_.write(decimal(static_cast<std::int64_t>(at->file_column())).text());
+    out_.write(decimal(static_cast<std::int64_t>(place->column)).text());
   }
   out_.write(":");
   paint(plain);
@@ -58,19 +57,20 @@ void reports::print_gnu_line(report_kind kind, const source_cursor* at, std::str
   out_.write("\n");
 }
 
-// `at` is null for a plain report, which points at no place. False when the
-// report was suppressed.
-bool reports::report(report_kind kind, const source_cursor* at, std::string_view format,
-                     message_args args) {
+// `at` is null for a plain report, which shows no line; `about` is the place
+// that such a report concerns, if any, for the editor form and the recorder.
+// False when the report was suppressed.
+bool reports::report(report_kind kind, const source_cursor* at, const source_place* about,
+                     std::string_view format, message_args args) {
   if (reports_suppressed_ || stopped_) return false;
-  if (recorder_) {
-    const source_place place = at ? at->file_place() : source_place{};
-    recorder_->record(kind == report_kind::error, format, args,
-                      at && !at->past_end ? &place : nullptr,
-                      statement_begun_ ? &statement_place_ : nullptr);
-  }
+  // After the end of the source there is no line to point at.
+  const source_place cursor_place = at ? at->file_place() : source_place{};
+  const source_place* place = at ? (at->past_end ? nullptr : &cursor_place) : about;
+  const source_place* statement = statement_begun_ ? &statement_place_ : nullptr;
+  if (recorder_) recorder_->record(kind == report_kind::error, format, args, place, statement);
   if (style_.format == diagnostic_format::gnu) {
-    print_gnu_line(kind, at, format, args);
+    // A report without a place of its own concerns the statement being read.
+    print_gnu_line(kind, place ? place : statement, format, args);
   } else {
     if (at) {
       print_caret_line(*at);
@@ -91,20 +91,28 @@ bool reports::report(report_kind kind, const source_cursor* at, std::string_view
 }
 
 void reports::report_error_at_cursor(const source_cursor& at, text_view format, message_args args) {
-  report(report_kind::error, &at, format, args);
+  report(report_kind::error, &at, nullptr, format, args);
 }
 
 void reports::report_error_plain(text_view format, message_args args) {
-  report(report_kind::error, nullptr, format, args);
+  report(report_kind::error, nullptr, nullptr, format, args);
+}
+
+void reports::report_error_about(const source_place& place, text_view format, message_args args) {
+  report(report_kind::error, nullptr, place.line > 0 ? &place : nullptr, format, args);
 }
 
 void reports::report_warning_at_cursor(const source_cursor& at, text_view format,
                                        message_args args) {
-  report(report_kind::warning, &at, format, args);
+  report(report_kind::warning, &at, nullptr, format, args);
 }
 
 void reports::report_warning_plain(text_view format, message_args args) {
-  report(report_kind::warning, nullptr, format, args);
+  report(report_kind::warning, nullptr, nullptr, format, args);
+}
+
+void reports::report_warning_about(const source_place& place, text_view format, message_args args) {
+  report(report_kind::warning, nullptr, place.line > 0 ? &place : nullptr, format, args);
 }
 
 void reports::begin_statement(const source_listing& source, std::size_t column) {
@@ -114,7 +122,7 @@ void reports::begin_statement(const source_listing& source, std::size_t column) 
   }
   reports_suppressed_ = false;
   suppressed_line_count_ = 0;
-  if (recorder_ && !source.end_of_source()) {
+  if (statement_places_wanted() && !source.end_of_source()) {
     statement_place_ = source.place_at(column);
     statement_begun_ = true;
   }
@@ -122,7 +130,7 @@ void reports::begin_statement(const source_listing& source, std::size_t column) 
 
 void reports::begin_statement(const source_cursor& at) {
   reports_suppressed_ = false;
-  if (recorder_ && !at.past_end) {
+  if (statement_places_wanted() && !at.past_end) {
     statement_place_ = at.file_place();
     statement_begun_ = true;
   }
