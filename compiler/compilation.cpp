@@ -13,7 +13,7 @@ compilation::compilation(source_bytes& source, text_sink& listing, text_sink& re
       memory_(report_, options.arena_block_bytes),
       scan_(source_, report_),
       defs_(memory_),
-      parser_{scan_, report_, defs_} {
+      parser_{scan_, report_, defs_, options.charset} {
   defs_.keep_label_mentions = options.keep_label_mentions;
 }
 

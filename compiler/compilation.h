@@ -25,6 +25,8 @@ struct compile_options {
   bool keep_label_mentions = false;
   // Colours the editor form's reports, for a terminal.
   bool colored_reports = false;
+  // How quoted texts are written in the source.
+  source_charset charset = source_charset::cp437;
 };
 
 // One compilation of one source: it owns the listing, the reports, the

@@ -212,13 +212,14 @@ int compile_command(const command_line& command, std::istream& in, std::ostream&
   source_names names = derive_source_names(given);
   if (command.output) names.output = *command.output;
   const compile_options options{.listing_enabled = command.listing,
-                                .diagnostics = command.diagnostics};
+                                .diagnostics = command.diagnostics,
+                                .charset = command.charset};
   return compile_to(names, options, messages);
 }
 
 int host_command(const command_line& command, std::ostream& out, std::ostream& err) {
   const std::string& file = command.operands.front();
-  const compile_options options{.diagnostics = command.diagnostics};
+  const compile_options options{.diagnostics = command.diagnostics, .charset = command.charset};
   switch (command.command) {
     case kvr_command::dump:
       return run_dump(file, out, err);

@@ -67,6 +67,34 @@ TEST_F(image_commands, decompiles_into_a_file_that_compiles_back) {
   EXPECT_EQ(output, read("BACK.KVR"));
 }
 
+// A program whose texts use every byte that quoted text can hold comes back
+// from a UTF-8 source byte for byte, and only when that source is read as UTF-8.
+TEST_F(image_commands, decompiles_to_utf8_and_compiles_back_exactly) {
+  std::string all_bytes;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\n' && byte != 0x1A && byte != '\'') all_bytes.push_back(static_cast<char>(byte));
+  }
+  std::string source = "b: button (menu (m)) mouse (left (b))\nm: menu (\n";
+  // Short items, so that read as code page 437 their UTF-8 still fits a menu.
+  for (std::size_t i = 0; i < all_bytes.size(); i += 20) {
+    source += "item ('" + all_bytes.substr(i, 20) + "')\n";
+  }
+  write("ALL.KVR", source + ")\n");
+  std::istringstream in;
+  std::ostringstream out;
+  ASSERT_EQ(run_kvr(std::vector<std::string>{path("ALL.KVR")}, in, out), exit_generated)
+      << out.str();
+
+  ASSERT_EQ(decompile({"--charset=utf-8", path("ALL.COM"), "-o", path("UTF8.KVR")}), exit_generated)
+      << errors;
+  EXPECT_NE(read("UTF8.KVR").find("\u00e9\u00e2"), std::string::npos) << "82h 83h as UTF-8";
+  ASSERT_EQ(run_kvr(std::vector<std::string>{"--charset", "utf-8", path("UTF8.KVR")}, in, out),
+            exit_generated);
+  EXPECT_EQ(read("UTF8.COM"), read("ALL.COM"));
+  ASSERT_EQ(run_kvr(std::vector<std::string>{path("UTF8.KVR")}, in, out), exit_generated);
+  EXPECT_NE(read("UTF8.COM"), read("ALL.COM")) << "read as code page 437, the texts differ";
+}
+
 TEST_F(image_commands, failures_leave_every_file_as_it_was) {
   const std::string program = read("MENU.COM");
   write("OLD.KVR", "older");

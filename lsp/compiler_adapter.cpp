@@ -82,12 +82,13 @@ source_report placed_report(const report_record& record) {
 
 }  // namespace
 
-source_analysis analyze_source(std::string_view source) {
+source_analysis analyze_source(std::string_view source, charset set) {
   memory_source bytes(source);
   // The printed form of the reports is not wanted: their records are.
   discarding_sink discarded;
   compile_options options;
   options.keep_label_mentions = true;
+  options.charset = set;
   compilation run(bytes, discarded, options);
   report_collector records;
   run.report().record_into(records);

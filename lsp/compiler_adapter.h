@@ -50,6 +50,7 @@ struct source_analysis {
   bool generated = false;              // the source compiles to a menu program
 };
 
-source_analysis analyze_source(std::string_view source);
+// Compiles `source`, whose quoted texts are written in `charset`.
+source_analysis analyze_source(std::string_view source, charset set = charset::cp437);
 
 }  // namespace kvr::lsp

@@ -100,6 +100,18 @@ check "it is reported on standard error" grep -qx "kvr: standard output cannot b
 rm -f err.txt
 check "a closed standard output writes nothing" test "$(ls -A)" = "$before"
 
+# A source written in UTF-8: its quoted texts compile to code page 437 with
+# --charset=utf-8; a character that code page 437 lacks is an error at its place.
+printf "comment ('Caf\xc3\xa9 \xe2\x94\x80')\n" > UTF8.KVR
+"$kvr" --charset=utf-8 --diagnostics=gnu UTF8 2> err.txt; status=$?
+check "a UTF-8 source compiles" test "$status" -eq 0 -a ! -s err.txt
+check "its text is code page 437 in the program" grep -q $'Caf\x82 \xc4' UTF8.COM
+printf "comment ('Caf\xc3\xa9 \xe2\x82\xac')\n" > EURO.KVR
+"$kvr" --charset=utf-8 --diagnostics=gnu EURO 2> err.txt; status=$?
+check "a character code page 437 lacks fails the compilation" test "$status" -eq 1 -a ! -e EURO.COM
+check "and is reported at its byte column" \
+  grep -qx "EURO.KVR:1:17: error: Character U+20AC has no code page 437 form" err.txt
+
 # What kvr prints for reading may lose its reader (as `kvr --dump X | head`):
 # the run ends quietly with status 0. Each output is larger than a pipe holds,
 # so the reader that takes nothing is surely gone before kvr has written it.
