@@ -1,5 +1,6 @@
 #include "lsp/source_ranges.h"
 
+#include "language/code_page_437.h"
 #include "language/scanner.h"
 
 namespace kvr::lsp {
@@ -54,6 +55,12 @@ byte_range report_range(const document_text& text, const source_report& report) 
     }
     case report_anchor::token:
       break;
+  }
+  // A character of a UTF-8 source that the compiler refused is all its bytes.
+  if (text.source_charset() == charset::utf8 && place.column < line.size() &&
+      byte_at(line, place.column) >= 0x80) {
+    const auto character = decode_utf8(line.substr(place.column));
+    return {place, {place.line, place.column + (character ? character->length : 1)}};
   }
   return {place, {place.line, item_end(line, place.column)}};
 }
