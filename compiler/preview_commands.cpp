@@ -83,7 +83,8 @@ std::optional<menus_to_show> compile_source_file(const std::string& file, compil
   memory_source source({reinterpret_cast<const char*>(bytes.bytes->data()), bytes.bytes->size()});
   string_sink reports;
   program_bytes program;
-  options.source_name = names.source.string();
+  const std::string source_name = names.source.string();  // the options only view it
+  options.source_name = source_name;
   options.listing_enabled = false;
   compilation run(source, reports, options);
   if (!run.compile(program)) {

@@ -134,6 +134,11 @@ TEST_F(preview_commands, source_with_errors_shows_its_reports_and_no_screen) {
   EXPECT_NE(output.find("End Compilation:"), std::string::npos) << output;
   EXPECT_EQ(output.find("menu 1 of"), std::string::npos) << output;
   EXPECT_FALSE(fs::exists(path("BAD.COM"))) << "a preview writes no menu program";
+  // The editor form: the reports alone, on standard error.
+  EXPECT_EQ(preview({"--diagnostics=gnu", path("BAD.KVR")}), 1);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(errors.rfind(path("BAD.KVR") + ":1:21: error: Invalid keyname nokey\n", 0), 0u)
+      << errors;
 }
 
 TEST_F(preview_commands, damaged_or_missing_menu_program_gets_the_readers_message) {
