@@ -35,6 +35,16 @@ std::string number(std::int16_t value) { return std::to_string(value); }
 
 // "keyword (arguments)", the shape of every statement and clause.
 std::string opening(std::string_view keyword) { return std::string(keyword) + " ("; }
+
+// A file's name as the text of a one-line remark: a line feed in it would end the remark and
+// make the rest of the name source, and a 1Ah would end the source, so control bytes become "?".
+std::string remark_text(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
 std::string clause(std::string_view keyword, std::string_view arguments) {
   return opening(keyword) + std::string(arguments) + ")";
 }
@@ -497,7 +507,7 @@ void decompiler::write_definitions() {
 
 std::string decompiler::run(std::string_view origin, decompile_options options) {
   const std::string remark =
-      "; Menu source recovered by kvr --decompile from " + std::string(origin) + "\n";
+      "; Menu source recovered by kvr --decompile from " + remark_text(origin) + "\n";
   out_ = remark;
   check_size();
   check_options();

@@ -76,6 +76,10 @@ TEST(decompiler, writes_quoted_texts_in_utf8_when_asked) {
   EXPECT_EQ(source.substr(0, source.find('\n')),
             "; Menu source recovered by kvr --decompile from Caf\xC3\xA9.COM");
   EXPECT_NE(source.find("comment (\"Caf\u00e9 \x01\x1B\")"), std::string::npos) << source;
+  const std::string odd_name =
+      *decompile(*read.image, "a\nmouse (left (b))\x1A.COM", {.utf8_texts = true}).source;
+  EXPECT_EQ(odd_name.substr(0, odd_name.find('\n')),
+            "; Menu source recovered by kvr --decompile from a?mouse (left (b))?.COM");
   EXPECT_NE(source.find("title (\"\u250c\u2500\u2510\")"), std::string::npos) << source;
   EXPECT_NE(source.find("item (\"\u00df\u00a0\", keys (\"x\"))"), std::string::npos) << source;
 }
