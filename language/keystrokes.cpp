@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/code_page_437.h"
 #include "language/key_tables.h"
 
 namespace kvr {
@@ -33,18 +34,76 @@ class keystroke_collector {
   std::size_t count_ = 0;
 };
 
+// "U+20AC": how a report names a character.
+struct code_point_name {
+  explicit code_point_name(char32_t code) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::size_t length = 4;
+    while (length < 6 && (code >> (4 * length)) != 0) ++length;
+    text[0] = 'U';
+    text[1] = '+';
+    for (std::size_t i = 0; i < length; ++i)
+      text[2 + i] = digits[(code >> (4 * (length - 1 - i))) & 0xF];
+    size = 2 + length;
+  }
+  std::string_view view() const { return {text, size}; }
+  char text[8] = {};
+  std::size_t size = 0;
+};
+
+// Takes one character of quoted text: a byte of code page 437, or, in a
+// UTF-8 source, the bytes of one UTF-8 character, which stands for its code
+// page 437 byte. A character that code page 437 lacks, or bytes that are no
+// UTF-8, are an error at their place, and stand as "?".
+unsigned char take_text_char(parser& p) {
+  scanner& scan = p.scan;
+  if (p.charset == source_charset::cp437 || scan.current_char() < 0x80) return scan.take_char();
+  const auto* at = reinterpret_cast<const char*>(scan.rest());
+  std::size_t available = 0;
+  while (available < 4 && at[available] != 0) ++available;
+  const std::optional<utf8_character> character = decode_utf8({at, available});
+  if (!character) {
+    p.error_at_cursor("Quoted text is not UTF-8");
+    scan.take_char();
+    return '?';
+  }
+  const std::optional<std::uint8_t> byte = code_page_437_byte(character->code);
+  if (!byte) {
+    p.error_at_cursor("Character %s has no code page 437 form",
+                      {code_point_name(character->code).view()});
+  }
+  scan.advance(character->length);
+  return byte ? *byte : '?';
+}
+
+// How many characters from the position come as they are in quoted text:
+// those before the next `quote`, and in a UTF-8 source before the next byte
+// of a character of more than one byte.
+std::size_t plain_run(parser& p, unsigned char quote) {
+  if (p.charset == source_charset::cp437) return p.scan.run_before(quote);
+  const unsigned char* at = p.scan.rest();
+  std::size_t run = 0;
+  while (at[run] != quote && at[run] != 0 && at[run] < 0x80) ++run;
+  return run;
+}
+
 // Each character of quoted text is a keystroke of its own, a doubled quote
 // character one; the quotes around it are consumed too.
 void read_quoted_keys(parser& p, keystroke_collector& keys) {
   scanner& scan = p.scan;
   const unsigned char quote = scan.take_char();
   for (;;) {
-    for (std::size_t run = scan.run_before(quote); run > 0; --run) {
+    for (std::size_t run = plain_run(p, quote); run > 0; --run) {
       keys.add(character_keystroke(scan.take_char()));
     }
-    if (scan.current_char() == 0) {
+    const unsigned char c = scan.current_char();
+    if (c == 0) {
       p.error_at_cursor(string_terminated_incorrectly);
       return;
+    }
+    if (c != quote) {
+      keys.add(character_keystroke(take_text_char(p)));
+      continue;
     }
     scan.take_char();
     if (scan.current_char() != quote) return;
@@ -125,18 +184,23 @@ stored_text read_text(parser& p) {
   char text[max_text_length];
   std::size_t length = 0;
   for (;;) {
-    const std::size_t run = scan.run_before(quote);
+    const std::size_t run = plain_run(p, quote);
     const std::size_t kept = std::min(run, max_text_length - length);
     std::memcpy(text + length, scan.rest(), kept);
     length += kept;
     scan.advance(kept);
-    if (kept < run) {
+    const unsigned char c = scan.current_char();
+    if (kept < run || (c != 0 && c != quote && length == max_text_length)) {
       // The rest is skipped up to, not past, the next quote character.
       p.error_at_cursor(string_space_exhausted);
-      scan.advance(run - kept);
+      scan.advance(scan.run_before(quote));
       break;
     }
-    if (scan.current_char() == 0) {
+    if (c != 0 && c != quote) {
+      text[length++] = static_cast<char>(take_text_char(p));
+      continue;
+    }
+    if (c == 0) {
       p.error_at_cursor(string_terminated_incorrectly);
       break;
     }
