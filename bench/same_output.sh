@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compares this tree's kvr with a reference build, byte for byte: for every
-# source of a corpus and in four modes (plain, -l, --diagnostics=gnu, both)
+# source of a corpus and in five modes (plain, -l, --diagnostics=gnu, both,
+# and -l with quoted texts read as UTF-8)
 # the printed text, the exit status and the menu program must be the same.
 # The corpus: the examples and every .kvr file under tests/, the fuzzer's
 # seeds and regressions, the sources written into the unit tests, generated
@@ -57,7 +58,7 @@ compare() {
   for source in "$@"; do
     run=$(mktemp -d "$work/run.XXXXXX")
     name=$(basename "$source")
-    for mode in "" "-l" "--diagnostics=gnu" "-l --diagnostics=gnu"; do
+    for mode in "" "-l" "--diagnostics=gnu" "-l --diagnostics=gnu" "-l --charset=utf-8"; do
       for side in reference candidate; do
         cp "$source" "$run/$name"
         # shellcheck disable=SC2086
@@ -81,11 +82,11 @@ export -f compare
 export work reference candidate
 
 total=$(find "$corpus" -type f | wc -l)
-echo "comparing $candidate with $reference on $total sources x 4 modes"
+echo "comparing $candidate with $reference on $total sources x 5 modes"
 differences=$(find "$corpus" -type f -print0 | xargs -0 -n 20 -P "$jobs" bash -c 'compare "$@"' _)
 if [ -n "$differences" ]; then
   echo "$differences"
-  echo "$(echo "$differences" | wc -l) differences in $((total * 4)) runs"
+  echo "$(echo "$differences" | wc -l) differences in $((total * 5)) runs"
   exit 1
 fi
-echo "no differences in $((total * 4)) runs"
+echo "no differences in $((total * 5)) runs"

@@ -70,19 +70,46 @@ struct keystroke_sequence : image_record {
 enum class label_kind : std::uint8_t { unknown, button, cursor, menu };
 enum class action_kind : std::uint8_t { button, cursor, menu, keys };
 
+// A source_place in twelve bytes aligned as a 16-bit number, exact for lines
+// and columns below 2^48 (no file comes near): a large source holds hundreds
+// of thousands of labels, each with a place.
+class packed_place {
+ public:
+  packed_place() = default;
+  packed_place(source_place place) {  // NOLINT: a place converts either way
+    put(0, static_cast<std::uint64_t>(place.line));
+    put(3, place.column);
+  }
+  operator source_place() const {  // NOLINT
+    return {static_cast<std::int64_t>(get(0)), static_cast<std::size_t>(get(3))};
+  }
+
+ private:
+  void put(std::size_t at, std::uint64_t value) {
+    parts_[at] = static_cast<std::uint16_t>(value);
+    parts_[at + 1] = static_cast<std::uint16_t>(value >> 16);
+    parts_[at + 2] = static_cast<std::uint16_t>(value >> 32);
+  }
+  std::uint64_t get(std::size_t at) const {
+    return std::uint64_t{parts_[at + 2]} << 32 | (std::uint32_t{parts_[at + 1]} << 16 | parts_[at]);
+  }
+  std::array<std::uint16_t, 6> parts_{};
+};
+
 struct label_entry : image_record {
   label_kind kind = label_kind::unknown;
   std::uint8_t ref_count = 0;  // saturates, so a used label never reads as unused
   bool defined = false;        // a definition has been given under the label
   std::uint8_t name_length = 0;
   std::array<char, name_significant_length> name_text{};  // as first written
-  // Where the name is written, for the reports made at the end of the
-  // source (line 0: nowhere): its first reference, and its last definition
-  // (or, while it has none, the latest prefix that named it).
-  source_place first_reference;
-  source_place named_at;
+  // Where the reports made at the end of the source point (line 0: nowhere):
+  // a referenced label's first reference ("not defined"), an unreferenced
+  // one's last definition or, while it has none, the latest prefix that
+  // named it ("not referenced", and "not defined" when that holds too).
+  packed_place place;
 
   std::string_view name() const { return {name_text.data(), name_length}; }
+  bool referenced() const { return ref_count != 0; }
 };
 
 struct action {

@@ -47,7 +47,7 @@ source_place name_place(parser& p) {
 // takes it is named, and a mention when mentions are kept.
 void note_label_prefix(parser& p, label_entry* label, source_place place) {
   p.defs.pending_label_place = place;
-  if (label && !label->defined) label->named_at = place;
+  if (label && !label->defined && !label->referenced()) label->place = place;
   note_mention(p.defs, label, place, label_use::prefix);
 }
 
@@ -88,7 +88,7 @@ void define_label(parser& p, label_kind kind) {
   }
   label.kind = kind;
   label.defined = true;
-  label.named_at = p.defs.pending_label_place;
+  if (!label.referenced()) label.place = p.defs.pending_label_place;
   note_definition(p.defs, label);
 }
 
@@ -106,7 +106,6 @@ label_entry* reference_label(parser& p, label_kind kind) {
   const source_place place = name_place(p);
   label_entry* label = find_label(p);
   note_mention(p.defs, label, place, label_use::reference);
-  if (label && label->first_reference.line == 0) label->first_reference = place;
   if (!label) {
     p.scan.expect_literal(")");
     return nullptr;
@@ -115,6 +114,7 @@ label_entry* reference_label(parser& p, label_kind kind) {
     p.error_at_cursor("Label references different items");
   }
   label->kind = kind;
+  if (!label->referenced()) label->place = place;
   if (label->ref_count < std::numeric_limits<std::uint8_t>::max()) ++label->ref_count;
   p.scan.expect_literal(")");
   return label;
@@ -124,13 +124,11 @@ void check_labels(parser& p) {
   for (const label_entry& label : p.defs.labels) {
     if (label.ref_count == 0) {
       p.report.clear_suppression();
-      p.report.report_warning_about(label.named_at, label_not_referenced, {label.name()});
+      p.report.report_warning_about(label.place, label_not_referenced, {label.name()});
     }
     if (!label.defined) {
       p.report.clear_suppression();
-      const bool referenced = label.first_reference.line > 0;
-      p.report.report_error_about(referenced ? label.first_reference : label.named_at,
-                                  label_not_defined, {label.name()});
+      p.report.report_error_about(label.place, label_not_defined, {label.name()});
     }
   }
 }
