@@ -116,7 +116,7 @@ void image_writer::write_action_block(action_list& owner) {
   emit_byte(static_cast<std::uint8_t>(owner.action_count));
   for (const action& a : owner.actions()) {
     emit_byte(kind_byte(a.kind));
-    emit_reference(a.target);
+    emit_reference(a.target());
     if (a.kind == action_kind::button) emit_byte(a.combination);
   }
 }

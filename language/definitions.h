@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -112,19 +113,52 @@ struct label_entry : image_record {
   bool referenced() const { return ref_count != 0; }
 };
 
+// A pointer kept in 32-bit words where pointers are wider, so that a record
+// holding it needs no wider alignment than theirs.
+template <typename T, bool wide = (sizeof(T*) > 4)>
+class word_aligned_pointer {
+ public:
+  T* get() const { return pointer_; }
+  void set(T* pointer) { pointer_ = pointer; }
+
+ private:
+  T* pointer_ = nullptr;
+};
+
+template <typename T>
+class word_aligned_pointer<T, true> {
+ public:
+  T* get() const {
+    T* pointer;
+    std::memcpy(&pointer, words_.data(), sizeof pointer);
+    return pointer;
+  }
+  void set(T* pointer) { std::memcpy(words_.data(), &pointer, sizeof pointer); }
+
+ private:
+  std::array<std::uint32_t, sizeof(T*) / 4> words_{};
+};
+
+// A large source holds hundreds of thousands of actions: with its target in
+// 32-bit words an action takes 12 bytes rather than 16 where pointers are 64-bit.
 struct action {
-  // keys: a keystroke_sequence; button, cursor, menu: a label_entry; none
-  // after a missing name.
-  image_record* target = nullptr;
   action_kind kind = action_kind::keys;
   std::uint8_t combination = 0;  // button actions: 2 × button mask, 0 for none
 
+  // keys: a keystroke_sequence; button, cursor, menu: a label_entry; none
+  // after a missing name.
+  image_record* target() const { return target_.get(); }
+  void set_target(image_record* target) { target_.set(target); }
+
   keystroke_sequence* sequence() const {
-    return kind == action_kind::keys ? static_cast<keystroke_sequence*>(target) : nullptr;
+    return kind == action_kind::keys ? static_cast<keystroke_sequence*>(target()) : nullptr;
   }
   label_entry* label() const {
-    return kind != action_kind::keys ? static_cast<label_entry*>(target) : nullptr;
+    return kind != action_kind::keys ? static_cast<label_entry*>(target()) : nullptr;
   }
+
+ private:
+  word_aligned_pointer<image_record> target_;
 };
 
 // What a button definition and a menu item have in common: one action block.
