@@ -199,13 +199,20 @@ struct menu_definition : image_record {
   std::int16_t row = 0;
   // The text area while the statement is read; the full line width afterwards.
   int width = 0;
-  int item_count = 0;
-  std::uint32_t stored_items = 0;  // the exit item, when there is one, last
+  int item_count = 0;  // the exit item too
+  std::uint32_t stored_items = 0;
+  // The exit item, last when there is one, is kept here rather than as a
+  // record of its own: it has no actions, only its empty action block's
+  // offset, and its text is the exit text as it stood.
+  image_record exit_actions;
+  bool has_exit_item = false;
   label_entry* label = nullptr;
   menu_item* first_item = nullptr;
   stored_text title;
   stored_text footer;
+  stored_text exit_text;
 
+  // The items of the source, without the exit item.
   std::span<menu_item> items() const { return {first_item, stored_items}; }
 };
 
