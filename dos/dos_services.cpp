@@ -223,11 +223,15 @@ void set_cleanup(void (*cleanup)(void* context), void* context) {
   cleanup_function = cleanup;
 }
 
-void end_program(int errorlevel) {
+void run_cleanup() {
   if (auto* cleanup = cleanup_function) {
     cleanup_function = nullptr;
     cleanup(cleanup_context);
   }
+}
+
+void end_program(int errorlevel) {
+  run_cleanup();
   if (dos_report_memory) dos_report_memory();
   registers block;
   block.eax = function_in_ah(function::end, static_cast<std::uint8_t>(errorlevel));

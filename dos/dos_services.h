@@ -115,6 +115,8 @@ std::string_view command_tail();
 // what the program changed outside itself (interrupt vectors, the interrupt controller). nullptr
 // takes it away.
 void set_cleanup(void (*cleanup)(void* context), void* context);
+// Runs the cleanup now, once: for a program that has more to say before it ends.
+void run_cleanup();
 
 // Ends the program with the errorlevel, after the cleanup.
 [[noreturn]] void end_program(int errorlevel);
