@@ -42,6 +42,7 @@ class arena {
   struct block_header {
     block_header* next;
   };
+  void* obtain_block(std::size_t bytes);
   void* new_block(std::size_t bytes);
   void stop();
 

@@ -24,7 +24,7 @@ constexpr char dos_end_of_file = 0x1A;
 
 // The heap is some 45 KB: the compilation's memory comes in small blocks, so
 // that little of it is left unused at the end of a block.
-constexpr std::size_t arena_block_bytes = 2048;
+constexpr std::size_t arena_block_bytes = 4096;
 
 // One run. Whatever ends the program (Ctrl-Break, or memory running out deep
 // in the runtime) first hands DOS the text gathered for standard output and
