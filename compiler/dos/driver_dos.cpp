@@ -4,6 +4,7 @@
 #include "compiler/dos/command_line_dos.h"
 #include "compiler/dos/replacement_file_dos.h"
 #include "compiler/dos/streams_dos.h"
+#include "compiler/exit_status.h"
 #include "compiler/source_name_rules.h"
 #include "dos/critical_error.h"
 #include "dos/dos_services.h"
@@ -12,10 +13,6 @@
 namespace kvr {
 
 namespace {
-
-constexpr int exit_generated = 0;
-constexpr int exit_not_generated = 1;
-constexpr int exit_out_of_memory = 10;
 
 constexpr std::string_view banner = "KVR menu compiler " PROGRAM_VERSION "\n";
 constexpr std::uint8_t control_break_vector = 0x23;

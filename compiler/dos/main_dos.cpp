@@ -2,6 +2,7 @@
 // command tail; the errorlevel is the run's exit status.
 
 #include "compiler/dos/driver_dos.h"
+#include "compiler/exit_status.h"
 #include "dos/dos_services.h"
 
 // The compilation's own memory ends the run in its own words; this is for
@@ -10,7 +11,7 @@ extern "C" void dos_out_of_memory() {
   dos::run_cleanup();
   dos::print("No more memory available");
   dos::print("Compilation terminated");
-  dos::end_program(10);
+  dos::end_program(kvr::exit_out_of_memory);
 }
 
 extern "C" int main() { return kvr::run_kvr_dos(dos::command_tail()); }
