@@ -31,6 +31,7 @@ constexpr std::uint8_t attributes = 0x43;
 constexpr std::uint8_t end = 0x4C;
 constexpr std::uint8_t rename = 0x56;
 constexpr std::uint8_t create_new = 0x5B;
+constexpr std::uint8_t true_name = 0x60;
 constexpr std::uint8_t free_space = 0x36;
 constexpr std::uint8_t version = 0x30;
 constexpr std::uint8_t get_vector = 0x35;
@@ -134,6 +135,15 @@ result file_attributes(std::string_view name) {
   call_dos(block);
   if (block.carry()) return {0, block.ax()};
   return {block.cx(), 0};
+}
+
+bool canonical_name(const char* name, std::span<char, 128> canonical) {
+  registers block;
+  block.eax = function_in_ah(function::true_name);
+  block.esi = offset_of(name);
+  block.edi = offset_of(canonical.data());
+  call_dos(block);
+  return !block.carry();
 }
 
 result read_file(handle file, void* buffer, std::uint16_t count) {

@@ -69,6 +69,8 @@ dos_source_names::dos_source_names(std::string_view given) {
   std::memcpy(output_, given.data(), stem);
   std::memcpy(output_ + stem, program_extension.data(), program_extension.size());
   output_length_ = stem + program_extension.size();
+  source_[source_length_] = '\0';
+  output_[output_length_] = '\0';
 }
 
 bool same_dos_name(std::string_view a, std::string_view b) {

@@ -37,6 +37,9 @@ class dos_source_names {
 
   std::string_view source() const { return {source_, source_length_}; }
   std::string_view output() const { return {output_, output_length_}; }
+  // The same, zero-terminated.
+  const char* source_text() const { return source_; }
+  const char* output_text() const { return output_; }
 
  private:
   static constexpr std::size_t room = longest_given + 5;

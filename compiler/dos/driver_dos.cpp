@@ -1,5 +1,7 @@
 #include "compiler/dos/driver_dos.h"
 
+#include <array>
+
 #include "compiler/compilation.h"
 #include "compiler/dos/command_line_dos.h"
 #include "compiler/dos/replacement_file_dos.h"
@@ -59,6 +61,19 @@ class dos_run {
   char typed_[dos_source_names::longest_given];
 };
 
+// Whether the menu program would replace the source: the same file by DOS's
+// canonical names, which also see a name's characters beyond 8.3 dropped, or
+// (on DOS 2, which gives none) the same name.
+bool output_is_source(const dos_source_names& names) {
+  std::array<char, 128> source{};
+  std::array<char, 128> output{};
+  if (dos::canonical_name(names.source_text(), source) &&
+      dos::canonical_name(names.output_text(), output)) {
+    return same_dos_name(source.data(), output.data());
+  }
+  return same_dos_name(names.source(), names.output());
+}
+
 // At most 19 characters of one line of standard input: the keyboard's line
 // as DOS reads it, or the start of a redirected file.
 std::string_view dos_run::ask_for_source() {
@@ -91,7 +106,7 @@ int dos_run::compile_to(const dos_source_names& names, bool listing_enabled) {
     return exit_not_generated;
   }
   dos_source_file source(opened.value);
-  if (same_dos_name(names.source(), names.output())) {
+  if (output_is_source(names)) {
     out_.write("Output file ");
     out_.write(names.output());
     out_.write(" is the source file; nothing written.\n");

@@ -239,6 +239,7 @@ compiler_under_dos::session::session() {
   runs.push_back({"N", "KVRMEM", "-x WS -L", ""});
   runs.push_back({"N", "KVRMEM", "ABSENT", ""});
   runs.push_back({"N", "KVRMEM", "LOTUS.COM", ""});
+  runs.push_back({"N", "KVRMEM", "LOTUS.COMX", "", false});  // DOS opens LOTUS.COM
   for (int copies = first_copies; copies <= last_copies; ++copies) {
     runs.push_back({"G", "KVRMEM", grown_name(copies), "", false});
   }
@@ -320,8 +321,13 @@ TEST_F(compiler_under_dos, prints_and_ends_as_the_host_kvr_does) {
   EXPECT_THAT(runs().dos(run_of("N", "ABSENT")).output,
               HasSubstr("Input file ABSENT.KVR cannot be opened.\n"));
   EXPECT_EQ(runs().dos(run_of("N", "ABSENT")).status, 1);
-  EXPECT_THAT(runs().dos(run_of("N", "LOTUS.COM")).output,
-              HasSubstr("Output file LOTUS.COM is the source file; nothing written.\n"));
+  for (const char* words : {"LOTUS.COM", "LOTUS.COMX"}) {
+    const run_result dos = runs().dos(run_of("N", words));
+    EXPECT_THAT(dos.output,
+                HasSubstr("Output file LOTUS.COM is the source file; nothing written.\n"))
+        << words;
+    EXPECT_EQ(dos.status, 1) << words;
+  }
 }
 
 // The menu programs byte for byte, and nothing else: no temporary file is left.
