@@ -1,8 +1,8 @@
 // KVR.EXE under DOSBox beside the host's kvr, all in one DOSBox session: every
 // example and test source compiled with and without the listing, the prompt,
 // the options, sources grown until the compiler's memory runs out, a full
-// disk and the old-processor refusal. The runs use KVRMEM.EXE (KVR.EXE
-// reporting its heap and stack use at its end), except the last, which runs
+// disk, Ctrl-Break while the program is written and the old-processor refusal. The runs use
+// KVRMEM.EXE (KVR.EXE reporting its heap and stack use at its end), except the last, which runs
 // KVR86.EXE (KVR.EXE taking the old-processor path). The host runs the same
 // words in a copy of the same folder; what each prints (CR LF read as LF),
 // its exit status and the files it leaves must be the same.
@@ -122,6 +122,7 @@ struct planned_run {
   std::string words;
   std::string input;
   bool host = true;
+  std::string before = {};  // a command run first
 };
 
 // The grown sources, from `first_copies` to `last_copies`, and one far too large.
@@ -208,7 +209,7 @@ fs::path nearly_full_floppy(const fs::path& folder) {
 
 compiler_under_dos::session::session() {
   const fs::path c = drive_c.path();
-  for (const char* folder : {"N", "L", "G", "O", "R"}) fs::create_directory(c / folder);
+  for (const char* folder : {"N", "L", "G", "K", "O", "R"}) fs::create_directory(c / folder);
   for (const named_source& source : sources) {
     const std::string text = read_file(source.origin);
     write_file(c / "N" / source.dos_name, text);
@@ -220,12 +221,15 @@ compiler_under_dos::session::session() {
   }
   write_file(c / "G" / "HUGE.KVR", grown_example(far_too_many_copies));
   write_file(c / "G" / "HUGE.COM", earlier_program);
+  write_file(c / "K" / "LOTUS.KVR", read_file(example_source("LOTUS")));
+  write_file(c / "K" / "LOTUS.COM", earlier_program);
   write_file(c / "O" / "LOTUS.KVR", read_file(example_source("LOTUS")));
   fs::copy(c / "N", host_side.path() / "N", fs::copy_options::recursive);
   fs::copy(c / "L", host_side.path() / "L", fs::copy_options::recursive);
   fs::copy(c / "G", host_side.path() / "G", fs::copy_options::recursive);
   fs::copy_file(DOS_COMPILER_MEMORY_REPORT, c / "KVRMEM.EXE");
   fs::copy_file(DOS_COMPILER_OLD_PROCESSOR, c / "KVR86.EXE");
+  fs::copy_file(KVR_BREAK_ON_WRITE, c / "BREAKER.COM");
   drive_b = nearly_full_floppy(host_side.path());
 
   for (const named_source& source : sources) {
@@ -245,6 +249,7 @@ compiler_under_dos::session::session() {
   }
   runs.push_back({"G", "KVRMEM", "HUGE", "", false});
   runs.push_back({"B", "KVRMEM", "LOTUS", "", false});
+  runs.push_back({"K", "KVRMEM", "LOTUS", "", false, "C:\\BREAKER.COM"});
   runs.push_back({"O", "KVR86", "LOTUS", "", false});
 
   write_file(c / "RUN.BAT",
@@ -260,10 +265,11 @@ compiler_under_dos::session::session() {
     write_file(c / "R" / (run_id(i) + ".IN"), run.input);
     commands.push_back(run.folder == "B" ? "b:" : "c:");
     if (run.folder != "B") commands.push_back("cd \\" + run.folder);
+    if (!run.before.empty()) commands.push_back(run.before);
     commands.push_back("call C:\\RUN.BAT " + run_id(i) + " " + run.program + " " + run.words);
   }
   commands.push_back("c:");
-  outcome = run_in_dosbox(c, commands, std::chrono::seconds(300));
+  outcome = run_in_dosbox(c, commands, std::chrono::seconds(120));
 
   host_results.resize(runs.size());
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -407,6 +413,17 @@ TEST_F(compiler_under_dos, full_disk_fails_the_write_and_keeps_the_earlier_progr
               ::testing::ElementsAre("FILLER.DAT", "LOTUS.COM", "LOTUS.KVR"));
   const command_run check = check_image(image);
   EXPECT_EQ(check.status, 0) << check.output;
+}
+
+// The first write of the program meets Ctrl-Break, as if the user had pressed it.
+TEST_F(compiler_under_dos, control_break_keeps_the_earlier_program) {
+  const run_result dos = runs().dos(run_of("K", "LOTUS"));
+  EXPECT_EQ(dos.status, 1);
+  EXPECT_EQ(dos.output, "KVR menu compiler " PROGRAM_VERSION "\n");
+  EXPECT_GE(dos.memory.heap, 0) << "the program did not end through its own way out";
+  EXPECT_EQ(folder_files(dos_folder("K")), (std::map<std::string, std::string>{
+                                               {"LOTUS.COM", earlier_program},
+                                               {"LOTUS.KVR", read_file(example_source("LOTUS"))}}));
 }
 
 TEST_F(compiler_under_dos, old_processor_is_refused) {
