@@ -33,6 +33,7 @@ now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 tools=()
+durable=()
 install=()
 for ((run = 0; run < runs; run++)); do
   rm -f "$work/COPY.IMG" "$work/B.IMG"
@@ -40,6 +41,9 @@ for ((run = 0; run < runs; run++)); do
   cp "$work/EMPTY.IMG" "$work/COPY.IMG"
   mcopy -i "$work/COPY.IMG" "$work/files/"* ::
   tools+=($(($(now) - start)))
+  # The same, made durable as the installer makes its image: the copy synced before it counts.
+  sync "$work/COPY.IMG"
+  durable+=($(($(now) - start)))
 
   cp "$work/EMPTY.IMG" "$work/B.IMG"
   start=$(now)
@@ -49,8 +53,10 @@ for ((run = 0; run < runs; run++)); do
 done
 
 tools_median=$(printf '%s\n' "${tools[@]}" | median)
+durable_median=$(printf '%s\n' "${durable[@]}" | median)
 install_median=$(printf '%s\n' "${install[@]}" | median)
-echo "cp of the image + one mcopy of the files: $((tools_median / 1000)) us (median of $runs)"
-echo "kvr-install onto the image:               $((install_median / 1000)) us (median of $runs)"
-awk -v a="$install_median" -v b="$tools_median" \
-  'BEGIN { printf "ratio: %.2f (the aim is under 2)\n", a / b }'
+echo "cp of the image + one mcopy of the files:        $((tools_median / 1000)) us (median of $runs)"
+echo "the same, then the copy synced to the disk:      $((durable_median / 1000)) us (median of $runs)"
+echo "kvr-install onto the image (synced, renamed):    $((install_median / 1000)) us (median of $runs)"
+awk -v a="$install_median" -v b="$tools_median" -v d="$durable_median" \
+  'BEGIN { printf "ratio: %.2f (the aim is under 2); against the synced copy: %.2f\n", a / b, a / d }'
