@@ -82,20 +82,21 @@ std::string_view dos_replacement_file::commit() {
     // first. Should the PC stop between the two, the target's name holds
     // nothing and the complete new program lies under the temporary name.
     const dos::result deleted = dos::delete_file(target);
-    if (!deleted && deleted.error != dos::error::file_not_found) {
-      failure = dos_error_text(deleted.error);
-    } else if (const dos::result renamed = dos::rename_file(temporary_name(), target); !renamed) {
-      // With the earlier program deleted, the temporary file holds the only one left.
-      if (deleted) {
-        exists_ = false;
-        kept_ = true;
-        return dos_error_text(renamed.error);
-      }
-      failure = dos_error_text(renamed.error);
-    } else {
+    if (deleted || deleted.error == dos::error::file_not_found) {
+      // From here on the temporary file may hold the only program left, so
+      // no cleanup (Ctrl-Break's included) removes it; only a failed rename
+      // with no earlier program to lose does.
       exists_ = false;
-      return {};
+      const dos::result renamed = dos::rename_file(temporary_name(), target);
+      if (renamed) return {};
+      if (deleted) {
+        kept_ = true;
+      } else {
+        dos::delete_file(temporary_name());
+      }
+      return dos_error_text(renamed.error);
     }
+    failure = dos_error_text(deleted.error);
   }
   discard();
   return failure;
