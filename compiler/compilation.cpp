@@ -9,7 +9,7 @@ namespace kvr {
 compilation::compilation(source_bytes& source, text_sink& out, compile_options options)
     : source_(source, out, options.listing_enabled),
       report_(out, {options.diagnostics, options.source_name}),
-      memory_(report_, options.arena_block_bytes),
+      memory_(report_, options.arena_block_bytes, options.arena_smallest_block_bytes),
       scan_(source_, report_),
       defs_(memory_),
       parser_{scan_, report_, defs_} {

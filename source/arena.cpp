@@ -22,8 +22,10 @@ char* align_up(char* at, std::size_t alignment) {
 
 }  // namespace
 
-arena::arena(reports& report, std::size_t block_bytes)
-    : report_(report), block_bytes_(block_bytes < 256 ? 256 : block_bytes) {}
+arena::arena(reports& report, std::size_t block_bytes, std::size_t smallest_block_bytes)
+    : report_(report),
+      block_bytes_(block_bytes < 256 ? 256 : block_bytes),
+      smallest_block_bytes_(smallest_block_bytes == 0 ? block_bytes_ : smallest_block_bytes) {}
 
 arena::~arena() {
   while (blocks_) {
@@ -62,11 +64,9 @@ void* arena::allocate(std::size_t bytes, std::size_t alignment) {
   if (!at || static_cast<std::size_t>(end_ - at) < bytes) {
     // A large request gets a block of its own and leaves the current one in use.
     if (bytes > block_bytes_ / 4) return new_block(bytes);
-    // Near the end of a small memory (DOS's) the last blocks are smaller
-    // ones, as long as they hold the request.
     std::size_t size = block_bytes_;
     char* block = static_cast<char*>(obtain_block(size));
-    while (!block && size / 2 >= bytes) {
+    while (!block && size / 2 >= bytes && size / 2 >= smallest_block_bytes_) {
       size /= 2;
       block = static_cast<char*>(obtain_block(size));
     }

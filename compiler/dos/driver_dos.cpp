@@ -22,8 +22,10 @@ constexpr dos::handle standard_error = 2;
 constexpr char dos_end_of_file = 0x1A;
 
 // The heap is some 49 KB: the compilation's memory comes in small blocks, so
-// that little of it is left unused at the end of a block.
+// that little of it is left unused at the end of a block, and smaller ones
+// still where the heap ends.
 constexpr std::size_t arena_block_bytes = 4096;
+constexpr std::size_t arena_smallest_block_bytes = 256;
 
 // One run. Whatever ends the program (Ctrl-Break, or memory running out deep
 // in the runtime) first hands DOS the text gathered for standard output and
@@ -124,6 +126,7 @@ int dos_run::compile_to(const dos_source_names& names, bool listing_enabled) {
   options.listing_enabled = listing_enabled;
   options.source_name = names.source();
   options.arena_block_bytes = arena_block_bytes;
+  options.arena_smallest_block_bytes = arena_smallest_block_bytes;
   compilation run(source, out_, options);
   if (run.compile(program_)) {
     // A run whose report could not be written fails whole: nothing replaced.

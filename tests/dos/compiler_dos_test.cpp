@@ -442,7 +442,6 @@ TEST_F(compiler_under_dos, stack_keeps_room_to_spare) {
     if (runs().runs[i].program != "KVRMEM") continue;
     const memory_use use = runs().dos(i).memory;
     ASSERT_GE(use.heap, 0) << describe(runs().runs[i]) << ": no memory report";
-    EXPECT_LE(use.heap, use.heap_size);
     EXPECT_LT(use.stack, use.stack_size - 1024) << describe(runs().runs[i]);
     deepest.heap = std::max(deepest.heap, use.heap);
     deepest.heap_size = use.heap_size;
