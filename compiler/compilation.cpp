@@ -6,19 +6,21 @@
 
 namespace kvr {
 
-compilation::compilation(source_bytes& source, text_sink& out, compile_options options)
-    : source_(source, out, options.listing_enabled),
-      report_(out, {options.diagnostics, options.source_name}),
+compilation::compilation(source_bytes& source, text_sink& listing, text_sink& reports,
+                         compile_options options)
+    : source_(source, listing, options.listing_enabled),
+      report_(reports, {options.diagnostics, options.source_name, options.colored_reports}),
       memory_(report_, options.arena_block_bytes, options.arena_smallest_block_bytes),
       scan_(source_, report_),
       defs_(memory_),
-      parser_{scan_, report_, defs_} {
+      parser_{scan_, report_, defs_, options.charset} {
   defs_.keep_label_mentions = options.keep_label_mentions;
 }
 
 bool compilation::compile(program_output& output) {
   set_defaults(defs_);
   compile_statements();
+  report_.end_statements();
   if (out_of_memory()) return false;
   check_definitions(parser_);
   ensure_comment(defs_);

@@ -25,15 +25,23 @@ struct compile_options {
   std::size_t arena_smallest_block_bytes = 0;
   // Keeps the place of every label's every mention (for an editor).
   bool keep_label_mentions = false;
+  // Colours the editor form's reports, for a terminal.
+  bool colored_reports = false;
+  // How quoted texts are written in the source.
+  source_charset charset = source_charset::cp437;
 };
 
 // One compilation of one source: it owns the listing, the reports, the
 // memory, the definition state and the options, so any number can run in
 // one process. It reads the source through `source`, sends every listing
-// line and report to `out`, and writes the menu program through an output.
+// line and report to `out` (or the listing to `listing` and the reports to
+// `reports`), and writes the menu program through an output.
 class compilation {
  public:
-  compilation(source_bytes& source, text_sink& out, compile_options options);
+  compilation(source_bytes& source, text_sink& out, compile_options options)
+      : compilation(source, out, out, options) {}
+  compilation(source_bytes& source, text_sink& listing, text_sink& reports,
+              compile_options options);
   compilation(const compilation&) = delete;
   compilation& operator=(const compilation&) = delete;
 

@@ -1,5 +1,7 @@
 #include "compiler/driver.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -7,12 +9,16 @@
 #include <optional>
 #include <vector>
 
+#include "compiler/closed_output.h"
+#include "compiler/color_choice.h"
+#include "compiler/command_line.h"
 #include "compiler/compilation.h"
 #include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
 #include "compiler/output_file.h"
 #include "compiler/preview_commands.h"
 #include "compiler/source_names.h"
+#include "compiler/terminal_output.h"
 
 namespace kvr {
 
@@ -20,19 +26,28 @@ namespace {
 
 constexpr std::string_view banner = "KVR menu compiler " PROGRAM_VERSION "\n";
 constexpr std::string_view usage =
-    "Usage: kvr [-l] [--diagnostics=FORMAT] [SOURCE]\n"
+    "Usage: kvr [OPTION]... [SOURCE]\n"
     "       kvr --dump FILE\n"
-    "       kvr --decompile FILE [-o OUT.KVR]\n"
+    "       kvr --decompile [--charset=SET] [-o OUT.KVR] FILE\n"
     "       kvr --preview [--color=WHEN] FILE\n"
     "       kvr --preview-png DIR FILE\n"
     "       kvr --lsp [--charset=cp437|utf-8]\n"
     "Compiles the menu source SOURCE (SOURCE.KVR when it has no extension)\n"
     "into the menu program SOURCE.COM.\n"
     "  -l, /l       print a listing of the source\n"
+    "  -o, --output=FILE\n"
+    "               write the menu program (or the --decompile source) to FILE;\n"
+    "               - is standard output for --decompile\n"
     "  --diagnostics=FORMAT\n"
-    "               show errors and warnings as 'dos' (the default: the line\n"
-    "               and a caret under the place) or as 'gnu' (one line each,\n"
-    "               FILE:LINE:COLUMN: error: MESSAGE, as editors read them)\n"
+    "               'dos' (the default): the banner, each report under its line\n"
+    "               with a caret at the place, and the summary, all on standard\n"
+    "               output; 'gnu': only reports, one line each on standard error,\n"
+    "               FILE:LINE:COLUMN: error: MESSAGE, as editors read them\n"
+    "  --color=WHEN colour the 'gnu' reports and the --preview screens: auto (on\n"
+    "               a terminal, unless NO_COLOR is set or TERM=dumb), always, never\n"
+    "  --charset=SET  how quoted texts are written in sources: 'cp437' (the\n"
+    "               default: bytes as DOS shows them) or 'utf-8' (turned into\n"
+    "               code page 437 when compiling, and written by --decompile)\n"
     "  --dump       list the menu program FILE: header, blocks, menus, comments\n"
     "               (for example: kvr --dump LOTUS.COM)\n"
     "  --decompile  write a menu source that compiles back to FILE's menu image,\n"
@@ -40,56 +55,27 @@ constexpr std::string_view usage =
     "               (for example: kvr --decompile LOTUS.COM -o LOTUS.KVR)\n"
     "  --preview    show every menu of FILE (a menu program when its name ends\n"
     "               in .COM, else a menu source, compiled in memory) on the\n"
-    "               80 x 25 screen where the driver puts it; --color=WHEN is\n"
-    "               auto (colour on a terminal only), always or never\n"
-    "  --preview-png  draw the same screens into DIR as NN-LABEL.png (NN.png for\n"
-    "               a menu without a label), and all of them in DIR/all.png\n"
+    "               80 x 25 screen where the driver puts it, in UTF-8 or ASCII\n"
+    "               as the locale asks\n"
+    "  --preview-png DIR  draw the same screens into DIR as NN-LABEL.png (NN.png\n"
+    "               for a menu without a label), and all of them in DIR/all.png\n"
     "  --lsp        be a language server for an editor, on standard input and\n"
     "               output; sources are code page 437 or, with --charset=utf-8, UTF-8\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
-    "Without SOURCE the name is asked for.\n"
-    "Exit status: 0 menu program written, 1 not written, 10 out of memory.\n"
+    "Options that begin with -- may come anywhere, with their value after = or\n"
+    "as the next argument; -- ends the options. Other words that begin with - or\n"
+    "/ are the DOS compiler's options: one it does not know is reported and\n"
+    "ignored. Without SOURCE the name is asked for.\n"
+    "Exit status: 0 menu program written, 1 not written, 2 the command line\n"
+    "cannot be used, 10 out of memory. --dump, --decompile and --preview end\n"
+    "quietly with 0 when the reader of their output goes away.\n"
     "A menu program is replaced only when its successor is complete: a failed\n"
     "or interrupted run leaves the earlier one as it was, and no temporary file.\n"
     "An output that is a device or a FIFO (/dev/null, /dev/stdout) is written\n"
     "through, never replaced; a folder or other non-file is refused. FILE must\n"
     "be a regular file. On a terminal, control bytes from files are shown\n"
     "escaped (^[ for ESC).\n";
-
-struct command_line {
-  compile_options options;
-  std::optional<std::string> source;
-};
-
-// "-x" and "/x" are options, but on this host "/" also begins an absolute
-// path: an argument with a second "/" in it is a path, not an option.
-bool is_option(const std::string& arg) {
-  if (arg.empty()) return false;
-  if (arg[0] == '-') return true;
-  return arg[0] == '/' && arg.find('/', 1) == std::string::npos;
-}
-
-bool is_listing_option(const std::string& arg) {
-  return is_option(arg) && arg.size() >= 2 && (arg[1] == 'l' || arg[1] == 'L');
-}
-
-command_line read_command_line(std::span<const std::string> args, std::ostream& out) {
-  command_line result;
-  for (const std::string& arg : args) {
-    if (is_listing_option(arg)) {
-      result.options.listing_enabled = true;
-    } else if (arg == "--diagnostics=dos" || arg == "--diagnostics=gnu") {
-      result.options.diagnostics =
-          arg.ends_with("gnu") ? diagnostic_format::gnu : diagnostic_format::dos_listing;
-    } else if (is_option(arg)) {
-      out << "Unknown option " << arg << "\n";
-    } else if (!result.source) {
-      result.source = arg;
-    }
-  }
-  return result;
-}
 
 std::string system_reason(int error) {
   return error != 0 ? std::strerror(error) : "the system gave no reason";
@@ -102,80 +88,201 @@ std::string prompt_for_source(std::istream& in, std::ostream& out) {
   return trim_typed_name(typed);
 }
 
-int compile_to(const source_names& names, compile_options options, std::ostream& out,
-               std::ostream& err) {
+// The descriptor behind one of the standard streams; -1 for any other stream.
+int descriptor_of(const std::ostream& stream) {
+  if (&stream == &std::cout) return STDOUT_FILENO;
+  if (&stream == &std::cerr) return STDERR_FILENO;
+  return -1;
+}
+
+// Whether --color asks to colour `stream`; "auto" looks at its terminal.
+bool color_wanted(const command_line& command, const std::ostream& stream) {
+  return wants_color(command.color, is_terminal(descriptor_of(stream))).value_or(false);
+}
+
+// Where a compilation's texts go. In the DOS form everything that the DOS
+// compiler prints goes to standard output, and the system's reason for a
+// file failure follows on standard error. In the editor form only a listing
+// goes to standard output; reports and failures go to standard error, one
+// line each, failures as "kvr: error: ...".
+class compile_messages {
+ public:
+  compile_messages(const command_line& command, std::ostream& out, std::ostream& err)
+      : out_(out),
+        err_(err),
+        out_sink_(out),
+        err_sink_(err),
+        editor_form_(command.diagnostics == diagnostic_format::gnu),
+        colored_(editor_form_ && color_wanted(command, err)),
+        own_(err_sink_, {diagnostic_format::gnu, "kvr", colored_}) {}
+
+  bool editor_form() const { return editor_form_; }
+  bool colored() const { return colored_; }
+  std::ostream& listing() { return out_; }
+  std::ostream& report_stream() { return editor_form_ ? err_ : out_; }
+  text_sink& listing_sink() { return out_sink_; }
+  text_sink& report_sink() { return editor_form_ ? err_sink_ : out_sink_; }
+
+  void unknown_option(const std::string& word) {
+    if (editor_form_) {
+      own_.report_warning_plain("Unknown option %s", {word});
+    } else {
+      out_ << "Unknown option " << word << "\n";
+    }
+  }
+  // A file that cannot be used: the DOS compiler's line and the host's
+  // reason in the DOS form, or the one editor-form line.
+  void failure(std::string_view dos_line, std::string_view reason, const std::string& editor_line) {
+    if (editor_form_) {
+      own_.report_error_plain("%s", {editor_line});
+      return;
+    }
+    if (!dos_line.empty()) out_ << dos_line << "\n";
+    if (!reason.empty()) err_ << "kvr: " << reason << "\n";
+  }
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+  ostream_sink out_sink_;
+  ostream_sink err_sink_;
+  bool editor_form_;
+  bool colored_;
+  reports own_;  // kvr's own messages in the editor form
+};
+
+int compile_to(const source_names& names, compile_options options, compile_messages& messages) {
+  const std::string source_name = names.source.string();
+  const std::string output_name = names.output.string();
   errno = 0;
   std::optional<file_source> source = file_source::open(names.source);
   const int open_error = errno;  // as the failed open left it
   if (!source) {
-    out << "Input file " << names.source.string() << " cannot be opened.\n";
-    err << "kvr: " << names.source.string()
-        << (open_error == EISDIR ? " is a folder"
-                                 : " cannot be opened: " + system_reason(open_error))
-        << "\n";
+    const bool folder = open_error == EISDIR;
+    const std::string reason = folder ? "it is a folder" : system_reason(open_error);
+    messages.failure("Input file " + source_name + " cannot be opened.",
+                     source_name + (folder ? " is a folder" : " cannot be opened: " + reason),
+                     "cannot open " + source_name + ": " + reason);
     return exit_not_generated;
   }
   if (output_is_source(names)) {
-    out << "Output file " << names.output.string() << " is the source file; nothing written.\n";
+    messages.failure("Output file " + output_name + " is the source file; nothing written.", "",
+                     output_name + " is the source file; nothing written");
     return exit_not_generated;
   }
   output_file::opening output = output_file::open(names.output);
   if (!output.file) {
-    out << "Output file " << names.output.string() << " cannot be opened.\n";
-    err << "kvr: " << names.output.string() << " " << output.failure << "\n";
+    const std::string reason = output_name + " " + output.failure;
+    messages.failure("Output file " + output_name + " cannot be opened.", reason, reason);
     return exit_not_generated;
   }
-  const std::string source_name = names.source.string();
   options.source_name = source_name;
-  ostream_sink sink(out);
+  options.colored_reports = messages.colored();
   program_bytes program;
-  compilation run(*source, sink, options);
+  compilation run(*source, messages.listing_sink(), messages.report_sink(), options);
   if (run.compile(program)) {
     // A run whose report could not be written fails whole: nothing replaced.
-    if (!out.flush()) return exit_not_generated;
+    if (!messages.listing().flush() || !messages.report_stream().flush()) {
+      return exit_not_generated;
+    }
     if (auto failure = output.file->commit(program.bytes())) {
+      if (messages.editor_form()) {
+        messages.failure("", "", output_name + " cannot be written: " + *failure);
+        return exit_not_generated;
+      }
       run.report().report_error_plain("Output file %s cannot be written: %s",
-                                      {names.output.string(), *failure});
+                                      {output_name, *failure});
     }
   }
   // Its reports have said so; the temporary file goes with `output`.
   if (run.out_of_memory()) return exit_out_of_memory;
-  print_summary(sink, run.report(), run.generated_size());
+  if (!messages.editor_form()) {
+    print_summary(messages.listing_sink(), run.report(), run.generated_size());
+  }
   return run.report().error_count() == 0 ? exit_generated : exit_not_generated;
+}
+
+int compile_command(const command_line& command, std::istream& in, std::ostream& out,
+                    std::ostream& err) {
+  compile_messages messages(command, out, err);
+  if (!messages.editor_form()) out << banner;
+  for (const std::string& word : command.unknown_options) messages.unknown_option(word);
+  const std::string given =
+      command.operands.empty() ? prompt_for_source(in, out) : command.operands.front();
+  source_names names = derive_source_names(given);
+  if (command.output) names.output = *command.output;
+  const compile_options options{.listing_enabled = command.listing,
+                                .diagnostics = command.diagnostics,
+                                .charset = command.charset};
+  return compile_to(names, options, messages);
+}
+
+int host_command(const command_line& command, std::ostream& out, std::ostream& err) {
+  const std::string& file = command.operands.front();
+  const compile_options options{.diagnostics = command.diagnostics, .charset = command.charset};
+  switch (command.command) {
+    case kvr_command::dump:
+      return run_dump(file, out, err);
+    case kvr_command::decompile:
+      return run_decompile(file, command.output, command.charset, out, err);
+    case kvr_command::preview:
+      return run_preview(file, color_wanted(command, out), options, out, err);
+    default:
+      return run_preview_png(*command.picture_folder, file, options, out, err);
+  }
+}
+
+// Standard output must have taken everything; only the commands that print
+// what the user reads may lose their reader, whose going away says it has
+// read all it wanted (as `kvr --dump X | head -1`).
+int finish_output(int status, bool may_lose_reader, std::ostream& out, std::ostream& err) {
+  if (out.flush()) return status;
+  if (may_lose_reader && reader_went_away(descriptor_of(out))) return status;
+  err << "kvr: standard output cannot be written\n";
+  return exit_not_generated;
+}
+
+int run_command(const command_line& command, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+  switch (command.command) {
+    case kvr_command::help:
+      out << banner << usage;
+      return finish_output(exit_generated, false, out, err);
+    case kvr_command::version:
+      out << banner;
+      return finish_output(exit_generated, false, out, err);
+    case kvr_command::compile:
+      return finish_output(compile_command(command, in, out, err), false, out, err);
+    case kvr_command::lsp:
+      // The server lives above the driver; the program's main starts it.
+      err << "kvr: --lsp is started only by the kvr program\n";
+      return exit_usage;
+    default:
+      return finish_output(host_command(command, out, err), true, out, err);
+  }
 }
 
 }  // namespace
 
-int run_kvr(std::span<const std::string> args, std::istream& in, std::ostream& out) {
-  for (const std::string& arg : args) {
-    if (arg == "--help") {
-      out << banner << usage;
-      return exit_generated;
-    }
-    if (arg == "--version") {
-      out << banner;
-      return exit_generated;
-    }
-  }
+int run_kvr(std::span<const std::string> args, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+  bool editor_form = false;
   try {
-    if (!args.empty() && args[0] == "--dump") return run_dump(args.subspan(1), out, std::cerr);
-    if (!args.empty() && args[0] == "--preview") {
-      return run_preview(args.subspan(1), out, std::cerr);
+    const command_line command = read_command_line(args);
+    if (!command.error.empty()) {
+      err << "kvr: " << command.error << "\nTry 'kvr --help' for more information.\n";
+      return exit_usage;
     }
-    if (!args.empty() && args[0] == "--preview-png") {
-      return run_preview_png(args.subspan(1), out, std::cerr);
-    }
-    if (!args.empty() && args[0] == "--decompile") {
-      return run_decompile(args.subspan(1), out, std::cerr);
-    }
-    out << banner;
-    const command_line command = read_command_line(args, out);
-    const std::string given = command.source ? *command.source : prompt_for_source(in, out);
-    return compile_to(derive_source_names(given), command.options, out, std::cerr);
+    editor_form = command.diagnostics == diagnostic_format::gnu;
+    return run_command(command, in, out, err);
   } catch (const std::bad_alloc&) {
     // Every file is closed and every temporary file removed on the way here.
-    out << "No more memory available"
-        << "Compilation terminated" << std::flush;
+    if (editor_form) {
+      err << "kvr: error: No more memory available; Compilation terminated\n";
+    } else {
+      out << "No more memory available"
+          << "Compilation terminated" << std::flush;
+    }
     return exit_out_of_memory;
   }
 }

@@ -37,14 +37,17 @@ class driver : public testing::Test {
   int run(std::vector<std::string> args, const std::string& typed = "") {
     std::istringstream in(typed);
     std::ostringstream out;
-    const int status = run_kvr(args, in, out);
+    std::ostringstream err;
+    const int status = run_kvr(args, in, out, err);
     output = out.str();
+    errors = err.str();
     return status;
   }
 
   test_support::temporary_folder temporary_{"kvr_driver"};
   const fs::path& folder_ = temporary_.path();
   std::string output;
+  std::string errors;
 };
 
 TEST_F(driver, compiles_source_into_menu_program) {
@@ -58,23 +61,108 @@ TEST_F(driver, compiles_source_into_menu_program) {
   EXPECT_EQ(output.rfind("KVR menu compiler ", 0), 0u);  // banner first
 }
 
-// The editor format names the source as the command line gave it; a format it does
-// not know is an unknown option, and the compilation goes on in the usual format.
+// The editor format names the source as the command line gave it, and
+// prints nothing but its reports, on standard error.
 TEST_F(driver, diagnostics_format_is_chosen_by_option) {
   write("bad.KVR", faulty_source);
-  EXPECT_EQ(run({"--diagnostics=gnu", path("bad")}), exit_not_generated);
-  EXPECT_NE(output.find("\n" + path("bad.KVR") + ":1:21: error: Invalid keyname nokey\n"),
-            std::string::npos)
-      << output;
-  EXPECT_EQ(output.find("******"), std::string::npos) << output;
-
-  for (const std::string format : {"--diagnostics=dos", "--diagnostics=vim"}) {
-    EXPECT_EQ(run({format, path("bad")}), exit_not_generated);
-    EXPECT_NE(output.find("****** Error: Invalid keyname nokey  ******"), std::string::npos)
-        << output;
-    EXPECT_EQ(output.find("Unknown option") != std::string::npos, format.ends_with("vim"))
-        << output;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--diagnostics=gnu", path("bad")},
+        {path("bad"), "--diagnostics", "gnu"}}) {
+    EXPECT_EQ(run(args), exit_not_generated);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(errors, path("bad.KVR") + ":1:21: error: Invalid keyname nokey\n");
   }
+  EXPECT_EQ(run({"--diagnostics=dos", path("bad")}), exit_not_generated);
+  EXPECT_NE(output.find("****** Error: Invalid keyname nokey  ******"), std::string::npos)
+      << output;
+  EXPECT_EQ(errors, "");
+}
+
+// In the editor form a clean compilation prints nothing; the DOS words are
+// still read, an unknown one reported as a warning; a listing asked for goes
+// to standard output.
+TEST_F(driver, editor_form_is_quiet_on_success) {
+  write("w.KVR", "cursor () comment ('x')");
+  EXPECT_EQ(run({"--diagnostics=gnu", path("w")}), exit_generated);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(errors, path("w.KVR") + ":1:7: warning: Unlabeled Cursor definition\n");
+  EXPECT_TRUE(exists("w.COM"));
+
+  EXPECT_EQ(run({"--diagnostics=gnu", "-x", "-l", path("w")}), exit_generated);
+  EXPECT_EQ(output, "   1.\tcursor () comment ('x')\n");
+  EXPECT_EQ(errors.rfind("kvr: warning: Unknown option -x\n", 0), 0u) << errors;
+}
+
+// Files that cannot be used are errors of kvr's own, one line each, and the
+// DOS compiler's words are not printed.
+TEST_F(driver, editor_form_reports_file_failures_on_standard_error) {
+  write("menu.KVR", clean_source);
+  fs::create_directories(folder_ / "dir.COM");
+  write("dir.KVR", clean_source);
+  struct row {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const row rows[] = {
+      {{path("absent")},
+       "kvr: error: cannot open " + path("absent.KVR") + ": No such file or directory\n"},
+      {{path("dir")}, "kvr: error: " + path("dir.COM") + " cannot be written: it is a folder\n"},
+      {{path("menu"), "-o", path("menu.KVR")},
+       "kvr: error: " + path("menu.KVR") + " is the source file; nothing written\n"},
+      {{path("menu"), "-o", "/dev/full"},
+       "kvr: error: /dev/full cannot be written: No space left on device\n"},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> args = r.args;
+    args.push_back("--diagnostics=gnu");
+    EXPECT_EQ(run(args), exit_not_generated);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(errors, r.error);
+  }
+  EXPECT_EQ(read("menu.KVR"), clean_source);
+}
+
+// Colour only when asked: a string stream is no terminal, so "auto" is plain.
+TEST_F(driver, editor_form_colours_when_asked) {
+  write("bad.KVR", faulty_source);
+  EXPECT_EQ(run({"--diagnostics=gnu", "--color=always", path("bad")}), exit_not_generated);
+  EXPECT_EQ(errors, "\x1b[1m" + path("bad.KVR") +
+                        ":1:21:\x1b[m \x1b[1;31merror:\x1b[m Invalid keyname nokey\n");
+  EXPECT_EQ(run({"--diagnostics=gnu", "--color=auto", path("bad")}), exit_not_generated);
+  EXPECT_EQ(errors.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run({"--color=always", path("bad")}), exit_not_generated);
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << "the DOS form is never coloured";
+}
+
+// -o names the menu program as it is, wherever the source is.
+TEST_F(driver, output_option_names_the_program) {
+  write("src/X.KVR", clean_source);
+  fs::create_directories(folder_ / "build");
+  EXPECT_EQ(run({"-o", path("build/X.COM"), path("src/X.KVR")}), exit_generated) << output;
+  EXPECT_TRUE(exists("build/X.COM"));
+  EXPECT_FALSE(exists("src/X.COM"));
+  EXPECT_EQ(run({path("src/X"), "--output=" + path("build/menus")}), exit_generated);
+  EXPECT_EQ(read("build/menus"), read("build/X.COM"));
+}
+
+// A command line that cannot be used does nothing: no banner, no prompt,
+// no file; it says why and where to look.
+TEST_F(driver, unusable_command_line_does_nothing) {
+  write("LOTUS.KVR", clean_source);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--diagnostic=gnu", path("LOTUS")},
+        {"--quiet", path("LOTUS")},
+        {path("LOTUS"), "-o"},
+        {"--"}}) {
+    EXPECT_EQ(run(args, path("LOTUS") + "\n"), args[0] == "--" ? exit_generated : exit_usage);
+    if (args[0] == "--") continue;  // "--" alone ends the options: the name is asked for
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(errors.starts_with("kvr: ")) << errors;
+    EXPECT_TRUE(errors.ends_with("\nTry 'kvr --help' for more information.\n")) << errors;
+    EXPECT_FALSE(exists("LOTUS.COM"));
+  }
+  EXPECT_EQ(run({"--quiet"}), exit_usage);
+  EXPECT_EQ(errors, "kvr: unrecognized option '--quiet'\nTry 'kvr --help' for more information.\n");
 }
 
 TEST_F(driver, options_and_names) {
@@ -252,7 +340,8 @@ TEST_F(driver, unwritable_report_leaves_everything_as_it_was) {
   std::istringstream in;
   std::ostringstream closed;
   closed.setstate(std::ios::badbit);
-  EXPECT_EQ(run_kvr(std::vector<std::string>{path("menu")}, in, closed), exit_not_generated);
+  EXPECT_EQ(run_kvr(std::vector<std::string>{path("menu")}, in, closed, closed),
+            exit_not_generated);
   EXPECT_EQ(read("menu.COM"), "earlier");
   EXPECT_EQ(file_count(), 2u);
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/terminal_output.h"
 #include "image/writer.h"
 #include "source/source_bytes.h"
 #include "source/text_sink.h"
@@ -24,6 +25,8 @@ class ostream_sink final : public text_sink {
   void write(std::string_view text) override {
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
+  // Past the escaping that a terminal's stream gives text from files.
+  void write_controls(std::string_view controls) override { write_own_controls(out_, controls); }
 
  private:
   std::ostream& out_;

@@ -44,45 +44,28 @@ std::optional<image_model::menu_image> read_menu(const std::string& name, std::o
   return std::move(read.image);
 }
 
-int run_dump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "Usage: kvr --dump FILE\n";
-    return exit_not_generated;
-  }
-  const auto image = read_menu(args[0], err);
+int run_dump(const std::string& file, std::ostream& out, std::ostream& err) {
+  const auto image = read_menu(file, err);
   if (!image) return exit_not_generated;
   out << dump_image(*image, {.unicode = utf8_locale()});
   return exit_generated;
 }
 
-int run_decompile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> input;
-  std::optional<std::string> output;
-  bool usable = true;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size() && !output) {
-      output = args[++i];
-    } else if (!input && (args[i].empty() || args[i][0] != '-')) {
-      input = args[i];
-    } else {
-      usable = false;
-    }
-  }
-  if (!usable || !input) {
-    err << "Usage: kvr --decompile FILE [-o OUT.KVR]\n";
-    return exit_not_generated;
-  }
+int run_decompile(const std::string& input, const std::optional<std::string>& given_output,
+                  source_charset charset, std::ostream& out, std::ostream& err) {
+  const std::optional<std::string> output = given_output == "-" ? std::nullopt : given_output;
   std::error_code error;
-  if (output && std::filesystem::equivalent(*input, *output, error)) {
+  if (output && std::filesystem::equivalent(input, *output, error)) {
     err << "kvr: " << *output << " is the menu program itself; choose another output.\n";
     return exit_not_generated;
   }
-  const auto image = read_menu(*input, err);
+  const auto image = read_menu(input, err);
   if (!image) return exit_not_generated;
-  const std::string origin = std::filesystem::path(*input).filename().string();
-  const decompiled_source source = decompile(*image, origin);
+  const std::string origin = std::filesystem::path(input).filename().string();
+  const decompiled_source source =
+      decompile(*image, origin, {.utf8_texts = charset == source_charset::utf8});
   if (!source.source) {
-    err << "kvr: no menu source gives " << *input << ": " << source.refusal << ".\n";
+    err << "kvr: no menu source gives " << input << ": " << source.refusal << ".\n";
     return exit_not_generated;
   }
   if (!output) {

@@ -30,17 +30,18 @@ class image_commands : public testing::Test {
   std::string read(const std::string& name) const {
     return test_support::read_file(folder_.path() / name);
   }
-  int run(int (*command)(std::span<const std::string>, std::ostream&, std::ostream&),
-          std::vector<std::string> args) {
+  int run(std::string command, std::vector<std::string> args) {
+    args.insert(args.begin(), std::move(command));
+    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = command(args, out, err);
+    const int status = run_kvr(args, in, out, err);
     output = out.str();
     errors = err.str();
     return status;
   }
-  int decompile(std::vector<std::string> args) { return run(run_decompile, std::move(args)); }
-  int dump(std::vector<std::string> args) { return run(run_dump, std::move(args)); }
+  int decompile(std::vector<std::string> args) { return run("--decompile", std::move(args)); }
+  int dump(std::vector<std::string> args) { return run("--dump", std::move(args)); }
 
   test_support::temporary_folder folder_;
   std::string output;
@@ -64,6 +65,34 @@ TEST_F(image_commands, decompiles_into_a_file_that_compiles_back) {
 
   ASSERT_EQ(decompile({path("MENU.COM")}), exit_generated);
   EXPECT_EQ(output, read("BACK.KVR"));
+}
+
+// A program whose texts use every byte that quoted text can hold comes back
+// from a UTF-8 source byte for byte, and only when that source is read as UTF-8.
+TEST_F(image_commands, decompiles_to_utf8_and_compiles_back_exactly) {
+  std::string all_bytes;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\n' && byte != 0x1A && byte != '\'') all_bytes.push_back(static_cast<char>(byte));
+  }
+  std::string source = "b: button (menu (m)) mouse (left (b))\nm: menu (\n";
+  // Short items, so that read as code page 437 their UTF-8 still fits a menu.
+  for (std::size_t i = 0; i < all_bytes.size(); i += 20) {
+    source += "item ('" + all_bytes.substr(i, 20) + "')\n";
+  }
+  write("ALL.KVR", source + ")\n");
+  std::istringstream in;
+  std::ostringstream out;
+  ASSERT_EQ(run_kvr(std::vector<std::string>{path("ALL.KVR")}, in, out), exit_generated)
+      << out.str();
+
+  ASSERT_EQ(decompile({"--charset=utf-8", path("ALL.COM"), "-o", path("UTF8.KVR")}), exit_generated)
+      << errors;
+  EXPECT_NE(read("UTF8.KVR").find("\u00e9\u00e2"), std::string::npos) << "82h 83h as UTF-8";
+  ASSERT_EQ(run_kvr(std::vector<std::string>{"--charset", "utf-8", path("UTF8.KVR")}, in, out),
+            exit_generated);
+  EXPECT_EQ(read("UTF8.COM"), read("ALL.COM"));
+  ASSERT_EQ(run_kvr(std::vector<std::string>{path("UTF8.KVR")}, in, out), exit_generated);
+  EXPECT_NE(read("UTF8.COM"), read("ALL.COM")) << "read as code page 437, the texts differ";
 }
 
 TEST_F(image_commands, failures_leave_every_file_as_it_was) {
@@ -93,12 +122,16 @@ TEST_F(image_commands, failures_leave_every_file_as_it_was) {
        "kvr: " + folder_.path().string() + " cannot be written: it is a folder\n"},
       {{path("MENU.COM"), "-o", path("none/OUT.KVR")},
        "kvr: " + path("none/OUT.KVR") + " cannot be created: No such file or directory\n"},
-      {{path("MENU.COM"), "-o"}, "Usage: kvr --decompile FILE [-o OUT.KVR]\n"},
-      {{}, "Usage: kvr --decompile FILE [-o OUT.KVR]\n"},
   };
   for (const failure& f : cases) {
     EXPECT_EQ(decompile(f.args), exit_not_generated);
     EXPECT_EQ(errors, f.message);
+    EXPECT_EQ(output, "");
+  }
+  for (const std::vector<std::string>& unusable :
+       {std::vector<std::string>{path("MENU.COM"), "-o"}, {}, {path("MENU.COM"), "-l"}}) {
+    EXPECT_EQ(decompile(unusable), exit_usage);
+    EXPECT_TRUE(errors.ends_with("\nTry 'kvr --help' for more information.\n")) << errors;
     EXPECT_EQ(output, "");
   }
   EXPECT_EQ(read("MENU.COM"), program);
@@ -130,8 +163,8 @@ TEST_F(image_commands, dumps_menu_programs_only) {
   EXPECT_EQ(errors, "kvr: " + path("TEXT.COM") +
                         " is not a menu program: at 0x0570, expected the image marker F1F1, "
                         "found 0x7878.\n");
-  EXPECT_EQ(dump({}), exit_not_generated);
-  EXPECT_EQ(errors, "Usage: kvr --dump FILE\n");
+  EXPECT_EQ(dump({}), exit_usage);
+  EXPECT_EQ(errors, "kvr: --dump needs a FILE\nTry 'kvr --help' for more information.\n");
 }
 
 // The menu boxes follow the locale's character set, as --preview's screens do.

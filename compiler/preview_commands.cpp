@@ -1,7 +1,5 @@
 #include "compiler/preview_commands.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/color_choice.h"
 #include "compiler/compilation.h"
 #include "compiler/driver.h"
 #include "compiler/host_streams.h"
@@ -68,27 +65,37 @@ std::vector<std::optional<std::string>> labels_of(const image_model::menu_image&
   return labels;
 }
 
-// Compiles the source in memory. On errors the compiler's reports and
-// summary go to `out` as in a normal run, and there is no image; warnings of
-// a successful compilation are not shown.
-std::optional<menus_to_show> compile_source_file(const std::string& file, std::ostream& out,
-                                                 std::ostream& err) {
+// Compiles the source in memory. On errors the compiler's reports go where
+// a compilation in their form puts them (with the summary on `out` in the DOS
+// form, alone on `err` in the editor form), and there is no image; warnings
+// of a successful compilation are not shown.
+std::optional<menus_to_show> compile_source_file(const std::string& file, compile_options options,
+                                                 std::ostream& out, std::ostream& err) {
   const source_names names = derive_source_names(file);
   const input_file_bytes bytes = read_regular_file(names.source, SIZE_MAX);
   if (!bytes.bytes) {
-    out << "Input file " << names.source.string() << " cannot be opened.\n";
-    err << "kvr: " << names.source.string() << " " << bytes.failure << "\n";
+    const bool editor_form = options.diagnostics == diagnostic_format::gnu;
+    if (!editor_form) out << "Input file " << names.source.string() << " cannot be opened.\n";
+    err << (editor_form ? "kvr: error: " : "kvr: ") << names.source.string() << " " << bytes.failure
+        << "\n";
     return std::nullopt;
   }
   memory_source source({reinterpret_cast<const char*>(bytes.bytes->data()), bytes.bytes->size()});
   string_sink reports;
   program_bytes program;
-  compilation run(source, reports, {});
+  const std::string source_name = names.source.string();  // the options only view it
+  options.source_name = source_name;
+  options.listing_enabled = false;
+  compilation run(source, reports, options);
   if (!run.compile(program)) {
     // The reports said so; the driver ends the run as for any exhausted memory.
     if (run.out_of_memory()) throw std::bad_alloc();
-    print_summary(reports, run.report(), run.generated_size());
-    out << reports.text();
+    if (options.diagnostics == diagnostic_format::gnu) {
+      err << reports.text();
+    } else {
+      print_summary(reports, run.report(), run.generated_size());
+      out << reports.text();
+    }
     return std::nullopt;
   }
   image_model::read_result read = read_menu_program(program.bytes());
@@ -101,9 +108,9 @@ std::optional<menus_to_show> compile_source_file(const std::string& file, std::o
   return menus_to_show{std::move(*read.image), std::move(labels)};
 }
 
-std::optional<menus_to_show> menus_of(const std::string& file, std::ostream& out,
-                                      std::ostream& err) {
-  if (!names_menu_program(file)) return compile_source_file(file, out, err);
+std::optional<menus_to_show> menus_of(const std::string& file, const compile_options& options,
+                                      std::ostream& out, std::ostream& err) {
+  if (!names_menu_program(file)) return compile_source_file(file, options, out, err);
   std::optional<image_model::menu_image> image = read_menu(file, err);
   if (!image) return std::nullopt;
   const std::size_t count = image->menus.size();
@@ -152,12 +159,6 @@ std::string printable(std::string_view text, text_charset charset) {
   for (const char c : text) shown += screen_character(static_cast<std::uint8_t>(c), charset);
   return shown;
 }
-
-bool on_terminal(const std::ostream& out) {
-  return &out == &std::cout && is_terminal(STDOUT_FILENO);
-}
-
-constexpr std::string_view color_option = "--color=";
 
 // A picture to be written, and the line that says so once it is in place.
 struct picture_file {
@@ -239,29 +240,13 @@ bool replace_pictures(const std::vector<picture_file>& pictures, std::ostream& e
 
 }  // namespace
 
-int run_preview(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> file;
-  std::optional<bool> color = wants_color("auto", on_terminal(out));
-  bool usable = true;
-  for (const std::string& arg : args) {
-    if (arg.starts_with(color_option)) {
-      color = wants_color(std::string_view(arg).substr(color_option.size()), on_terminal(out));
-      usable = usable && color;
-    } else if (!file && !arg.starts_with("-")) {
-      file = arg;
-    } else {
-      usable = false;
-    }
-  }
-  if (!usable || !file) {
-    err << "Usage: kvr --preview [--color=auto|always|never] FILE\n";
-    return exit_not_generated;
-  }
-  const auto menus = menus_of(*file, out, err);
+int run_preview(const std::string& file, bool colored, const compile_options& options,
+                std::ostream& out, std::ostream& err) {
+  const auto menus = menus_of(file, options, out, err);
   if (!menus) return exit_not_generated;
-  if (menus->image.menus.empty()) out << *file << " has no menus.\n";
+  if (menus->image.menus.empty()) out << file << " has no menus.\n";
   const text_charset charset = locale_text_charset();
-  const text_color look = *color ? text_color::terminal : text_color::plain;
+  const text_color look = colored ? text_color::terminal : text_color::plain;
   for (const previewed_menu& menu : previews_of(*menus)) {
     out << printable(menu.heading, charset) << "\n";
     write_own_controls(out, screen_text(menu.shown, look, charset));
@@ -269,15 +254,12 @@ int run_preview(std::span<const std::string> args, std::ostream& out, std::ostre
   return exit_generated;
 }
 
-int run_preview_png(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2 || args[0].starts_with("-") || args[1].starts_with("-")) {
-    err << "Usage: kvr --preview-png DIR FILE\n";
-    return exit_not_generated;
-  }
-  const std::filesystem::path folder = args[0];
-  const auto menus = menus_of(args[1], out, err);
+int run_preview_png(const std::string& folder_name, const std::string& file,
+                    const compile_options& options, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path folder = folder_name;
+  const auto menus = menus_of(file, options, out, err);
   if (!menus) return exit_not_generated;
-  if (menus->image.menus.empty()) out << args[1] << " has no menus.\n";
+  if (menus->image.menus.empty()) out << file << " has no menus.\n";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder)) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "compiler/compile_in_memory.h"
+#include "compiler/driver.h"
 #include "tests/support/environment_variable.h"
 #include "tests/support/files.h"
 #include "tests/support/png_cells.h"
@@ -49,16 +50,17 @@ class preview_commands : public testing::Test {
     EXPECT_TRUE(run.generated);
     return {run.program.begin(), run.program.end()};
   }
-  int preview(std::vector<std::string> args) { return capture(args, run_preview); }
-  int preview_png(std::vector<std::string> args) { return capture(args, run_preview_png); }
+  int preview(std::vector<std::string> args) { return run("--preview", std::move(args)); }
+  int preview_png(std::vector<std::string> args) { return run("--preview-png", std::move(args)); }
 
   std::string output, errors;
 
  private:
-  template <typename Command>
-  int capture(const std::vector<std::string>& args, Command command) {
+  int run(std::string command, std::vector<std::string> args) {
+    args.insert(args.begin(), std::move(command));
+    std::istringstream in;
     std::ostringstream out, err;
-    const int status = command(args, out, err);
+    const int status = run_kvr(args, in, out, err);
     output = out.str();
     errors = err.str();
     return status;
@@ -132,6 +134,11 @@ TEST_F(preview_commands, source_with_errors_shows_its_reports_and_no_screen) {
   EXPECT_NE(output.find("End Compilation:"), std::string::npos) << output;
   EXPECT_EQ(output.find("menu 1 of"), std::string::npos) << output;
   EXPECT_FALSE(fs::exists(path("BAD.COM"))) << "a preview writes no menu program";
+  // The editor form: the reports alone, on standard error.
+  EXPECT_EQ(preview({"--diagnostics=gnu", path("BAD.KVR")}), 1);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(errors.rfind(path("BAD.KVR") + ":1:21: error: Invalid keyname nokey\n", 0), 0u)
+      << errors;
 }
 
 TEST_F(preview_commands, damaged_or_missing_menu_program_gets_the_readers_message) {
@@ -156,13 +163,13 @@ TEST_F(preview_commands, color_option) {
   const color_case cases[] = {
       {"--color=always", 0, true},     {"--color=never", 0, false},
       {"--color=auto", 0, false},  // a string stream is no terminal
-      {"--color=sometimes", 1, false}, {"--colour=always", 1, false},
+      {"--color=sometimes", 2, false}, {"--colour=always", 2, false},
   };
   for (const color_case& c : cases) {
     EXPECT_EQ(preview({c.option, path("TWO.KVR")}), c.status) << c.option;
     EXPECT_EQ(output.find("\x1b[0;7m") != std::string::npos, c.escapes) << c.option;
     EXPECT_EQ(output.find('\x1b') != std::string::npos, c.escapes) << c.option;
-    EXPECT_EQ(errors.find("Usage: kvr --preview") != std::string::npos, c.status != 0) << c.option;
+    EXPECT_EQ(errors.find("Try 'kvr --help'") != std::string::npos, c.status != 0) << c.option;
   }
 }
 
@@ -272,10 +279,11 @@ TEST_F(preview_commands, failed_preview_writes_nothing) {
             (std::vector<std::string>{"01-m.png", "all.png"}));
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{path("TWO.KVR")}, {"-x", path("TWO.KVR")}}) {
-    EXPECT_EQ(preview_png(args), 1);
-    EXPECT_NE(errors.find("Usage: kvr --preview-png DIR FILE"), std::string::npos);
+       {std::vector<std::string>{path("TWO.KVR")}, {path("new"), "-x", path("TWO.KVR")}}) {
+    EXPECT_EQ(preview_png(args), 2);
+    EXPECT_NE(errors.find("Try 'kvr --help'"), std::string::npos);
   }
+  EXPECT_FALSE(fs::exists(path("new")));
 }
 
 }  // namespace

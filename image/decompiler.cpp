@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "image/code_page_437.h"
 #include "image/decompiler_order.h"
 #include "image/menu_lines.h"
 #include "image/program_limits.h"
@@ -34,6 +35,16 @@ std::string number(std::int16_t value) { return std::to_string(value); }
 
 // "keyword (arguments)", the shape of every statement and clause.
 std::string opening(std::string_view keyword) { return std::string(keyword) + " ("; }
+
+// A file's name as the text of a one-line remark: a line feed in it would end the remark and
+// make the rest of the name source, and a 1Ah would end the source, so control bytes become "?".
+std::string remark_text(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
 std::string clause(std::string_view keyword, std::string_view arguments) {
   return opening(keyword) + std::string(arguments) + ")";
 }
@@ -140,7 +151,7 @@ struct menu_texts {
 class decompiler {
  public:
   explicit decompiler(const menu_image& image) : image_(image) {}
-  std::string run(std::string_view origin);
+  std::string run(std::string_view origin, decompile_options options);
 
  private:
   void check_options() const;
@@ -494,9 +505,9 @@ void decompiler::write_definitions() {
   }
 }
 
-std::string decompiler::run(std::string_view origin) {
+std::string decompiler::run(std::string_view origin, decompile_options options) {
   const std::string remark =
-      "; Menu source recovered by kvr --decompile from " + std::string(origin) + "\n";
+      "; Menu source recovered by kvr --decompile from " + remark_text(origin) + "\n";
   out_ = remark;
   check_size();
   check_options();
@@ -509,14 +520,17 @@ std::string decompiler::run(std::string_view origin) {
   write_mouse();
   // A source needs one statement; this one changes nothing.
   if (out_ == remark) out_ += clause(statement_words::comment, "") + "\n";
+  // Outside quoted texts the source is ASCII, which UTF-8 leaves as it is.
+  if (options.utf8_texts) out_ = remark + utf8_from_code_page_437(out_.substr(remark.size()));
   return out_;
 }
 
 }  // namespace
 
-decompiled_source decompile(const menu_image& image, std::string_view origin) {
+decompiled_source decompile(const menu_image& image, std::string_view origin,
+                            decompile_options options) {
   try {
-    return {decompiler(image).run(origin), {}};
+    return {decompiler(image).run(origin, options), {}};
   } catch (const inexpressible& why) {
     return {std::nullopt, why.reason};
   }

@@ -13,9 +13,15 @@ struct decompiled_source {
   std::string refusal;                // when no source can: which block, and why
 };
 
+struct decompile_options {
+  // Quoted texts in UTF-8 rather than in the image's code page 437 bytes.
+  bool utf8_texts = false;
+};
+
 // Writes a menu source for `image`, beginning with a remark that names
 // `origin`. Global options appear only where they differ from the defaults,
 // labels only where a definition is referred to.
-decompiled_source decompile(const image_model::menu_image& image, std::string_view origin);
+decompiled_source decompile(const image_model::menu_image& image, std::string_view origin,
+                            decompile_options options = {});
 
 }  // namespace kvr

@@ -62,6 +62,28 @@ TEST(decompiler, writes_the_source_a_person_would) {
             "mouse (cursor (cursor1), left (button1), leftright (button2))\n");
 }
 
+// In UTF-8 every code page 437 byte of a quoted text is its character, while
+// the rest of the source (the remark naming the file included) is as it was.
+TEST(decompiler, writes_quoted_texts_in_utf8_when_asked) {
+  const bytes program = compiled(
+      "comment ('Caf\x82 \x01\x1B')\n"
+      "m: menu (title ('\xDA\xC4\xBF') item ('\xE1\xFF', keys ('x')))\n"
+      "b: button (menu (m)) mouse (left (b))\n");
+  const auto read = read_menu_program(program);
+  ASSERT_TRUE(read.image);
+  const std::string source =
+      *decompile(*read.image, "Caf\xC3\xA9.COM", {.utf8_texts = true}).source;
+  EXPECT_EQ(source.substr(0, source.find('\n')),
+            "; Menu source recovered by kvr --decompile from Caf\xC3\xA9.COM");
+  EXPECT_NE(source.find("comment (\"Caf\u00e9 \x01\x1B\")"), std::string::npos) << source;
+  const std::string odd_name =
+      *decompile(*read.image, "a\nmouse (left (b))\x1A.COM", {.utf8_texts = true}).source;
+  EXPECT_EQ(odd_name.substr(0, odd_name.find('\n')),
+            "; Menu source recovered by kvr --decompile from a?mouse (left (b))?.COM");
+  EXPECT_NE(source.find("title (\"\u250c\u2500\u2510\")"), std::string::npos) << source;
+  EXPECT_NE(source.find("item (\"\u00df\u00a0\", keys (\"x\"))"), std::string::npos) << source;
+}
+
 // Sources whose images are easy to get back wrong: each must compile, and
 // its image must decompile to a source that compiles to the same bytes.
 TEST(decompiler, round_trips_tricky_images) {

@@ -77,6 +77,11 @@ struct label_entry : image_record {
   bool defined = false;        // a definition has been given under the label
   std::uint8_t name_length = 0;
   std::array<char, name_significant_length> name_text{};  // as first written
+  // Where the name is written, for the reports made at the end of the
+  // source (line 0: nowhere): its first reference, and its last definition
+  // (or, while it has none, the latest prefix that named it).
+  source_place first_reference;
+  source_place named_at;
 
   std::string_view name() const { return {name_text.data(), name_length}; }
 };
@@ -220,6 +225,7 @@ struct definition_state {
   run_list<action> action_runs{memory};
   std::optional<mouse_definition> mouse;
   label_entry* pending_label = nullptr;
+  source_place pending_label_place;  // of the pending label's prefix
   stored_text exit_text;
   option_block options{};
   // Every mention of a label in source order, kept only when asked for.

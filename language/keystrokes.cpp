@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "language/code_page_437.h"
 #include "language/key_tables.h"
 
 namespace kvr {
@@ -49,6 +50,48 @@ void read_quoted(parser& p, Take take) {
     if (!take(quote)) return;
   }
   scan.take_char();
+}
+
+// "U+20AC": how a report names a character.
+struct code_point_name {
+  explicit code_point_name(char32_t code) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::size_t length = 4;
+    while (length < 6 && (code >> (4 * length)) != 0) ++length;
+    text[0] = 'U';
+    text[1] = '+';
+    for (std::size_t i = 0; i < length; ++i)
+      text[2 + i] = digits[(code >> (4 * (length - 1 - i))) & 0xF];
+    size = 2 + length;
+  }
+  std::string_view view() const { return {text, size}; }
+  char text[8] = {};
+  std::size_t size = 0;
+};
+
+// Takes one character of quoted text: a byte of code page 437, or, in a
+// UTF-8 source, the bytes of one UTF-8 character, which stands for its code
+// page 437 byte. A character that code page 437 lacks, or bytes that are no
+// UTF-8, are an error at their place, and stand as "?".
+unsigned char take_text_char(parser& p) {
+  scanner& scan = p.scan;
+  if (p.charset == source_charset::cp437 || scan.current_char() < 0x80) return scan.take_char();
+  const auto* at = reinterpret_cast<const char*>(scan.rest());
+  std::size_t available = 0;
+  while (available < 4 && at[available] != 0) ++available;
+  const std::optional<utf8_character> character = decode_utf8({at, available});
+  if (!character) {
+    p.error_at_cursor("Quoted text is not UTF-8");
+    scan.take_char();
+    return '?';
+  }
+  const std::optional<std::uint8_t> byte = code_page_437_byte(character->code);
+  if (!byte) {
+    p.error_at_cursor("Character %s has no code page 437 form",
+                      {code_point_name(character->code).view()});
+  }
+  scan.advance(character->length);
+  return byte ? *byte : '?';
 }
 
 // The record that holds `codes`, made at their first appearance.
@@ -124,7 +167,7 @@ stored_text read_text(parser& p) {
   std::size_t length = 0;
   read_quoted(p, [&](unsigned char quote) {
     if (length < max_text_length) {
-      text[length++] = static_cast<char>(scan.take_char());
+      text[length++] = static_cast<char>(take_text_char(p));
       return true;
     }
     // The rest is skipped up to, not past, the next quote character.
@@ -146,7 +189,7 @@ keystroke_sequence* read_keystrokes(parser& p) {
     } else if (is_quote_char(scan.current_char())) {
       // Each character of quoted text is a keystroke of its own.
       read_quoted(p, [&](unsigned char) {
-        keys.add(character_keystroke(scan.take_char()));
+        keys.add(character_keystroke(take_text_char(p)));
         return true;
       });
     } else {

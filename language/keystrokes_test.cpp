@@ -36,6 +36,46 @@ TEST(read_text, quoted_texts) {
   }
 }
 
+// In a UTF-8 source each character of a quoted text is its code page 437
+// byte; a character that code page 437 lacks, or bytes that are not UTF-8,
+// are an error with the caret under the character's first byte.
+TEST(read_text, utf8_texts_become_code_page_437) {
+  struct row {
+    const char* source;
+    std::string text;
+    const char* error;   // "" when none
+    std::size_t column;  // of the caret, in bytes
+  };
+  const row rows[] = {
+      {"'Caf\u00e9'", "Caf\x82", "", 0},
+      {"'\u250c\u2500\u2510 \u263a\u2302 \u00a0'", "\xDA\xC4\xBF \x01\x7F \xFF", "", 0},
+      {"'It''s \u00bd'", "It's \xAB", "", 0},
+      {"'\x1b\x82'", "\x1b?", "Quoted text is not UTF-8", 2},
+      {"'ab\u20ac'", "ab?", "Character U+20AC has no code page 437 form", 3},
+      {"'\U0001F600x'", "?x", "Character U+1F600 has no code page 437 form", 1},
+      {"'\xC3'", "?", "Quoted text is not UTF-8", 1},
+  };
+  for (const row& r : rows) {
+    test_parser t(r.source);
+    t.get().charset = source_charset::utf8;
+    EXPECT_EQ(text_of(read_text(t.get())), r.text) << r.source;
+    if (*r.error == 0) {
+      EXPECT_EQ(t.output(), "") << r.source;
+      continue;
+    }
+    EXPECT_EQ(t.output(), "   1.\t" + std::string(r.source) + "\n    \t" +
+                              std::string(r.column, ' ') + "^\n****** Error: " + r.error +
+                              "  ******\n")
+        << r.source;
+  }
+  // Keystrokes too: "é" types the key of byte 82h, as in a code page 437 source.
+  test_parser utf8("('\u00e9')");
+  utf8.get().charset = source_charset::utf8;
+  test_parser cp437("('\x82')");
+  EXPECT_EQ(codes_of(read_keystrokes(utf8.get())), codes_of(read_keystrokes(cp437.get())));
+  EXPECT_EQ(utf8.output(), "");
+}
+
 TEST(read_text, eighty_characters_at_most) {
   test_parser fits("'" + std::string(80, 'a') + "')");
   EXPECT_EQ(read_text(fits.get()).size(), 80u);

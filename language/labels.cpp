@@ -31,10 +31,8 @@ void note_definition(definition_state& defs, label_entry& label) {
   }
 }
 
-// Where the name about to be read begins (find_label reads it after the same
-// blanks), when mentions are kept.
+// Where the name about to be read begins: find_label reads it after the same blanks.
 source_place name_place(parser& p) {
-  if (!p.defs.keep_label_mentions) return {};
   p.scan.skip_blanks();
   return p.scan.place();
 }
@@ -42,6 +40,8 @@ source_place name_place(parser& p) {
 }  // namespace
 
 void note_label_prefix(parser& p, label_entry* label, source_place place) {
+  p.defs.pending_label_place = place;
+  if (label && !label->defined) label->named_at = place;
   note_mention(p.defs, label, place, label_use::prefix);
 }
 
@@ -79,6 +79,7 @@ void define_label(parser& p, label_kind kind) {
   }
   label.kind = kind;
   label.defined = true;
+  label.named_at = p.defs.pending_label_place;
   note_definition(p.defs, label);
 }
 
@@ -96,6 +97,7 @@ label_entry* reference_label(parser& p, label_kind kind) {
   const source_place place = name_place(p);
   label_entry* label = find_label(p);
   note_mention(p.defs, label, place, label_use::reference);
+  if (label && label->first_reference.line == 0) label->first_reference = place;
   if (!label) {
     p.scan.expect_literal(")");
     return nullptr;
@@ -113,11 +115,13 @@ void check_labels(parser& p) {
   for (const label_entry& label : p.defs.labels) {
     if (label.ref_count == 0) {
       p.report.clear_suppression();
-      p.report.report_warning_plain(label_not_referenced, {label.name()});
+      p.report.report_warning_about(label.named_at, label_not_referenced, {label.name()});
     }
     if (!label.defined) {
       p.report.clear_suppression();
-      p.report.report_error_plain(label_not_defined, {label.name()});
+      const bool referenced = label.first_reference.line > 0;
+      p.report.report_error_about(referenced ? label.first_reference : label.named_at,
+                                  label_not_defined, {label.name()});
     }
   }
 }

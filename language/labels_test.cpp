@@ -76,6 +76,34 @@ INSTANTIATE_TEST_SUITE_P(
                                "****** Error: Label aa is not defined  ******\n"}),
     [](const auto& info) { return info.param.name; });
 
+// The end-of-source reports about a label stay plain in the DOS form (the
+// cases above) and point at the label in the editor form: an unused label
+// at the definition that holds it, an undefined one at its first use, a
+// label only ever written as a dropped prefix at that prefix.
+TEST(labels, end_of_source_reports_point_at_the_label_in_the_editor_form) {
+  struct row {
+    const char* source;
+    const char* reports;
+  };
+  const row rows[] = {
+      {"b: button (menu(zz)\n  menu(zz)) mouse (left(b))",
+       "M.KVR:1:17: error: Label zz is not defined\n"},
+      {"m: menu (item('a'))\n  M: menu (item('b'))",
+       "M.KVR:2:10: error: Label defined multiple times\n"
+       "M.KVR:2:3: warning: Label m is not referenced\n"},
+      {"x: sensitivity (1 1)",
+       "M.KVR:1:1: warning: Label x is not referenced\n"
+       "M.KVR:1:1: error: Label x is not defined\n"},
+      {"first: second: menu (item('a')) b: button (menu(second)) mouse (left(b))",
+       "M.KVR:1:1: warning: Label first is not referenced\n"
+       "M.KVR:1:1: error: Label first is not defined\n"},
+  };
+  for (const row& r : rows) {
+    test_compilation t(r.source, {.diagnostics = diagnostic_format::gnu, .source_name = "M.KVR"});
+    EXPECT_EQ(t.output(), r.reports) << r.source;
+  }
+}
+
 TEST(labels, checks_report_even_after_an_error) {
   test_compilation t("b: button (menu(m)) mouse (left(b)) expertmode (maybe)");
   EXPECT_EQ(t.errors(), 2);

@@ -3,6 +3,7 @@
 #include "language/definitions.h"
 #include "language/scanner.h"
 #include "source/reports.h"
+#include "source/source_charset.h"
 
 namespace kvr {
 
@@ -12,6 +13,8 @@ struct parser {
   scanner& scan;
   reports& report;
   definition_state& defs;
+  // How quoted texts are written in the source.
+  source_charset charset = source_charset::cp437;
 
   // Reports that point at the scanner's position.
   void error_at_cursor(text_view format, message_args args = {}) {

@@ -63,59 +63,14 @@ std::vector<label_symbol> labels_of(const definition_state& defs) {
   return labels;
 }
 
-// The end-of-source label reports have no place of their own: an unused
-// label's goes to its definition, an undefined label's to its first use.
-struct label_report_place {
-  std::size_t label;
-  label_use preferred;
-};
-
-std::unordered_map<std::string, label_report_place> label_report_places(
-    const definition_state& defs) {
-  std::unordered_map<std::string, label_report_place> places;
-  std::size_t i = 0;
-  for (const label_entry& entry : defs.labels) {
-    if (entry.ref_count == 0) {
-      places.emplace(format_message(label_not_referenced, {entry.name()}),
-                     label_report_place{i, label_use::definition});
-    }
-    if (!entry.defined) {
-      places.emplace(format_message(label_not_defined, {entry.name()}),
-                     label_report_place{i, label_use::reference});
-    }
-    ++i;
-  }
-  return places;
-}
-
-std::optional<byte_place> site_of(const label_symbol& label, label_use preferred) {
-  std::optional<byte_place> found;
-  for (const label_site& site : label.sites) {
-    if (site.use == preferred) {
-      found = site.place;
-      // The definition that holds the label is its last; a use, the first.
-      if (preferred != label_use::definition) break;
-    }
-  }
-  if (!found && !label.sites.empty()) found = label.sites.front().place;
-  return found;
-}
-
-source_report placed_report(
-    const report_record& record, const std::vector<label_symbol>& labels,
-    const std::unordered_map<std::string, label_report_place>& label_reports) {
+// The compiler places every report it can, the end-of-source reports about
+// a label at the label's use or definition among them.
+source_report placed_report(const report_record& record) {
   source_report report{
       record.error ? severity::error : severity::warning, record.message, {}, report_anchor::token};
   if (record.place) {
     report.place = place_of(*record.place);
     return report;
-  }
-  if (const auto label = label_reports.find(record.message); label != label_reports.end()) {
-    if (auto site = site_of(labels[label->second.label], label->second.preferred)) {
-      report.place = *site;
-      report.anchor = report_anchor::label_name;
-      return report;
-    }
   }
   // Any other report without a place concerns the statement being read.
   if (record.statement) {
@@ -127,12 +82,13 @@ source_report placed_report(
 
 }  // namespace
 
-source_analysis analyze_source(std::string_view source) {
+source_analysis analyze_source(std::string_view source, charset set) {
   memory_source bytes(source);
   // The printed form of the reports is not wanted: their records are.
   discarding_sink discarded;
   compile_options options;
   options.keep_label_mentions = true;
+  options.charset = set;
   compilation run(bytes, discarded, options);
   report_collector records;
   run.report().record_into(records);
@@ -144,9 +100,8 @@ source_analysis analyze_source(std::string_view source) {
 
   const definition_state& defs = run.definitions();
   analysis.labels = labels_of(defs);
-  const auto label_reports = label_report_places(defs);
   for (const report_record& record : records.records()) {
-    analysis.reports.push_back(placed_report(record, analysis.labels, label_reports));
+    analysis.reports.push_back(placed_report(record));
   }
   return analysis;
 }

@@ -23,7 +23,6 @@ enum class severity : std::uint8_t { error = 1, warning = 2 };
 enum class report_anchor : std::uint8_t {
   token,           // the item that begins at the place
   keyword_before,  // the keyword that ends at the place: the statement the report concerns
-  label_name,      // a label's name
 };
 
 struct source_report {
@@ -51,6 +50,7 @@ struct source_analysis {
   bool generated = false;              // the source compiles to a menu program
 };
 
-source_analysis analyze_source(std::string_view source);
+// Compiles `source`, whose quoted texts are written in `charset`.
+source_analysis analyze_source(std::string_view source, charset set = charset::cp437);
 
 }  // namespace kvr::lsp

@@ -42,12 +42,12 @@ TEST(compiler_adapter, every_report_gets_a_place) {
       // Made at the end of the statement, with no place: the statement's keyword.
       {severity::error, "No items defined for Menu", {3, 6}, report_anchor::keyword_before},
       {severity::error, "Invalid keyname nokey", {4, column_of(4, "]")}, report_anchor::token},
-      {severity::warning, "Label main is not referenced", {0, 0}, report_anchor::label_name},
+      {severity::warning, "Label main is not referenced", {0, 0}, report_anchor::token},
       {severity::error,
        "Label nowhere is not defined",
        {0, column_of(0, "nowhere")},
-       report_anchor::label_name},
-      {severity::warning, "Label unused is not referenced", {2, 0}, report_anchor::label_name},
+       report_anchor::token},
+      {severity::warning, "Label unused is not referenced", {2, 0}, report_anchor::token},
   };
   ASSERT_EQ(analysis.reports.size(), std::size(reports));
   for (std::size_t i = 0; i < std::size(reports); ++i) {

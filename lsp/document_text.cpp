@@ -18,73 +18,18 @@ struct decoded {
 
 constexpr char32_t replacement_character = 0xFFFD;
 
-constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // One character of UTF-8 at `offset`; a byte that begins no well-formed
 // character is U+FFFD, one byte long, so that any bytes can be walked.
 constexpr decoded decode_at(std::string_view text, std::size_t offset) {
-  const auto lead = static_cast<unsigned char>(text[offset]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t c = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-  } else {
-    return {replacement_character, 1};
-  }
-  if (offset + length > text.size()) return {replacement_character, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[offset + i]);
-    if (!is_continuation(byte)) return {replacement_character, 1};
-    c = c << 6 | (byte & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not characters.
-  const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-  if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-    return {replacement_character, 1};
-  }
-  return {c, length};
+  const std::optional<utf8_character> found = decode_utf8(text.substr(offset));
+  return found ? decoded{found->code, found->length} : decoded{replacement_character, 1};
 }
 
 constexpr std::int64_t utf16_units(char32_t c) { return c >= 0x10000 ? 2 : 1; }
 
-// The characters of code page 437's bytes 80h-FFh and of the glyphs shown
-// for its control bytes, sorted for look-up.
-using reverse_entry = std::pair<char32_t, unsigned char>;
-
-constexpr bool has_glyph_of_its_own(std::size_t byte) {
-  return byte >= 0x80 || (byte >= 0x01 && byte < 0x20) || byte == 0x7F;
-}
-
-constexpr auto make_reverse_table() {
-  std::array<reverse_entry, 0x80 + 0x1F + 1> table{};
-  std::size_t n = 0;
-  for (std::size_t byte = 0; byte < code_page_437.size(); ++byte) {
-    if (has_glyph_of_its_own(byte)) {
-      table[n++] = {decode_at(code_page_437[byte], 0).c, static_cast<unsigned char>(byte)};
-    }
-  }
-  std::sort(table.begin(), table.end());
-  return table;
-}
-
-constexpr auto reverse_table = make_reverse_table();
-
 }  // namespace
 
-unsigned char cp437_byte(char32_t c) {
-  if (c < 0x80) return static_cast<unsigned char>(c);
-  const auto found =
-      std::lower_bound(reverse_table.begin(), reverse_table.end(), reverse_entry{c, 0});
-  return found != reverse_table.end() && found->first == c ? found->second : '?';
-}
+unsigned char cp437_byte(char32_t c) { return code_page_437_byte(c).value_or('?'); }
 
 document_text::document_text(std::string text, charset set)
     : text_(std::move(text)), charset_(set) {
@@ -198,18 +143,7 @@ protocol_position document_text::end() const {
 }
 
 std::string document_text::to_utf8(std::string_view bytes) const {
-  if (charset_ == charset::utf8) return std::string(bytes);
-  std::string text;
-  text.reserve(bytes.size());
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    if (b < 0x80) {
-      text.push_back(byte);
-    } else {
-      text.append(code_page_437[b]);
-    }
-  }
-  return text;
+  return charset_ == charset::utf8 ? std::string(bytes) : utf8_from_code_page_437(bytes);
 }
 
 }  // namespace kvr::lsp

@@ -11,12 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "source/source_charset.h"
+
 namespace kvr::lsp {
 
 // How the source file's bytes encode its characters: code page 437, one
 // byte a character (a character with no code page 437 form becomes "?"), or
-// UTF-8, the editor's own text byte for byte.
-enum class charset { cp437, utf8 };
+// UTF-8, the editor's own text byte for byte, whose quoted texts the compiler
+// reads as UTF-8.
+using charset = source_charset;
 
 // A place as the protocol counts it: line from 0, UTF-16 code units from 0.
 struct protocol_position {

@@ -20,7 +20,7 @@ std::string changed_text(const document_text& text, const text_change& change) {
 const document& document_store::open(const std::string& uri, std::int64_t version,
                                      std::string text) {
   document_text opened(std::move(text), charset_);
-  source_analysis analysis = analyze_source(opened.source());
+  source_analysis analysis = analyze_source(opened.source(), charset_);
   return documents_.insert_or_assign(uri, document{version, std::move(opened), std::move(analysis)})
       .first->second;
 }
@@ -36,7 +36,7 @@ const document* document_store::change(const std::string& uri, std::int64_t vers
     text.emplace(changed_text(text ? *text : changed.text, change), charset_);
   }
   if (text) {
-    source_analysis analysis = analyze_source(text->source());
+    source_analysis analysis = analyze_source(text->source(), charset_);
     changed.text = std::move(*text);
     changed.analysis = std::move(analysis);
   }

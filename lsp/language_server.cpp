@@ -243,18 +243,7 @@ void language_server::did_close(const json& params, std::vector<json>& out) {
   if (documents_.close(uri)) out.push_back(diagnostics_notification(uri, nullptr));
 }
 
-int run_language_server(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                        std::ostream& err) {
-  charset set = charset::cp437;
-  for (const std::string& arg : args) {
-    if (arg == "--charset=cp437" || arg == "--charset=utf-8") {
-      set = arg.ends_with("utf-8") ? charset::utf8 : charset::cp437;
-    } else {
-      err << "kvr: unrecognized option '" << arg << "'\n"
-          << "Usage: kvr --lsp [--charset=cp437|utf-8]\n";
-      return 2;
-    }
-  }
+int run_language_server(charset set, std::istream& in, std::ostream& out, std::ostream& err) {
   end_on_exhausted_memory();
   language_server server(set);
   try {

@@ -73,11 +73,10 @@ class language_server {
   bool hierarchical_symbols_ = false;
 };
 
-// The whole run of `kvr --lsp ARGS`: messages from `in`, answers to `out`,
-// complaints about the arguments to `err`. Returns the exit status; 10 when
-// memory ran out where the server could not refuse the message alone.
-int run_language_server(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                        std::ostream& err);
+// The whole run of `kvr --lsp`, whose sources are in `set`: messages from
+// `in`, answers to `out`, complaints to `err`. Returns the exit status; 10
+// when memory ran out where the server could not refuse the message alone.
+int run_language_server(charset set, std::istream& in, std::ostream& out, std::ostream& err);
 
 // Memory that runs out where nothing can catch it (the JSON library
 // allocates while it destroys a value) ends the process with status 10 and

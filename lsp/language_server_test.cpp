@@ -186,14 +186,19 @@ TEST(language_server, publishes_reports_after_each_change_and_clears_them) {
 // The column of a report counts UTF-16 units, whatever the source's bytes.
 TEST(language_server, places_reports_in_utf16_units_in_either_charset) {
   const std::string text = "m: menu(item('\u00e9\U0001F600', nomenu(m)))";
-  for (const charset set : {charset::cp437, charset::utf8}) {
-    session s(set);
-    const json opened = s.open(text);
-    ASSERT_FALSE(opened["diagnostics"].empty());
-    // "nomenu" stands after 'é😀' and its quote: 14 + 3 + 3 units.
-    EXPECT_EQ(opened["diagnostics"][0]["message"], "Invalid Action definition");
-    EXPECT_EQ(opened["diagnostics"][0]["range"], range(0, 20, 26));
-  }
+  session cp437(charset::cp437);
+  json opened = cp437.open(text);
+  ASSERT_FALSE(opened["diagnostics"].empty());
+  // "nomenu" stands after 'é😀' and its quote: 14 + 3 + 3 units.
+  EXPECT_EQ(opened["diagnostics"][0]["message"], "Invalid Action definition");
+  EXPECT_EQ(opened["diagnostics"][0]["range"], range(0, 20, 26));
+  // In UTF-8 the texts are compiled into code page 437, which lacks 😀: the
+  // report marks its two units.
+  session utf8(charset::utf8);
+  opened = utf8.open(text);
+  ASSERT_FALSE(opened["diagnostics"].empty());
+  EXPECT_EQ(opened["diagnostics"][0]["message"], "Character U+1F600 has no code page 437 form");
+  EXPECT_EQ(opened["diagnostics"][0]["range"], range(0, 15, 17));
 }
 
 constexpr std::string_view navigated =
@@ -286,16 +291,13 @@ TEST(language_server, run_reads_framed_messages_until_exit) {
   }
   std::istringstream in(input);
   std::ostringstream out, err;
-  EXPECT_EQ(run_language_server({}, in, out, err), 0);
+  EXPECT_EQ(run_language_server(charset::cp437, in, out, err), 0);
   // Two replies, and nothing read after "exit".
   EXPECT_NE(out.str().find(R"("id":2)"), std::string::npos);
   EXPECT_EQ(out.str().find(R"("id":3)"), std::string::npos);
 
   std::istringstream cut("Content-Length: 5\r\n\r\n{}");
-  EXPECT_EQ(run_language_server({}, cut, out, err), 1);
-  const std::vector<std::string> wrong{"--charset=latin1"};
-  EXPECT_EQ(run_language_server(wrong, in, out, err), 2);
-  EXPECT_NE(err.str().find("unrecognized option '--charset=latin1'"), std::string::npos);
+  EXPECT_EQ(run_language_server(charset::cp437, cut, out, err), 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "lsp/source_ranges.h"
 
+#include "language/code_page_437.h"
 #include "language/scanner.h"
 
 namespace kvr::lsp {
@@ -47,8 +48,6 @@ byte_range report_range(const document_text& text, const source_report& report) 
   const std::string_view line = text.source_line(report.place.line);
   const byte_place place = report.place;
   switch (report.anchor) {
-    case report_anchor::label_name:
-      return name_range(text, place);
     case report_anchor::keyword_before: {
       std::size_t start = std::min(place.column, line.size());
       while (start > 0 && is_name_char(byte_at(line, start - 1))) --start;
@@ -56,6 +55,12 @@ byte_range report_range(const document_text& text, const source_report& report) 
     }
     case report_anchor::token:
       break;
+  }
+  // A character of a UTF-8 source that the compiler refused is all its bytes.
+  if (text.source_charset() == charset::utf8 && place.column < line.size() &&
+      byte_at(line, place.column) >= 0x80) {
+    const auto character = decode_utf8(line.substr(place.column));
+    return {place, {place.line, place.column + (character ? character->length : 1)}};
   }
   return {place, {place.line, item_end(line, place.column)}};
 }

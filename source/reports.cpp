@@ -8,7 +8,16 @@ namespace {
 constexpr text_view error_kind = "****** Error: ";
 constexpr text_view warning_kind = "****** Warning: ";
 constexpr text_view report_end = "  ******\n";
+// Select Graphic Rendition sequences.
+constexpr text_view bold = "\x1b[1m";
+constexpr text_view bold_red = "\x1b[1;31m";
+constexpr text_view bold_magenta = "\x1b[1;35m";
+constexpr text_view plain = "\x1b[m";
 }  // namespace
+
+void reports::paint(std::string_view controls) {
+  if (style_.colored) out_.write_controls(controls);
+}
 
 void reports::print_caret_line(const source_cursor& at) {
   if (at.past_end) return;
@@ -26,34 +35,42 @@ void reports::print_caret_line(const source_cursor& at) {
   out_.write("^\n");
 }
 
-void reports::print_gnu_line(report_kind kind, const source_cursor* at, std::string_view format,
+void reports::print_gnu_line(report_kind kind, const source_place* place, std::string_view format,
                              message_args args) {
+  paint(bold);
   out_.write(style_.file_name);
-  // After the end of the source there is no line to point at.
-  if (at && !at->past_end) {
+  if (place) {
     out_.write(":");
-    out_.write(decimal(at->file_line_number).text());
+    out_.write(decimal(place->line).text());
     out_.write(":");
-    out_.write(decimal(static_cast<std::int64_t>(at->file_column())).text());
+    out_.write(decimal(static_cast<std::int64_t>(place->column)).text());
   }
-  out_.write(kind == report_kind::error ? ": error: " : ": warning: ");
+  out_.write(":");
+  paint(plain);
+  out_.write(" ");
+  const bool error = kind == report_kind::error;
+  paint(error ? bold_red : bold_magenta);
+  out_.write(error ? "error:" : "warning:");
+  paint(plain);
+  out_.write(" ");
   write_message(out_, format, args);
   out_.write("\n");
 }
 
-// `at` is null for a plain report, which points at no place. False when the
-// report was suppressed.
-bool reports::report(report_kind kind, const source_cursor* at, std::string_view format,
-                     message_args args) {
+// `at` is null for a plain report, which shows no line; `about` is the place
+// that such a report concerns, if any, for the editor form and the recorder.
+// False when the report was suppressed.
+bool reports::report(report_kind kind, const source_cursor* at, const source_place* about,
+                     std::string_view format, message_args args) {
   if (reports_suppressed_ || stopped_) return false;
-  if (recorder_) {
-    const source_place place = at ? at->file_place() : source_place{};
-    recorder_->record(kind == report_kind::error, format, args,
-                      at && !at->past_end ? &place : nullptr,
-                      statement_begun_ ? &statement_place_ : nullptr);
-  }
+  // After the end of the source there is no line to point at.
+  const source_place cursor_place = at ? at->file_place() : source_place{};
+  const source_place* place = at ? (at->past_end ? nullptr : &cursor_place) : about;
+  const source_place* statement = statement_begun_ ? &statement_place_ : nullptr;
+  if (recorder_) recorder_->record(kind == report_kind::error, format, args, place, statement);
   if (style_.format == diagnostic_format::gnu) {
-    print_gnu_line(kind, at, format, args);
+    // A report without a place of its own concerns the statement being read.
+    print_gnu_line(kind, place ? place : statement, format, args);
   } else {
     if (at) {
       print_caret_line(*at);
@@ -74,20 +91,28 @@ bool reports::report(report_kind kind, const source_cursor* at, std::string_view
 }
 
 void reports::report_error_at_cursor(const source_cursor& at, text_view format, message_args args) {
-  report(report_kind::error, &at, format, args);
+  report(report_kind::error, &at, nullptr, format, args);
 }
 
 void reports::report_error_plain(text_view format, message_args args) {
-  report(report_kind::error, nullptr, format, args);
+  report(report_kind::error, nullptr, nullptr, format, args);
+}
+
+void reports::report_error_about(const source_place& place, text_view format, message_args args) {
+  report(report_kind::error, nullptr, place.line > 0 ? &place : nullptr, format, args);
 }
 
 void reports::report_warning_at_cursor(const source_cursor& at, text_view format,
                                        message_args args) {
-  report(report_kind::warning, &at, format, args);
+  report(report_kind::warning, &at, nullptr, format, args);
 }
 
 void reports::report_warning_plain(text_view format, message_args args) {
-  report(report_kind::warning, nullptr, format, args);
+  report(report_kind::warning, nullptr, nullptr, format, args);
+}
+
+void reports::report_warning_about(const source_place& place, text_view format, message_args args) {
+  report(report_kind::warning, nullptr, place.line > 0 ? &place : nullptr, format, args);
 }
 
 void reports::begin_statement(const source_listing& source, std::size_t column) {
@@ -97,7 +122,7 @@ void reports::begin_statement(const source_listing& source, std::size_t column) 
   }
   reports_suppressed_ = false;
   suppressed_line_count_ = 0;
-  if (recorder_ && !source.end_of_source()) {
+  if (statement_places_wanted() && !source.end_of_source()) {
     statement_place_ = source.place_at(column);
     statement_begun_ = true;
   }
@@ -105,7 +130,7 @@ void reports::begin_statement(const source_listing& source, std::size_t column) 
 
 void reports::begin_statement(const source_cursor& at) {
   reports_suppressed_ = false;
-  if (recorder_ && !at.past_end) {
+  if (statement_places_wanted() && !at.past_end) {
     statement_place_ = at.file_place();
     statement_begun_ = true;
   }
@@ -118,8 +143,13 @@ void reports::begin_statement(const source_cursor& at) {
 
 void reports::stop_for_memory() {
   if (stopped_) return;
-  out_.write("No more memory available");
-  out_.write("Compilation terminated");
+  if (style_.format == diagnostic_format::gnu) {
+    out_.write(style_.file_name);
+    out_.write(": error: No more memory available; Compilation terminated\n");
+  } else {
+    out_.write("No more memory available");
+    out_.write("Compilation terminated");
+  }
   stopped_ = true;
 }
 

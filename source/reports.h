@@ -18,13 +18,16 @@ enum class diagnostic_format { dos_listing, gnu };
 struct report_style {
   diagnostic_format format = diagnostic_format::dos_listing;
   std::string_view file_name;  // names the source in gnu reports
+  // gnu reports coloured as compilers colour them on a terminal: the place
+  // in bold, "error:" in red, "warning:" in magenta.
+  bool colored = false;
 };
 
 // Receives every report as it is made, for a front end that shows reports
 // itself (an editor): whether it is an error, its message's format and
 // arguments, the place it points at (null for a plain report and for one past
 // the end of the source), and the end of the keyword of the statement or
-// clause being read (null before the first).
+// clause being read (null before the first, and after the last).
 class report_recorder {
  public:
   virtual void record(bool error, text_view format, message_args args, const source_place* place,
@@ -47,17 +50,29 @@ class reports {
   void report_error_plain(text_view format, message_args args = {});
   void report_warning_at_cursor(const source_cursor& at, text_view format, message_args args = {});
   void report_warning_plain(text_view format, message_args args = {});
+  // A plain report about `place`, which is not where the scanner stands (a
+  // label's use, found at the end of the source): the DOS form shows it
+  // plain, the editor form and a recorder at its place. A place on line 0 is
+  // none, and the report is plain in every form.
+  void report_error_about(const source_place& place, text_view format, message_args args = {});
+  void report_warning_about(const source_place& place, text_view format, message_args args = {});
 
   // Hands every report made from now on to `recorder` too, besides printing it;
   // `recorder` must outlive the reports.
   void record_into(report_recorder& recorder) { recorder_ = &recorder; }
 
   // Ends suppression; warns at `at` when more than one line was skipped since.
+  // Until the statements end, the editor form and a recorder take a report
+  // without a place of its own to concern the statement begun last.
   void begin_statement(const source_cursor& at);
   // The same at `column` of the current line of `source`, whose cursor is
   // made only when there is a warning to show: statements begin far more
   // often than they warn.
   void begin_statement(const source_listing& source, std::size_t column);
+
+  // The source's statements are all read: later reports (the checks made at
+  // the end of the source) concern no statement.
+  void end_statements() { statement_begun_ = false; }
 
   // Some reports must always be shown, whatever error came before them.
   void clear_suppression() { reports_suppressed_ = false; }
@@ -67,7 +82,8 @@ class reports {
   }
 
   // Memory ran out: prints "No more memory available" and "Compilation
-  // terminated" at once, and from then on prints and counts nothing more.
+  // terminated" at once (in the editor form as one error line), and from
+  // then on prints and counts nothing more.
   void stop_for_memory();
   bool stopped() const { return stopped_; }
 
@@ -79,11 +95,15 @@ class reports {
 
  private:
   enum class report_kind { error, warning };
-  bool report(report_kind kind, const source_cursor* at, std::string_view format,
-              message_args args);
+  bool report(report_kind kind, const source_cursor* at, const source_place* about,
+              std::string_view format, message_args args);
   void print_caret_line(const source_cursor& at);
-  void print_gnu_line(report_kind kind, const source_cursor* at, std::string_view format,
+  void print_gnu_line(report_kind kind, const source_place* place, std::string_view format,
                       message_args args);
+  void paint(std::string_view controls);
+  bool statement_places_wanted() const {
+    return recorder_ != nullptr || style_.format == diagnostic_format::gnu;
+  }
 
   text_sink& out_;
   report_style style_;

@@ -118,6 +118,25 @@ TEST(reports, editor_format_names_file_line_and_byte_column) {
   EXPECT_EQ(report.warning_count(), 1);
 }
 
+// Colours go to the sink as control sequences, never as text of the report,
+// so that a terminal's escaping of the text leaves them working.
+TEST(reports, editor_format_colours_go_to_the_sink_as_controls) {
+  class marking_sink final : public text_sink {
+   public:
+    void write(std::string_view text) override { text_ += text; }
+    void write_controls(std::string_view controls) override {
+      text_ += "<" + std::string(controls.substr(2)) + ">";
+    }
+    std::string text_;
+  } out;
+  reports report(out, {diagnostic_format::gnu, "M.KVR", true});
+  report.report_warning_at_cursor({.line = "ab", .column = 1, .file_line_number = 3}, "W");
+  report.report_error_plain("E");
+  EXPECT_EQ(out.text_,
+            "<1m>M.KVR:3:2:<m> <1;35m>warning:<m> W\n"
+            "<1m>M.KVR:<m> <1;31m>error:<m> E\n");
+}
+
 // Records carry what the printed form shows, plus the statement being read;
 // suppressed reports are neither printed nor recorded.
 TEST(reports, records_keep_kind_message_place_and_statement) {

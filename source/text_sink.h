@@ -26,6 +26,9 @@ class text_sink {
   void write(const char (&literal)[n]) {
     write(std::string_view(literal, n - 1));
   }
+  // Control sequences of the program's own (colours), which a sink that
+  // makes text from files safe for a terminal must let pass as they are.
+  virtual void write_controls(std::string_view controls) { write(controls); }
 
  protected:
   ~text_sink() = default;

@@ -75,6 +75,11 @@ std::string add_port(host_options& options, std::vector<bool>& mapped, std::stri
   return {};
 }
 
+std::string usage_error(host_options& options, std::string message) {
+  options.usage_error = true;
+  return message;
+}
+
 // The size word after --new-disk: the KB of a standard floppy in plain digits, nothing else.
 std::string take_floppy_size(host_options& options, const std::string& size) {
   const bool digits =
@@ -99,30 +104,57 @@ std::string take_option(host_options& options, std::vector<bool>& mapped_ports,
   } else if (argument == "--version") {
     options.version = true;
   } else if (argument == "--drive") {
-    if (i + 1 == arguments.size()) return "--drive needs a mapping such as B=FOLDER";
+    if (i + 1 == arguments.size()) {
+      return usage_error(options, "option '--drive' requires an argument, such as B=FOLDER");
+    }
     return add_drive(options, arguments[++i]);
   } else if (argument.starts_with("--drive=")) {
     return add_drive(options, std::string_view(argument).substr(8));
   } else if (argument == "--new-disk") {
-    if (i + 1 == arguments.size()) return "--new-disk needs an image file name such as B.IMG";
+    if (i + 1 == arguments.size()) {
+      return usage_error(options, "option '--new-disk' requires an argument, such as B.IMG");
+    }
     options.new_disk = arguments[++i];
     if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
       return take_floppy_size(options, arguments[++i]);
     }
   } else if (argument == "--port") {
-    if (i + 1 == arguments.size()) return "--port needs a mapping such as COM2=/dev/ttyUSB0";
+    if (i + 1 == arguments.size()) {
+      return usage_error(options, "option '--port' requires an argument, such as COM2=/dev/ttyS1");
+    }
     return add_port(options, mapped_ports, arguments[++i]);
   } else if (argument.starts_with("--port=")) {
     return add_port(options, mapped_ports, std::string_view(argument).substr(7));
+  } else if (argument.starts_with("--help=") || argument.starts_with("--version=")) {
+    return usage_error(options, "option '" + argument.substr(0, argument.find('=')) +
+                                    "' doesn't allow an argument");
   } else {
-    return "unknown option " + argument;
+    return usage_error(options, "unrecognized option '" + argument + "'");
   }
   return {};
 }
 
+// "--new-disk=IMAGE" is "--new-disk IMAGE": the size word may follow either.
+std::vector<std::string> with_new_disk_split(std::span<const std::string> arguments) {
+  std::vector<std::string> split;
+  bool ended = false;
+  for (const std::string& argument : arguments) {
+    ended = ended || argument == "--";
+    if (!ended && argument.starts_with("--new-disk=")) {
+      split.emplace_back("--new-disk");
+      split.push_back(argument.substr(11));
+    } else {
+      split.push_back(argument);
+    }
+  }
+  return split;
+}
+
 }  // namespace
 
-host_options parse_host_options(std::span<const std::string> arguments) {
+host_options parse_host_options(std::span<const std::string> given) {
+  const std::vector<std::string> split = with_new_disk_split(given);
+  const std::span<const std::string> arguments = split;
   host_options options;
   std::vector<bool> mapped_ports(port_table.size());
   std::size_t i = 0;
@@ -141,6 +173,7 @@ host_options parse_host_options(std::span<const std::string> arguments) {
     // A misplaced host option would otherwise be read as DOS switches.
     if (!ended && arguments[i].starts_with("--") && arguments[i].size() > 2) {
       options.error = arguments[i] + " must come before the application name";
+      options.usage_error = true;
       return options;
     }
     options.words.push_back(arguments[i]);
@@ -186,7 +219,8 @@ std::string_view usage_text() {
          "  --help             show this text\n"
          "  --version          show the version\n"
          "\n"
-         "The options above come first. The words after them are read as on DOS: the\n"
+         "The options above come first, each value after = or as the next argument; --\n"
+         "ends them. The words after them are read as on DOS: the\n"
          "application name, then the destination drive (default B:; B:SUB is the folder\n"
          "SUB on drive B:). The options /M (no AUTOEXEC.BAT), /1 (COM1), /2 (COM2) and\n"
          "/D (COMD) may stand in any word, also written with - in place of /. Without an\n"
@@ -223,7 +257,7 @@ std::string_view usage_text() {
          "\"Installation of ... complete\" and ends with status 0.\n"
          "\n"
          "Exit status: 0 installed, or stopped by Ctrl-C at the continue key; 1 for any\n"
-         "failure or refusal.\n";
+         "failure or refusal; 2 for an option that is unknown or lacks its value.\n";
 }
 
 }  // namespace install

@@ -24,6 +24,9 @@ struct host_options {
   std::vector<std::string> port_options;  // each "NAME=DEVICE" given, its device not "none"
   std::vector<std::string> words;
   std::string error;  // not empty: the command line cannot be used, and this says why
+  // The error breaks GNU's rules for options (one unknown, one without its value, a value
+  // given to one that takes none): exit status 2.
+  bool usage_error = false;
 };
 
 // Host options start with "--" and come first; "--" alone ends them.

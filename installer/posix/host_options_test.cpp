@@ -70,21 +70,22 @@ TEST(host_options, say_what_is_wrong) {
     std::vector<std::string> arguments;
     const char* error;
   } cases[] = {
-      {{"--drive"}, "--drive needs"},
+      {{"--drive"}, "option '--drive' requires an argument"},
       {{"--drive", folder}, "needs a letter and a folder"},
       {{"--drive", "1=" + folder}, "needs a letter and a folder"},
       {{"--drive", "A=" + folder}, "default drive"},
       {{"--drive", "B=" + folder, "--drive", "b=" + folder}, "mapped twice"},
       {{"--drive", "B=" + folder + "/missing"}, "no such folder"},
       {{"--drive", "B=" + image, "--drive", "B=" + folder}, "mapped twice"},
-      {{"--new-disk"}, "--new-disk needs"},
+      {{"--new-disk"}, "option '--new-disk' requires an argument"},
       {{"--new-disk", "N.IMG", "1000"}, "'1000' is not a floppy size; the sizes are 160, 180"},
       {{"--new-disk", "N.IMG", "720k"}, "'720k' is not a floppy size"},
       {{"--new-disk", "N.IMG", "-1"}, "'-1' is not a floppy size"},
       {{"--new-disk", "N.IMG", "360", "LOTUS"}, "--new-disk takes an image file name and a size"},
       {{"--new-disk", "N.IMG", "--drive", "B=" + folder}, "--new-disk takes an image"},
-      {{"--mouse", "COM1=/dev/ttyS0"}, "unknown option --mouse"},
-      {{"--port"}, "--port needs"},
+      {{"--mouse", "COM1=/dev/ttyS0"}, "unrecognized option '--mouse'"},
+      {{"--help=me"}, "option '--help' doesn't allow an argument"},
+      {{"--port"}, "option '--port' requires an argument"},
       {{"--port", "COM3=/dev/ttyS2"}, "needs COM1, COM2 or COMD"},
       {{"--port", "COM1"}, "needs COM1, COM2 or COMD"},
       {{"--port", "COM1="}, "needs COM1, COM2 or COMD"},
@@ -94,6 +95,35 @@ TEST(host_options, say_what_is_wrong) {
   for (const auto& row : cases) {
     EXPECT_THAT(parse_host_options(row.arguments).error, HasSubstr(row.error)) << row.error;
   }
+}
+
+// Breaking GNU's rules for options is a usage error (exit status 2); a value
+// that the option cannot use is a failure like any other.
+TEST(host_options, tell_usage_errors_from_unusable_values) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool usage_error;
+  } cases[] = {
+      {{"--x"}, true},
+      {{"--drive"}, true},
+      {{"--version=1"}, true},
+      {{"LOTUS", "--port", "COM1=none"}, true},
+      {{"--drive", "B=/nonexistent/folder"}, false},
+  };
+  for (const auto& row : cases) {
+    const host_options options = parse_host_options(row.arguments);
+    EXPECT_NE(options.error, "") << row.arguments[0];
+    EXPECT_EQ(options.usage_error, row.usage_error) << options.error;
+  }
+}
+
+TEST(host_options, new_disk_takes_its_image_after_an_equals_sign_too) {
+  const host_options options =
+      parse_host_options(std::vector<std::string>{"--new-disk=N.IMG", "720"});
+  EXPECT_EQ(options.error, "");
+  EXPECT_EQ(options.new_disk, "N.IMG");
+  EXPECT_EQ(options.new_disk_kilobytes, 720u);
+  EXPECT_TRUE(options.words.empty());
 }
 
 TEST(host_options, map_ports_to_serial_devices_or_to_none) {

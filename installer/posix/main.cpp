@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const install::host_options options = install::parse_host_options(arguments);
   if (!options.error.empty()) {
-    std::cerr << "kvr-install: " << options.error << "\nTry 'kvr-install --help'.\n";
-    return 1;
+    std::cerr << "kvr-install: " << options.error
+              << "\nTry 'kvr-install --help' for more information.\n";
+    return options.usage_error ? 2 : 1;
   }
   if (options.help) {
     std::cout << install::usage_text();

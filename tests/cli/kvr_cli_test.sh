@@ -100,4 +100,41 @@ check "it is reported on standard error" grep -qx "kvr: standard output cannot b
 rm -f err.txt
 check "a closed standard output writes nothing" test "$(ls -A)" = "$before"
 
+# A source written in UTF-8: its quoted texts compile to code page 437 with
+# --charset=utf-8; a character that code page 437 lacks is an error at its place.
+printf "comment ('Caf\xc3\xa9 \xe2\x94\x80')\n" > UTF8.KVR
+"$kvr" --charset=utf-8 --diagnostics=gnu UTF8 2> err.txt; status=$?
+check "a UTF-8 source compiles" test "$status" -eq 0 -a ! -s err.txt
+check "its text is code page 437 in the program" grep -q $'Caf\x82 \xc4' UTF8.COM
+printf "comment ('Caf\xc3\xa9 \xe2\x82\xac')\n" > EURO.KVR
+"$kvr" --charset=utf-8 --diagnostics=gnu EURO 2> err.txt; status=$?
+check "a character code page 437 lacks fails the compilation" test "$status" -eq 1 -a ! -e EURO.COM
+check "and is reported at its byte column" \
+  grep -qx "EURO.KVR:1:17: error: Character U+20AC has no code page 437 form" err.txt
+
+# What kvr prints for reading may lose its reader (as `kvr --dump X | head`):
+# the run ends quietly with status 0. Each output is larger than a pipe holds,
+# so the reader that takes nothing is surely gone before kvr has written it.
+for m in $(seq 110); do
+  printf "m%d: menu (title('Menu %d')\n" "$m" "$m"
+  for i in $(seq 12); do printf " item('Item number %d of menu %d', keys('x'))\n" "$i" "$m"; done
+  printf ")\n"
+done > MANY.KVR
+echo "b: button (menu(m1)) mouse (left(b))" >> MANY.KVR
+"$kvr" MANY > /dev/null
+for command in "--dump MANY.COM" "--decompile MANY.COM" "--decompile MANY.COM -o -" \
+  "--preview MANY.COM" "--preview MANY.KVR"; do
+  # shellcheck disable=SC2086  # the words of the command
+  "$kvr" $command 2> err.txt | true; status=${PIPESTATUS[0]}
+  check "kvr $command into a pipe without reader exits 0" test "$status" -eq 0
+  check "kvr $command into a pipe without reader says nothing" test ! -s err.txt
+done
+"$kvr" --dump MANY.COM >&- 2> err.txt; status=$?
+check "a closed standard output is no pipe without reader" test "$status" -eq 1
+check "and it is reported" grep -qx "kvr: standard output cannot be written" err.txt
+before=$(ls -A)
+"$kvr" --diagnostics=gnu -l MANY 2> err.txt | true; status=${PIPESTATUS[0]}
+check "a compilation whose listing loses its reader fails" test "$status" -eq 1
+check "and changes nothing" test "$(ls -A)" = "$before"
+
 report kvr_cli

@@ -53,8 +53,16 @@ printf "comment ('\e]0;PWNED\a') nonsense\n" > BAD.KVR
 check "an error on a terminal still exits 1" test "$status" -eq 1
 check "the echoed line of an error is escaped" has report.txt "comment ('^[]0;PWNED^G') nonsense"
 check "the error report has no control byte" no_controls report.txt
-"$on_terminal" "$kvr" --diagnostics=gnu BAD > report.txt
+"$on_terminal" "$kvr" --diagnostics=gnu --color=never BAD > report.txt
 check "editor-form reports are escaped too" no_controls report.txt
+cp BAD.KVR $'\e[2JBAD.KVR'
+"$on_terminal" "$kvr" --diagnostics=gnu $'\e[2JBAD.KVR' > report.txt
+check "editor-form reports are coloured on a terminal" \
+  has report.txt $'\e[1m^[[2JBAD.KVR:1:24:\e[m \e[1;31merror:\e[m Invalid statement'
+for plain in "NO_COLOR=1" "TERM=dumb"; do
+  env "$plain" "$on_terminal" "$kvr" --diagnostics=gnu BAD > report.txt
+  check "$plain keeps a terminal's reports plain" no_controls report.txt
+done
 
 "$on_terminal" "$kvr" --dump $'\e[2J.COM' > errors.txt
 check "a file name on standard error is escaped" has errors.txt '^[[2J.COM cannot be opened'

@@ -15,14 +15,18 @@ cp "$source" "$work/EDITOR.KVR"
 cd "$work"
 
 status=0
-"$kvr" --diagnostics=gnu EDITOR.KVR >reports.txt || status=$?
+"$kvr" --diagnostics=gnu EDITOR.KVR 2>reports.txt >printed.txt || status=$?
 if [ "$status" -ne 1 ]; then
   echo "kvr exited with $status, not 1"
   exit 1
 fi
+if [ -s printed.txt ]; then
+  echo "kvr printed on standard output in the editor form:"
+  cat printed.txt
+  exit 1
+fi
 headless_vim -S "$here/quickfix_entries.vim"
-# The first line is the banner, with the version in it.
-if ! diff -u "$here/expected_entries.txt" <(tail -n +2 entries.txt); then
+if ! diff -u "$here/expected_entries.txt" entries.txt; then
   echo "vim read these reports differently:"
   cat reports.txt
   exit 1

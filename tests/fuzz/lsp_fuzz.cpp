@@ -235,7 +235,8 @@ void check_document(const model& m, const kvr::lsp::document& open) {
 
 // After all the edits: what the document holds is what its text compiles to.
 void check_analysis(const kvr::lsp::document& open) {
-  const kvr::lsp::source_analysis fresh = kvr::lsp::analyze_source(open.text.source());
+  const kvr::lsp::source_analysis fresh =
+      kvr::lsp::analyze_source(open.text.source(), open.text.source_charset());
   const auto same_report = [](const auto& a, const auto& b) {
     return a.message == b.message && a.place == b.place;
   };

@@ -73,6 +73,14 @@ TEST_F(install_program, tells_its_version_and_usage_and_refuses_bad_host_options
   EXPECT_EQ(bad.out, "");
   EXPECT_THAT(bad.err, HasSubstr("--drive B=missing: no such folder"));
   EXPECT_TRUE(fs::is_empty(destination.path()));
+
+  const finished_run unknown = run_install(release.path(), arguments({"--mouse", "LOTUS"}), "");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err,
+            "kvr-install: unrecognized option '--mouse'\n"
+            "Try 'kvr-install --help' for more information.\n");
+  EXPECT_TRUE(fs::is_empty(destination.path()));
 }
 
 // With nothing to read, every question takes its default: the screen is the one the simulated
