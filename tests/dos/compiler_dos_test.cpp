@@ -129,8 +129,9 @@ struct planned_run {
 constexpr int first_copies = 6;
 constexpr int last_copies = 11;
 constexpr int far_too_many_copies = 30;
-// So many copies fit at least (about 49 KB of source).
-constexpr int copies_that_fit = 9;
+// So many copies fit at least (about 44 KB of source): each label also keeps
+// the places its reports name.
+constexpr int copies_that_fit = 8;
 
 const std::string earlier_program = "an earlier menu program\r\n";
 
