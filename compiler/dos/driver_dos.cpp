@@ -21,7 +21,7 @@ constexpr std::uint8_t control_break_vector = 0x23;
 constexpr dos::handle standard_error = 2;
 constexpr char dos_end_of_file = 0x1A;
 
-// The heap is some 49 KB: the compilation's memory comes in small blocks, so
+// The heap is some 47 KB: the compilation's memory comes in small blocks, so
 // that little of it is left unused at the end of a block, and smaller ones
 // still where the heap ends.
 constexpr std::size_t arena_block_bytes = 4096;
