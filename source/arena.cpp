@@ -22,8 +22,10 @@ char* align_up(char* at, std::size_t alignment) {
 
 }  // namespace
 
-arena::arena(reports& report, std::size_t block_bytes)
-    : report_(report), block_bytes_(block_bytes < 256 ? 256 : block_bytes) {}
+arena::arena(reports& report, std::size_t block_bytes, std::size_t smallest_block_bytes)
+    : report_(report),
+      block_bytes_(block_bytes < 256 ? 256 : block_bytes),
+      smallest_block_bytes_(smallest_block_bytes == 0 ? block_bytes_ : smallest_block_bytes) {}
 
 arena::~arena() {
   while (blocks_) {
@@ -38,18 +40,22 @@ void arena::stop() {
   report_.stop_for_memory();
 }
 
-// A block of `bytes` usable bytes, linked into the list that the destructor frees.
-void* arena::new_block(std::size_t bytes) {
-  if (exhausted_) return nullptr;
+// A block of `bytes` usable bytes, linked into the list that the destructor
+// frees; null when the system has no such block.
+void* arena::obtain_block(std::size_t bytes) {
   void* memory = ::operator new(header_room + bytes, std::nothrow);
-  if (!memory) {
-    stop();
-    return nullptr;
-  }
+  if (!memory) return nullptr;
   auto* header = static_cast<block_header*>(memory);
   header->next = blocks_;
   blocks_ = header;
   return static_cast<char*>(memory) + header_room;
+}
+
+void* arena::new_block(std::size_t bytes) {
+  if (exhausted_) return nullptr;
+  void* block = obtain_block(bytes);
+  if (!block) stop();
+  return block;
 }
 
 void* arena::allocate(std::size_t bytes, std::size_t alignment) {
@@ -58,10 +64,18 @@ void* arena::allocate(std::size_t bytes, std::size_t alignment) {
   if (!at || static_cast<std::size_t>(end_ - at) < bytes) {
     // A large request gets a block of its own and leaves the current one in use.
     if (bytes > block_bytes_ / 4) return new_block(bytes);
-    char* block = static_cast<char*>(new_block(block_bytes_));
-    if (!block) return nullptr;
+    std::size_t size = block_bytes_;
+    char* block = static_cast<char*>(obtain_block(size));
+    while (!block && size / 2 >= bytes && size / 2 >= smallest_block_bytes_) {
+      size /= 2;
+      block = static_cast<char*>(obtain_block(size));
+    }
+    if (!block) {
+      stop();
+      return nullptr;
+    }
     next_ = block;
-    end_ = block + block_bytes_;
+    end_ = block + size;
     at = next_;
   }
   next_ = at + bytes;

@@ -16,7 +16,12 @@ class arena {
   // What a host asks of the system at once; a DOS build asks for less.
   static constexpr std::size_t default_block_bytes = 64 * 1024;
 
-  explicit arena(reports& report, std::size_t block_bytes = default_block_bytes);
+  // With `smallest_block_bytes` set, a block that the system cannot give is
+  // asked for again at half the size, down to that size and as long as it
+  // holds the request, before the run stops: a small memory (DOS's) is then
+  // used to its end. Without it, the first failure stops the run.
+  explicit arena(reports& report, std::size_t block_bytes = default_block_bytes,
+                 std::size_t smallest_block_bytes = 0);
   arena(const arena&) = delete;
   arena& operator=(const arena&) = delete;
   ~arena();
@@ -42,11 +47,13 @@ class arena {
   struct block_header {
     block_header* next;
   };
+  void* obtain_block(std::size_t bytes);
   void* new_block(std::size_t bytes);
   void stop();
 
   reports& report_;
   std::size_t block_bytes_;
+  std::size_t smallest_block_bytes_;
   block_header* blocks_ = nullptr;
   char* next_ = nullptr;
   char* end_ = nullptr;
