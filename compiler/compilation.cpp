@@ -10,7 +10,7 @@ compilation::compilation(source_bytes& source, text_sink& listing, text_sink& re
                          compile_options options)
     : source_(source, listing, options.listing_enabled),
       report_(reports, {options.diagnostics, options.source_name, options.colored_reports}),
-      memory_(report_, options.arena_block_bytes),
+      memory_(report_, options.arena_block_bytes, options.arena_smallest_block_bytes),
       scan_(source_, report_),
       defs_(memory_),
       parser_{scan_, report_, defs_, options.charset} {

@@ -19,8 +19,10 @@ struct compile_options {
   bool listing_enabled = false;
   diagnostic_format diagnostics = diagnostic_format::dos_listing;
   std::string_view source_name = {};  // as reports name the source
-  // What the compilation's memory asks of the system at once.
+  // What the compilation's memory asks of the system at once, and the least it
+  // asks for when that cannot be had (0: no less; see arena).
   std::size_t arena_block_bytes = arena::default_block_bytes;
+  std::size_t arena_smallest_block_bytes = 0;
   // Keeps the place of every label's every mention (for an editor).
   bool keep_label_mentions = false;
   // Colours the editor form's reports, for a terminal.

@@ -31,6 +31,7 @@ constexpr std::uint8_t attributes = 0x43;
 constexpr std::uint8_t end = 0x4C;
 constexpr std::uint8_t rename = 0x56;
 constexpr std::uint8_t create_new = 0x5B;
+constexpr std::uint8_t true_name = 0x60;
 constexpr std::uint8_t free_space = 0x36;
 constexpr std::uint8_t version = 0x30;
 constexpr std::uint8_t get_vector = 0x35;
@@ -136,6 +137,15 @@ result file_attributes(std::string_view name) {
   return {block.cx(), 0};
 }
 
+bool canonical_name(const char* name, std::span<char, 128> canonical) {
+  registers block;
+  block.eax = function_in_ah(function::true_name);
+  block.esi = offset_of(name);
+  block.edi = offset_of(canonical.data());
+  call_dos(block);
+  return !block.carry();
+}
+
 result read_file(handle file, void* buffer, std::uint16_t count) {
   return call_with_handle(function::read, file, offset_of(buffer), count);
 }
@@ -223,11 +233,15 @@ void set_cleanup(void (*cleanup)(void* context), void* context) {
   cleanup_function = cleanup;
 }
 
-void end_program(int errorlevel) {
+void run_cleanup() {
   if (auto* cleanup = cleanup_function) {
     cleanup_function = nullptr;
     cleanup(cleanup_context);
   }
+}
+
+void end_program(int errorlevel) {
+  run_cleanup();
   if (dos_report_memory) dos_report_memory();
   registers block;
   block.eax = function_in_ah(function::end, static_cast<std::uint8_t>(errorlevel));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace dos {
@@ -80,6 +81,10 @@ result rename_file(std::string_view old_name, std::string_view new_name);
 result delete_file(std::string_view name);
 // The file's attribute bits; fails when nothing of that name is there.
 result file_attributes(std::string_view name);
+// The canonical form of a zero-terminated name (DOS 3 and later): its drive and whole path from
+// the root, in upper case, each part cut to what DOS keeps of it, zero-terminated in
+// `canonical`. False when DOS gives none. The file need not exist.
+bool canonical_name(const char* name, std::span<char, 128> canonical);
 
 // Writes the whole text to the handle, as far as DOS takes it.
 void write_text(handle file, std::string_view text);
@@ -115,6 +120,8 @@ std::string_view command_tail();
 // what the program changed outside itself (interrupt vectors, the interrupt controller). nullptr
 // takes it away.
 void set_cleanup(void (*cleanup)(void* context), void* context);
+// Runs the cleanup now, once: for a program that has more to say before it ends.
+void run_cleanup();
 
 // Ends the program with the errorlevel, after the cleanup.
 [[noreturn]] void end_program(int errorlevel);

@@ -1,4 +1,4 @@
-# Fills a release folder: INSTALL.EXE, the menu programs M_<alias>.COM and the
+# Fills a release folder: KVR.EXE, INSTALL.EXE, the menu programs M_<alias>.COM and the
 # files that other makers supply, and KVR.IMG, a 1.44 MB floppy image holding exactly
 # those files, for emulators and for writing a real disk. Run with `cmake -P`,
 # given
@@ -7,7 +7,8 @@
 #   OUTSIDE_FOLDER  the folder holding the outside files; when empty, the
 #                   environment variable KVR_OUTSIDE_FILES names it
 #   RELEASE_FOLDER  the folder to fill; whatever it held before is removed
-#   PROGRAMS        optional: the DOS programs that the build made (INSTALL.EXE),
+#   PROGRAMS        optional: the DOS programs that the build made (KVR.EXE,
+#                   INSTALL.EXE),
 #                   separated by commas
 #   IMAGE_TOOL      make_release_image, built with the installer, which makes
 #                   the image with the installer's own FAT code

@@ -17,8 +17,10 @@ char* align_up(char* at, std::size_t alignment) {
 
 }  // namespace
 
-arena::arena(reports& report, std::size_t block_bytes)
-    : report_(report), block_bytes_(block_bytes < 256 ? 256 : block_bytes) {}
+arena::arena(reports& report, std::size_t block_bytes, std::size_t smallest_block_bytes)
+    : report_(report),
+      block_bytes_(block_bytes < 256 ? 256 : block_bytes),
+      smallest_block_bytes_(smallest_block_bytes == 0 ? block_bytes_ : smallest_block_bytes) {}
 
 void arena::free_blocks(block_header* list) {
   while (list) {
@@ -40,14 +42,11 @@ void arena::stop() {
 
 char* arena::data_of(block_header* block) { return reinterpret_cast<char*>(block) + header_room; }
 
-// A block of `bytes` usable bytes from the system, linked nowhere yet.
+// A block of `bytes` usable bytes from the system, linked nowhere yet; null
+// when the system has no such block.
 arena::block_header* arena::system_block(std::size_t bytes) {
-  if (exhausted_) return nullptr;
   void* memory = ::operator new(header_room + bytes, std::nothrow);
-  if (!memory) {
-    stop();
-    return nullptr;
-  }
+  if (!memory) return nullptr;
   auto* header = static_cast<block_header*>(memory);
   header->bytes = bytes;
   return header;
@@ -56,20 +55,33 @@ arena::block_header* arena::system_block(std::size_t bytes) {
 // A large request gets a block of its own and leaves the current one in use.
 void* arena::own_block(std::size_t bytes) {
   block_header* block = system_block(bytes);
-  if (!block) return nullptr;
+  if (!block) {
+    stop();
+    return nullptr;
+  }
   block->next = blocks_;
   blocks_ = block;
   return data_of(block);
 }
 
-// The current block is used up: records go on in a spare block, or else in a
-// new one.
-bool arena::next_region() {
+// The current block cannot hold `bytes` more: records go on in a spare
+// block, or else in a new one, asked for at smaller sizes while the system
+// has none as large and the smallest size allows.
+bool arena::next_region(std::size_t bytes) {
   block_header* block = spares_;
   if (block) {
     spares_ = block->next;
-  } else if (!(block = system_block(block_bytes_))) {
-    return false;
+  } else {
+    std::size_t size = block_bytes_;
+    block = system_block(size);
+    while (!block && size / 2 >= bytes && size / 2 >= smallest_block_bytes_) {
+      size /= 2;
+      block = system_block(size);
+    }
+    if (!block) {
+      stop();
+      return false;
+    }
   }
   block->next = blocks_;
   blocks_ = block;
@@ -83,7 +95,7 @@ void* arena::allocate(std::size_t bytes, std::size_t alignment) {
   char* at = next_ ? align_up(next_, alignment) : nullptr;
   if (!at || static_cast<std::size_t>(end_ - at) < bytes) {
     if (bytes > block_bytes_ / 4) return own_block(bytes);
-    if (!next_region()) return nullptr;
+    if (!next_region(bytes)) return nullptr;
     at = next_;
   }
   next_ = at + bytes;
@@ -91,8 +103,12 @@ void* arena::allocate(std::size_t bytes, std::size_t alignment) {
 }
 
 void* arena::allocate_loose(std::size_t bytes) {
+  if (exhausted_) return nullptr;
   block_header* block = system_block(bytes);
-  if (!block) return nullptr;
+  if (!block) {
+    stop();
+    return nullptr;
+  }
   std::memset(data_of(block), 0, bytes);
   return data_of(block);
 }

@@ -16,7 +16,12 @@ class arena {
   // What a host asks of the system at once; a DOS build asks for less.
   static constexpr std::size_t default_block_bytes = 64 * 1024;
 
-  explicit arena(reports& report, std::size_t block_bytes = default_block_bytes);
+  // With `smallest_block_bytes` set, a block that the system cannot give is
+  // asked for again at half the size, down to that size and as long as it
+  // holds the request, before the run stops: a small memory (DOS's) is then
+  // used to its end. Without it, the first failure stops the run.
+  explicit arena(reports& report, std::size_t block_bytes = default_block_bytes,
+                 std::size_t smallest_block_bytes = 0);
   arena(const arena&) = delete;
   arena& operator=(const arena&) = delete;
   ~arena();
@@ -52,11 +57,12 @@ class arena {
   static void free_blocks(block_header* list);
   block_header* system_block(std::size_t bytes);
   void* own_block(std::size_t bytes);
-  bool next_region();
+  bool next_region(std::size_t bytes);
   void stop();
 
   reports& report_;
   std::size_t block_bytes_;
+  std::size_t smallest_block_bytes_;
   block_header* blocks_ = nullptr;  // all that the records use
   block_header* spares_ = nullptr;  // loose blocks handed back, for records to use next
   char* next_ = nullptr;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/critical_error.h"
 #include "dos/dos_services.h"
 #include "installer/command_line.h"
-#include "installer/dos/critical_error_dos.h"
 #include "installer/dos/pc_hardware_dos.h"
 #include "installer/dos/platform_dos.h"
 #include "installer/installation_flow.h"
@@ -19,7 +19,7 @@ extern "C" void dos_out_of_memory() {
 }
 
 extern "C" int main() {
-  install::fail_disk_errors();
+  dos::fail_disk_errors();
   install::dos_pc_hardware machine;
   install::uart_ports ports(machine);
   install::dos_platform system;

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "compiler/compilation.h"
 #include "compiler/driver.h"
 #include "tests/memory/failing_allocator.h"
 #include "tests/support/files.h"
@@ -194,6 +195,88 @@ TEST_P(exhausted_memory, every_allocation_that_fails_stops_the_run_cleanly) {
   EXPECT_TRUE(failing.empty()) << "of " << clean.attempts
                                << " allocations, these failed badly:" << failing
                                << "\nthe first: " << first_story;
+}
+
+// Text and program bytes kept in room made before the allocator is armed.
+class kept_text final : public text_sink {
+ public:
+  kept_text() { text_.reserve(1 << 16); }
+  void write(std::string_view text) override {
+    if (text_.size() + text.size() <= text_.capacity()) text_.append(text);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+class kept_program final : public program_output {
+ public:
+  kept_program() { bytes_.reserve(1 << 16); }
+  void write(std::span<const std::uint8_t> piece) override {
+    if (bytes_.size() + piece.size() <= bytes_.capacity()) {
+      bytes_.insert(bytes_.end(), piece.begin(), piece.end());
+    }
+  }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+struct small_memory_run {
+  bool generated = false;
+  bool out_of_memory = false;
+  std::string output;
+  std::vector<std::uint8_t> program;
+  std::uint64_t attempts = 0;
+};
+
+// A compilation whose arena takes smaller blocks where the memory ends, as
+// KVR.EXE's does, with allocation `nth` failing.
+small_memory_run compile_in_small_memory(std::string_view source, std::uint64_t nth) {
+  compile_options options;
+  options.arena_block_bytes = 4096;
+  options.arena_smallest_block_bytes = 256;
+  memory_source bytes(source);
+  kept_text text;
+  kept_program program;
+  small_memory_run run;
+  {
+    armed_allocator armed(nth, failure_mode::only_nth);
+    {
+      compilation compiling(bytes, text, options);
+      run.generated = compiling.compile(program);
+      run.out_of_memory = compiling.out_of_memory();
+    }
+    run.attempts = armed.attempts();
+  }
+  run.output = text.text();
+  run.program = program.bytes();
+  return run;
+}
+
+// Where a block cannot be had the arena asks for smaller ones, so a memory
+// that ends (DOS's heap) is used to its end: every failed allocation either
+// stops the run as above or lets it go on to the very program of a clean run.
+TEST(exhausted_memory_with_smaller_blocks, a_block_that_cannot_be_had_is_asked_for_smaller) {
+  const std::string_view source = memory_cases[1].source;
+  const small_memory_run clean = compile_in_small_memory(source, 0);
+  ASSERT_TRUE(clean.generated) << clean.output;
+
+  int went_on = 0;
+  for (std::uint64_t nth = 1; nth <= clean.attempts; ++nth) {
+    const small_memory_run run = compile_in_small_memory(source, nth);
+    if (run.out_of_memory) {
+      EXPECT_TRUE(run.output.ends_with(out_of_memory_end)) << nth << ": " << run.output;
+      EXPECT_FALSE(run.generated) << nth;
+      continue;
+    }
+    EXPECT_TRUE(run.generated) << nth << ": " << run.output;
+    EXPECT_EQ(run.program, clean.program) << nth;
+    ++went_on;
+  }
+  EXPECT_GT(went_on, 0) << "no failed allocation was asked for again";
 }
 
 std::string case_name(const ::testing::TestParamInfo<exhausted_memory::ParamType>& info) {

@@ -1,5 +1,5 @@
 // The release floppy image as DOS sees it: mounted as drive A:, DIR lists
-// every release file.
+// every release file, and its KVR.EXE compiles a menu source on drive C:.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ std::string dir_column(const std::string& name) {
   return base + " " + (dot == std::string::npos ? "" : name.substr(dot + 1));
 }
 
-TEST(release_disk_under_dos, dir_of_drive_a_lists_every_release_file) {
+TEST(release_disk_under_dos, dir_of_drive_a_lists_every_release_file_and_its_compiler_runs) {
   const temporary_folder outside;
   const temporary_folder work;
   const temporary_folder drive_c;
@@ -37,9 +37,10 @@ TEST(release_disk_under_dos, dir_of_drive_a_lists_every_release_file) {
   const command_run made = run_release_script(outside.path().string(), "", release);
   ASSERT_EQ(made.status, 0) << made.output;
 
+  test_support::write_file(drive_c.path() / "LOTUS.KVR", read_file(example_source("LOTUS")));
   const dosbox_outcome outcome = run_in_dosbox(
-      drive_c.path(),
-      {"imgmount a \"" + (release / "KVR.IMG").string() + "\" -t floppy", "dir a: > C:\\DIR.TXT"});
+      drive_c.path(), {"imgmount a \"" + (release / "KVR.IMG").string() + "\" -t floppy",
+                       "dir a: > C:\\DIR.TXT", "a:\\kvr lotus > C:\\KVR.TXT"});
 
   ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
   const std::string listing = test_support::read_file(drive_c.path() / "DIR.TXT");
@@ -58,6 +59,11 @@ TEST(release_disk_under_dos, dir_of_drive_a_lists_every_release_file) {
   }
   EXPECT_EQ(release_files, dos_programs().size() + example_aliases.size() + outside_files.size());
   EXPECT_THAT(listing, HasSubstr(std::to_string(release_files) + " File(s)"));
+
+  EXPECT_THAT(test_support::read_file(drive_c.path() / "KVR.TXT"),
+              HasSubstr("\r\nGenerated Menu Data:  4963 Bytes.\r\n"));
+  EXPECT_EQ(test_support::read_file(drive_c.path() / "LOTUS.COM"),
+            test_support::read_file(built_menu_program("LOTUS")));
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ namespace kvr::release_test {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> dos_programs() {
+  const std::string compiler_program = KVR_DOS_COMPILER_PROGRAM;
   const std::string install_program = KVR_DOS_INSTALL_PROGRAM;
   if (install_program.empty()) return {};
-  return {install_program};
+  return {compiler_program, install_program};
 }
 
 fs::path example_source(std::string_view alias) {

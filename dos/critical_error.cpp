@@ -1,4 +1,4 @@
-#include "installer/dos/critical_error_dos.h"
+#include "dos/critical_error.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 
 extern "C" void dos_fail_disk_error();
 
-namespace install {
+namespace dos {
 
 namespace {
 
@@ -15,11 +15,11 @@ constexpr std::uint8_t critical_error_vector = 0x24;
 }  // namespace
 
 void fail_disk_errors() {
-  if (dos::version().major < 3) return;
-  dos::set_interrupt_vector(
+  if (version().major < 3) return;
+  set_interrupt_vector(
       critical_error_vector,
       {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&dos_fail_disk_error)),
-       dos::code_segment()});
+       code_segment()});
 }
 
-}  // namespace install
+}  // namespace dos
