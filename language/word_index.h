@@ -52,6 +52,15 @@ constexpr bool same_word(std::string_view word, std::string_view entry) {
 // Never defined: reaching it stops the compile-time making of an index.
 void table_words_are_written_in_lower_case();
 
+// What a look-up that finds no word returns.
+inline constexpr int word_not_found = -1;
+
+// The search of every word_index, out of line so that one copy of its code
+// serves all (a 16-bit build counts its bytes): the slots hold entry numbers
+// from 1, 0 for none, and `word_of` gives an entry's word.
+int find_in_word_slots(std::string_view text, const std::uint8_t* slots, unsigned slot_bits,
+                       std::string_view (*word_of)(std::size_t));
+
 // log2 of the slots of an index of `words` words: at most two thirds full.
 constexpr unsigned index_slot_bits(std::size_t words) {
   unsigned bits = 3;
@@ -71,7 +80,7 @@ class word_index {
  public:
   static constexpr unsigned slot_bits = index_slot_bits(words);
   static constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
-  static constexpr int not_found = -1;
+  static constexpr int not_found = word_not_found;
 
   consteval word_index() {
     for (std::size_t i = 0; i < words; ++i) {
@@ -89,17 +98,14 @@ class word_index {
   }
 
   // The index of `text` (letters in any case).
-  constexpr int find(std::string_view text) const {
+  int find(std::string_view text) const {
     if (text.empty() || text.size() > longest_) return not_found;
-    for (std::size_t slot = slot_of(text);; slot = (slot + 1) & (slot_count - 1)) {
-      const std::uint8_t entry = slots_[slot];
-      if (entry == 0) return not_found;
-      if (same_word(text, table[entry - 1].*word)) return entry - 1;
-    }
+    return find_in_word_slots(text, slots_.data(), slot_bits, &word_of);
   }
   constexpr std::size_t longest() const { return longest_; }
 
  private:
+  static std::string_view word_of(std::size_t entry) { return table[entry].*word; }
   static constexpr std::size_t slot_of(std::string_view text) {
     return index_hash(text) >> (32 - slot_bits);
   }
