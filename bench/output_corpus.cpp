@@ -1,8 +1,8 @@
 // Writes the sources on which bench/same_output.sh compares two builds of
 // kvr: generated valid sources, the benchmark's shapes at small sizes,
-// sources whose tricky bytes straddle the host's 128 KB read blocks, and
-// mutations of every source named on the command line. The same arguments
-// always give the same files.
+// sources whose tricky bytes straddle the host's 128 KB read blocks, quoted
+// texts in UTF-8, and mutations of every source named on the command line.
+// The same arguments always give the same files.
 //
 // Usage: kvr_output_corpus FOLDER [SEED_SOURCE...]
 #include <cstdint>
@@ -106,6 +106,31 @@ void add_block_edges(corpus& out) {
   out.add("edge-exact-block-unended", exact + ";");
 }
 
+// Quoted texts in UTF-8, for the runs with --charset=utf-8: characters of
+// two to four bytes, some that code page 437 lacks, bytes that are no UTF-8,
+// and texts that reach the length limit on either side of such a character.
+void add_utf8_texts(corpus& out) {
+  const std::string e_acute = "\xC3\xA9";
+  const std::vector<std::string> texts = {
+      "Caf" + e_acute + " au lait",
+      "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xE2\x98\xBA",
+      "It''s " + e_acute + "''" + e_acute,
+      "price \xE2\x82\xAC 5",
+      "\xF0\x9F\x98\x80 smile",
+      "broken \xC3 byte",
+      "lone \x82 continuation",
+      std::string(79, 'a') + e_acute + "b",
+      std::string(80, 'a') + e_acute,
+      std::string(78, 'a') + e_acute + e_acute + e_acute,
+  };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    out.add("utf8-" + std::to_string(i),
+            "m: menu (title ('" + text + "') item ('" + text + "', keys ('" + text +
+                "' [enter])))\nb: button (menu (m))\nmouse (left (b))\n");
+  }
+}
+
 // A few deterministic edits of `text`, each of the kind that trips a parser:
 // a byte replaced by one the reader or the scanner treats specially, a span
 // cut out or doubled, the end cut off.
@@ -144,6 +169,7 @@ int main(int argc, char** argv) {
   add_generated(out);
   add_shapes(out);
   add_block_edges(out);
+  add_utf8_texts(out);
   for (int i = 2; i < argc; ++i) {
     const std::string text = test_support::read_file(argv[i]);
     const std::vector<std::string> edits = mutations(text, static_cast<std::uint64_t>(i));
