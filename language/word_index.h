@@ -55,9 +55,12 @@ void table_words_are_written_in_lower_case();
 // What a look-up that finds no word returns.
 inline constexpr int word_not_found = -1;
 
-// The search of every word_index, out of line so that one copy of its code
-// serves all (a 16-bit build counts its bytes): the slots hold entry numbers
-// from 1, 0 for none, and `word_of` gives an entry's word.
+// A 16-bit build counts its bytes: there every word_index shares one copy of
+// the search, out of line; elsewhere each has its own, inline, and faster.
+inline constexpr bool shared_word_search = sizeof(void*) < 8;
+
+// The search of a word_index, out of line: the slots hold entry numbers from
+// 1, 0 for none, and `word_of` gives an entry's word.
 int find_in_word_slots(std::string_view text, const std::uint8_t* slots, unsigned slot_bits,
                        std::string_view (*word_of)(std::size_t));
 
@@ -100,7 +103,15 @@ class word_index {
   // The index of `text` (letters in any case).
   int find(std::string_view text) const {
     if (text.empty() || text.size() > longest_) return not_found;
-    return find_in_word_slots(text, slots_.data(), slot_bits, &word_of);
+    if constexpr (shared_word_search) {
+      return find_in_word_slots(text, slots_.data(), slot_bits, &word_of);
+    } else {
+      for (std::size_t slot = slot_of(text);; slot = (slot + 1) & (slot_count - 1)) {
+        const std::uint8_t entry = slots_[slot];
+        if (entry == 0) return not_found;
+        if (same_word(text, word_of(entry - 1u))) return entry - 1;
+      }
+    }
   }
   constexpr std::size_t longest() const { return longest_; }
 
