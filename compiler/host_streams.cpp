@@ -8,11 +8,6 @@
 
 namespace kvr {
 
-namespace {
-// Large enough that a read is rare, small enough to stay in the processor's cache.
-constexpr std::size_t block_bytes = 128 * 1024;
-}  // namespace
-
 std::optional<file_source> file_source::open(const std::filesystem::path& name) {
   const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return std::nullopt;
@@ -27,7 +22,7 @@ std::optional<file_source> file_source::open(const std::filesystem::path& name) 
 }
 
 file_source::file_source(int descriptor)
-    : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<char[]>(block_bytes)) {}
+    : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<block>()) {}
 
 file_source::file_source(file_source&& other) noexcept
     : descriptor_(other.descriptor_), buffer_(std::move(other.buffer_)) {
@@ -40,8 +35,8 @@ file_source::~file_source() {
 
 std::span<const char> file_source::next_block() {
   for (;;) {
-    const ssize_t got = ::read(descriptor_, buffer_.get(), block_bytes);
-    if (got > 0) return {buffer_.get(), static_cast<std::size_t>(got)};
+    const ssize_t got = ::read(descriptor_, buffer_->bytes, sizeof buffer_->bytes);
+    if (got > 0) return {buffer_->bytes, static_cast<std::size_t>(got)};
     if (got < 0 && errno == EINTR) continue;
     return {};
   }

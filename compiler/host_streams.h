@@ -76,9 +76,17 @@ class file_source final : public source_bytes {
  private:
   explicit file_source(int descriptor);
 
+  // What the host reads at once: large enough that a read is rare, small
+  // enough to stay in the processor's cache. Aligned to a cache line: the
+  // system copies into a buffer that starts 16 bytes into a line (as the
+  // heap's large blocks do) several times slower.
+  struct alignas(64) block {
+    char bytes[128 * 1024];
+  };
+
   int descriptor_ = -1;
   // Not zero-filled: a small file touches only the pages it is read into.
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<block> buffer_;
 };
 
 }  // namespace kvr

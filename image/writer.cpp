@@ -116,7 +116,7 @@ void image_writer::write_action_block(action_list& owner) {
   emit_byte(static_cast<std::uint8_t>(owner.action_count));
   for (const action& a : owner.actions()) {
     emit_byte(kind_byte(a.kind));
-    emit_reference(a.target);
+    emit_reference(a.target());
     if (a.kind == action_kind::button) emit_byte(a.combination);
   }
 }
@@ -133,10 +133,17 @@ void image_writer::write_menu(menu_definition& menu) {
   emit_byte(corner.row);
   emit_line(menu.title, menu.width, frame_style::top);
   for (const menu_item& item : menu.items()) emit_line(item.text, menu.width, frame_style::item);
+  if (menu.has_exit_item) emit_line(menu.exit_text, menu.width, frame_style::item);
   emit_line(menu.footer, menu.width, frame_style::bottom);
   mark_offset(&menu);
   for (const menu_item& item : menu.items()) emit_reference(&item);
+  if (menu.has_exit_item) emit_reference(&menu.exit_actions);
   for (menu_item& item : menu.items()) write_action_block(item);
+  if (menu.has_exit_item) {
+    // An action block without actions.
+    mark_offset(&menu.exit_actions);
+    emit_byte(0);
+  }
 }
 
 void image_writer::write_keystrokes(keystroke_sequence& sequence) {

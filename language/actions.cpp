@@ -21,7 +21,7 @@ void read_label_action(parser& p, action_kind kind, label_kind target_kind) {
   action* created = new_action(p, kind);
   if (!created) return;
   p.scan.expect_literal("(");
-  created->target = reference_label(p, target_kind);
+  created->set_target(reference_label(p, target_kind));
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ void read_label_action(parser& p, action_kind kind, label_kind target_kind) {
 // read_actions opens and closes; the readers only add to it.
 void read_keys_action(parser& p, action_list&) {
   action* created = new_action(p, action_kind::keys);
-  if (created) created->target = read_keystrokes(p);
+  if (created) created->set_target(read_keystrokes(p));
 }
 
 void read_menu_action(parser& p, action_list&) {
@@ -51,7 +51,7 @@ void read_button_action(parser& p, action_list&) {
         static_cast<std::uint8_t>(2 * combination_keywords[static_cast<std::size_t>(found)].mask);
     p.scan.expect_literal("=");
   }
-  created->target = reference_label(p, label_kind::button);
+  created->set_target(reference_label(p, label_kind::button));
 }
 
 void read_actions(parser& p, action_list& owner) {

@@ -122,7 +122,7 @@ TEST(buttons, actions_in_source_order) {
 TEST(buttons, action_without_label_stays_in_the_list) {
   test_compilation t("b: button (menu()) mouse(left(b))");
   ASSERT_EQ(t.defs().buttons[0].actions().size(), 1u);
-  EXPECT_EQ(t.defs().buttons[0].actions()[0].target, nullptr);
+  EXPECT_EQ(t.defs().buttons[0].actions()[0].target(), nullptr);
   EXPECT_EQ(t.output(),
             "   1.\tb: button (menu()) mouse(left(b))\n"
             "    \t                ^\n"

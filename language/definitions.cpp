@@ -6,12 +6,6 @@
 
 namespace kvr {
 
-std::uint32_t hash_of_name(std::string_view name) {
-  key_hash hash;
-  for (const char c : name) hash.add(fold(static_cast<unsigned char>(c)));
-  return hash.value();
-}
-
 std::uint32_t hash_of_keys(std::span<const std::uint16_t> keys) {
   key_hash hash;
   hash.add(static_cast<std::uint8_t>(keys.size()));

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -50,9 +51,8 @@ inline bool operator==(const stored_text& stored, std::string_view text) {
   return stored && stored.view() == text;
 }
 
-// The hashes by which the look-up indexes find a label (its name, letters
-// folded) and a keystroke sequence (its keys).
-std::uint32_t hash_of_name(std::string_view name);
+// The hash by which the look-up index finds a keystroke sequence (labels are
+// found by their name's hash_of_word).
 std::uint32_t hash_of_keys(std::span<const std::uint16_t> keys);
 
 // A copy of `text` (at most max_text_length characters) in `memory`; none
@@ -71,34 +71,94 @@ struct keystroke_sequence : image_record {
 enum class label_kind : std::uint8_t { unknown, button, cursor, menu };
 enum class action_kind : std::uint8_t { button, cursor, menu, keys };
 
+// A source_place in twelve bytes aligned as a 16-bit number, exact for lines
+// and columns below 2^48 (no file comes near): a large source holds hundreds
+// of thousands of labels, each with a place.
+class packed_place {
+ public:
+  packed_place() = default;
+  packed_place(source_place place) {  // NOLINT: a place converts either way
+    put(0, static_cast<std::uint64_t>(place.line));
+    put(3, place.column);
+  }
+  operator source_place() const {  // NOLINT
+    return {static_cast<std::int64_t>(get(0)), static_cast<std::size_t>(get(3))};
+  }
+
+ private:
+  void put(std::size_t at, std::uint64_t value) {
+    parts_[at] = static_cast<std::uint16_t>(value);
+    parts_[at + 1] = static_cast<std::uint16_t>(value >> 16);
+    parts_[at + 2] = static_cast<std::uint16_t>(value >> 32);
+  }
+  std::uint64_t get(std::size_t at) const {
+    return std::uint64_t{parts_[at + 2]} << 32 | (std::uint32_t{parts_[at + 1]} << 16 | parts_[at]);
+  }
+  std::array<std::uint16_t, 6> parts_{};
+};
+
 struct label_entry : image_record {
   label_kind kind = label_kind::unknown;
   std::uint8_t ref_count = 0;  // saturates, so a used label never reads as unused
   bool defined = false;        // a definition has been given under the label
   std::uint8_t name_length = 0;
   std::array<char, name_significant_length> name_text{};  // as first written
-  // Where the name is written, for the reports made at the end of the
-  // source (line 0: nowhere): its first reference, and its last definition
-  // (or, while it has none, the latest prefix that named it).
-  source_place first_reference;
-  source_place named_at;
+  // Where the reports made at the end of the source point (line 0: nowhere):
+  // a referenced label's first reference ("not defined"), an unreferenced
+  // one's last definition or, while it has none, the latest prefix that
+  // named it ("not referenced", and "not defined" when that holds too).
+  packed_place place;
 
   std::string_view name() const { return {name_text.data(), name_length}; }
+  bool referenced() const { return ref_count != 0; }
 };
 
+// A pointer kept in 32-bit words where pointers are wider, so that a record
+// holding it needs no wider alignment than theirs.
+template <typename T, bool wide = (sizeof(T*) > 4)>
+class word_aligned_pointer {
+ public:
+  T* get() const { return pointer_; }
+  void set(T* pointer) { pointer_ = pointer; }
+
+ private:
+  T* pointer_ = nullptr;
+};
+
+template <typename T>
+class word_aligned_pointer<T, true> {
+ public:
+  T* get() const {
+    T* pointer;
+    std::memcpy(&pointer, words_.data(), sizeof pointer);
+    return pointer;
+  }
+  void set(T* pointer) { std::memcpy(words_.data(), &pointer, sizeof pointer); }
+
+ private:
+  std::array<std::uint32_t, sizeof(T*) / 4> words_{};
+};
+
+// A large source holds hundreds of thousands of actions: with its target in
+// 32-bit words an action takes 12 bytes rather than 16 where pointers are 64-bit.
 struct action {
-  // keys: a keystroke_sequence; button, cursor, menu: a label_entry; none
-  // after a missing name.
-  image_record* target = nullptr;
   action_kind kind = action_kind::keys;
   std::uint8_t combination = 0;  // button actions: 2 × button mask, 0 for none
 
+  // keys: a keystroke_sequence; button, cursor, menu: a label_entry; none
+  // after a missing name.
+  image_record* target() const { return target_.get(); }
+  void set_target(image_record* target) { target_.set(target); }
+
   keystroke_sequence* sequence() const {
-    return kind == action_kind::keys ? static_cast<keystroke_sequence*>(target) : nullptr;
+    return kind == action_kind::keys ? static_cast<keystroke_sequence*>(target()) : nullptr;
   }
   label_entry* label() const {
-    return kind != action_kind::keys ? static_cast<label_entry*>(target) : nullptr;
+    return kind != action_kind::keys ? static_cast<label_entry*>(target()) : nullptr;
   }
+
+ private:
+  word_aligned_pointer<image_record> target_;
 };
 
 // What a button definition and a menu item have in common: one action block.
@@ -139,13 +199,20 @@ struct menu_definition : image_record {
   std::int16_t row = 0;
   // The text area while the statement is read; the full line width afterwards.
   int width = 0;
-  int item_count = 0;
-  std::uint32_t stored_items = 0;  // the exit item, when there is one, last
+  int item_count = 0;  // the exit item too
+  std::uint32_t stored_items = 0;
+  // The exit item, last when there is one, is kept here rather than as a
+  // record of its own: it has no actions, only its empty action block's
+  // offset, and its text is the exit text as it stood.
+  image_record exit_actions;
+  bool has_exit_item = false;
   label_entry* label = nullptr;
   menu_item* first_item = nullptr;
   stored_text title;
   stored_text footer;
+  stored_text exit_text;
 
+  // The items of the source, without the exit item.
   std::span<menu_item> items() const { return {first_item, stored_items}; }
 };
 

@@ -1,6 +1,7 @@
 #include "language/keystrokes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "language/code_page_437.h"
 #include "language/key_tables.h"
@@ -10,6 +11,9 @@ namespace kvr {
 namespace {
 
 constexpr word_index<key_name_table, &key_name::name> key_name_index;
+
+constexpr text_view string_terminated_incorrectly = "String terminated incorrectly";
+constexpr text_view string_space_exhausted = "String space exhausted";
 
 class keystroke_collector {
  public:
@@ -29,28 +33,6 @@ class keystroke_collector {
   std::array<std::uint16_t, max_keystrokes> codes_{};
   std::size_t count_ = 0;
 };
-
-// Walks quoted text on the current line, the opening quote first, handing
-// each character (a doubled quote character as one) to `take`, which consumes
-// it; the closing quote is consumed too. `take` returns false to stop early.
-template <typename Take>
-void read_quoted(parser& p, Take take) {
-  scanner& scan = p.scan;
-  const unsigned char quote = scan.take_char();
-  for (;;) {
-    const unsigned char c = scan.current_char();
-    if (c == 0) {
-      p.error_at_cursor("String terminated incorrectly");
-      break;
-    }
-    if (c == quote) {
-      if (scan.next_char() != quote) break;
-      scan.take_char();
-    }
-    if (!take(quote)) return;
-  }
-  scan.take_char();
-}
 
 // "U+20AC": how a report names a character.
 struct code_point_name {
@@ -92,6 +74,41 @@ unsigned char take_text_char(parser& p) {
   }
   scan.advance(character->length);
   return byte ? *byte : '?';
+}
+
+// How many characters from the position come as they are in quoted text:
+// those before the next `quote`, and in a UTF-8 source before the next byte
+// of a character of more than one byte.
+std::size_t plain_run(parser& p, unsigned char quote) {
+  if (p.charset == source_charset::cp437) return p.scan.run_before(quote);
+  const unsigned char* at = p.scan.rest();
+  std::size_t run = 0;
+  while (at[run] != quote && at[run] != 0 && at[run] < 0x80) ++run;
+  return run;
+}
+
+// Each character of quoted text is a keystroke of its own, a doubled quote
+// character one; the quotes around it are consumed too.
+void read_quoted_keys(parser& p, keystroke_collector& keys) {
+  scanner& scan = p.scan;
+  const unsigned char quote = scan.take_char();
+  for (;;) {
+    for (std::size_t run = plain_run(p, quote); run > 0; --run) {
+      keys.add(character_keystroke(scan.take_char()));
+    }
+    const unsigned char c = scan.current_char();
+    if (c == 0) {
+      p.error_at_cursor(string_terminated_incorrectly);
+      return;
+    }
+    if (c != quote) {
+      keys.add(character_keystroke(take_text_char(p)));
+      continue;
+    }
+    scan.take_char();
+    if (scan.current_char() != quote) return;
+    keys.add(character_keystroke(scan.take_char()));
+  }
 }
 
 // The record that holds `codes`, made at their first appearance.
@@ -143,13 +160,10 @@ std::uint16_t read_hexadecimal_code(parser& p) {
 // follows is looked up once.
 std::optional<std::uint16_t> read_key_name(scanner& scan) {
   const unsigned char* at = scan.rest();
-  word_hash hash;
   for (std::size_t length = 1; length <= key_name_index.longest() && at[length - 1] != 0;
        ++length) {
-    hash.add(at[length - 1]);
     if (is_name_char(at[length])) continue;
-    const int found =
-        key_name_index.find({reinterpret_cast<const char*>(at), length}, hash.value());
+    const int found = key_name_index.find({reinterpret_cast<const char*>(at), length});
     if (found != key_name_index.not_found) {
       scan.advance(length);
       return key_name_table[static_cast<std::size_t>(found)].code;
@@ -160,21 +174,45 @@ std::optional<std::uint16_t> read_key_name(scanner& scan) {
 
 }  // namespace
 
+// Quoted text is taken a run at a time: what stands before the next quote
+// character comes as it is.
 stored_text read_text(parser& p) {
   scanner& scan = p.scan;
-  if (!is_quote_char(scan.skip_blanks())) return {};
+  const unsigned char quote = scan.skip_blanks();
+  if (!is_quote_char(quote)) return {};
+  scan.take_char();
   char text[max_text_length];
   std::size_t length = 0;
-  read_quoted(p, [&](unsigned char quote) {
-    if (length < max_text_length) {
-      text[length++] = static_cast<char>(take_text_char(p));
-      return true;
+  for (;;) {
+    const std::size_t run = plain_run(p, quote);
+    const std::size_t kept = std::min(run, max_text_length - length);
+    std::memcpy(text + length, scan.rest(), kept);
+    length += kept;
+    scan.advance(kept);
+    const unsigned char c = scan.current_char();
+    if (kept < run || (c != 0 && c != quote && length == max_text_length)) {
+      // The rest is skipped up to, not past, the next quote character.
+      p.error_at_cursor(string_space_exhausted);
+      scan.advance(scan.run_before(quote));
+      break;
     }
-    // The rest is skipped up to, not past, the next quote character.
-    p.error_at_cursor("String space exhausted");
-    while (scan.current_char() != 0 && scan.current_char() != quote) scan.take_char();
-    return false;
-  });
+    if (c != 0 && c != quote) {
+      text[length++] = static_cast<char>(take_text_char(p));
+      continue;
+    }
+    if (c == 0) {
+      p.error_at_cursor(string_terminated_incorrectly);
+      break;
+    }
+    // The closing quote, or the first of two that stand for one.
+    scan.take_char();
+    if (scan.current_char() != quote) break;
+    if (length == max_text_length) {
+      p.error_at_cursor(string_space_exhausted);
+      break;
+    }
+    text[length++] = static_cast<char>(scan.take_char());
+  }
   return store_text(p.defs.memory, std::string_view(text, length));
 }
 
@@ -187,11 +225,7 @@ keystroke_sequence* read_keystrokes(parser& p) {
       keys.add(read_key_item(p));
       scan.expect_literal("]");
     } else if (is_quote_char(scan.current_char())) {
-      // Each character of quoted text is a keystroke of its own.
-      read_quoted(p, [&](unsigned char) {
-        keys.add(character_keystroke(take_text_char(p)));
-        return true;
-      });
+      read_quoted_keys(p, keys);
     } else {
       const unsigned char c = scan.take_char();
       if (c == 0) {

@@ -74,6 +74,16 @@ TEST(read_text, utf8_texts_become_code_page_437) {
   test_parser cp437("('\x82')");
   EXPECT_EQ(codes_of(read_keystrokes(utf8.get())), codes_of(read_keystrokes(cp437.get())));
   EXPECT_EQ(utf8.output(), "");
+  // Runs of plain characters around it, and a doubled quote.
+  test_parser mixed("('a\u00e9b''c')");
+  mixed.get().charset = source_charset::utf8;
+  test_parser mixed_cp437(
+      "('a\x82"
+      "b''c')");
+  const codes mixed_codes = codes_of(read_keystrokes(mixed.get()));
+  EXPECT_EQ(mixed_codes.size(), 5u);
+  EXPECT_EQ(mixed_codes, codes_of(read_keystrokes(mixed_cp437.get())));
+  EXPECT_EQ(mixed.output(), "");
 }
 
 TEST(read_text, eighty_characters_at_most) {
@@ -89,6 +99,35 @@ TEST(read_text, eighty_characters_at_most) {
   EXPECT_EQ(too_long.output(), "   1.\t" + too_long_source + "\n    \t" + std::string(81, ' ') +
                                    "^\n****** Error: String space exhausted  ******\n");
   EXPECT_EQ(too_long.scan().current_char(), '\'');  // the closing quote is left
+
+  // A doubled quote character is one character of the text, and may be the
+  // one that does not fit: the caret stands under its second quote.
+  const std::string doubled_source = "'" + std::string(79, 'a') + "''''x')";
+  test_parser doubled(doubled_source);
+  EXPECT_EQ(text_of(read_text(doubled.get())), std::string(79, 'a') + "'");
+  EXPECT_EQ(doubled.output(), "   1.\t" + doubled_source + "\n    \t" + std::string(83, ' ') +
+                                  "^\n****** Error: String space exhausted  ******\n");
+  EXPECT_EQ(doubled.scan().current_char(), '\'');
+
+  // In a UTF-8 source a character of two bytes counts once, and may be the
+  // one that does not fit, or the one that fills the text.
+  struct row {
+    std::string source;
+    std::string text;
+    std::size_t column;  // of the caret, in bytes
+  };
+  const row utf8_rows[] = {
+      {"'" + std::string(80, 'a') + "\u00e9b')", std::string(80, 'a'), 81},
+      {"'" + std::string(79, 'a') + "\u00e9b')", std::string(79, 'a') + "\x82", 82},
+  };
+  for (const row& r : utf8_rows) {
+    test_parser t(r.source);
+    t.get().charset = source_charset::utf8;
+    EXPECT_EQ(text_of(read_text(t.get())), r.text);
+    EXPECT_EQ(t.output(), "   1.\t" + r.source + "\n    \t" + std::string(r.column, ' ') +
+                              "^\n****** Error: String space exhausted  ******\n");
+    EXPECT_EQ(t.scan().current_char(), '\'');
+  }
 }
 
 TEST(read_keystrokes, sequences) {

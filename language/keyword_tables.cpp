@@ -63,21 +63,18 @@ constexpr word_index<action_clause_list, &clause_keyword<action_list>::keyword> 
 
 }  // namespace
 
-const statement_keyword* find_statement(std::string_view word, std::uint32_t hash) {
-  const int found = statement_index.find(word, hash);
+const statement_keyword* find_statement(std::string_view word) {
+  const int found = statement_index.find(word);
   return found < 0 ? nullptr : &statement_list[static_cast<std::size_t>(found)];
 }
 
 const std::span<const statement_keyword> statement_table{statement_list};
 
 const clause_table<menu_definition> menu_clauses{
-    menu_clause_list,
-    [](std::string_view word, std::uint32_t hash) { return menu_clause_index.find(word, hash); }};
+    menu_clause_list, [](std::string_view word) { return menu_clause_index.find(word); }};
 const clause_table<cursor_definition> cursor_clauses{
-    cursor_clause_list,
-    [](std::string_view word, std::uint32_t hash) { return cursor_clause_index.find(word, hash); }};
+    cursor_clause_list, [](std::string_view word) { return cursor_clause_index.find(word); }};
 const clause_table<action_list> action_clauses{
-    action_clause_list,
-    [](std::string_view word, std::uint32_t hash) { return action_clause_index.find(word, hash); }};
+    action_clause_list, [](std::string_view word) { return action_clause_index.find(word); }};
 
 }  // namespace kvr

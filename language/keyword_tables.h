@@ -36,16 +36,16 @@ struct clause_keyword {
 template <typename Record>
 struct clause_table {
   std::span<const clause_keyword<Record>> clauses;
-  // The index of the clause whose keyword is `word` (with hash `hash`), or -1.
-  int (*find)(std::string_view word, std::uint32_t hash);
+  // The index of the clause whose keyword is `word`, or -1.
+  int (*find)(std::string_view word);
 
   auto begin() const { return clauses.begin(); }
   auto end() const { return clauses.end(); }
 };
 
-// The statement whose keyword is `word` (with hash `hash`); null for none.
-// No statement keyword can be a label.
-const statement_keyword* find_statement(std::string_view word, std::uint32_t hash);
+// The statement whose keyword is `word`; null for none. No statement keyword
+// can be a label.
+const statement_keyword* find_statement(std::string_view word);
 // Every statement, in the order of the language's description.
 extern const std::span<const statement_keyword> statement_table;
 
@@ -58,14 +58,14 @@ extern const clause_table<action_list> action_clauses;
 template <typename Record>
 bool read_clause(parser& p, const clause_table<Record>& table, Record& record,
                  text_view invalid_message) {
-  const scanner::word word = p.scan.peek_word();
-  const int found = table.find(word.text, word.hash);
+  const std::string_view word = p.scan.peek_word();
+  const int found = table.find(word);
   if (found < 0) {
     p.error_at_cursor(invalid_message);
     p.scan.skip_item();
     return false;
   }
-  p.scan.advance(word.text.size());
+  p.scan.advance(word.size());
   const clause_keyword<Record>& clause = table.clauses[static_cast<std::size_t>(found)];
   if (clause.begins_statement) p.scan.begin_statement();
   clause.read(p, record);

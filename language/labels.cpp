@@ -7,10 +7,16 @@ namespace kvr {
 
 namespace {
 
+// Letters without regard to case; names whose hashes agree are nearly always
+// spelt alike, so folding waits for a byte that differs.
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
-         });
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y && fold(x) != fold(y)) return false;
+  }
+  return true;
 }
 
 void note_mention(definition_state& defs, label_entry* label, source_place place, label_use use) {
@@ -37,26 +43,29 @@ source_place name_place(parser& p) {
   return p.scan.place();
 }
 
-}  // namespace
-
+// Notes the prefix naming `label` at `place`: where the definition that
+// takes it is named, and a mention when mentions are kept.
 void note_label_prefix(parser& p, label_entry* label, source_place place) {
   p.defs.pending_label_place = place;
-  if (label && !label->defined) label->named_at = place;
+  if (label && !label->defined && !label->referenced()) label->place = place;
   note_mention(p.defs, label, place, label_use::prefix);
 }
 
-label_entry* label_named(parser& p, std::string_view name) {
+// The entry of `name`, created when it is new.
+label_entry* label_named(parser& p, scanner::name name) {
   return find_or_add(
-      p.defs.labels, p.defs.label_index, hash_of_name(name),
-      [&](const label_entry& label) { return same_name(label.name(), name); },
+      p.defs.labels, p.defs.label_index, name.hash,
+      [&](const label_entry& label) { return same_name(label.name(), name.text); },
       [&](label_entry& label) {
-        label.name_length = static_cast<std::uint8_t>(name.size());
-        std::copy(name.begin(), name.end(), label.name_text.begin());
+        label.name_length = static_cast<std::uint8_t>(name.text.size());
+        std::copy(name.text.begin(), name.text.end(), label.name_text.begin());
       });
 }
 
+}  // namespace
+
 label_entry* find_label(parser& p) {
-  const std::optional<std::string_view> name = p.scan.read_name();
+  const std::optional<scanner::name> name = p.scan.read_name();
   if (!name) {
     p.error_at_cursor("Required label not found");
     return nullptr;
@@ -79,7 +88,7 @@ void define_label(parser& p, label_kind kind) {
   }
   label.kind = kind;
   label.defined = true;
-  label.named_at = p.defs.pending_label_place;
+  if (!label.referenced()) label.place = p.defs.pending_label_place;
   note_definition(p.defs, label);
 }
 
@@ -97,7 +106,6 @@ label_entry* reference_label(parser& p, label_kind kind) {
   const source_place place = name_place(p);
   label_entry* label = find_label(p);
   note_mention(p.defs, label, place, label_use::reference);
-  if (label && label->first_reference.line == 0) label->first_reference = place;
   if (!label) {
     p.scan.expect_literal(")");
     return nullptr;
@@ -106,6 +114,7 @@ label_entry* reference_label(parser& p, label_kind kind) {
     p.error_at_cursor("Label references different items");
   }
   label->kind = kind;
+  if (!label->referenced()) label->place = place;
   if (label->ref_count < std::numeric_limits<std::uint8_t>::max()) ++label->ref_count;
   p.scan.expect_literal(")");
   return label;
@@ -115,13 +124,11 @@ void check_labels(parser& p) {
   for (const label_entry& label : p.defs.labels) {
     if (label.ref_count == 0) {
       p.report.clear_suppression();
-      p.report.report_warning_about(label.named_at, label_not_referenced, {label.name()});
+      p.report.report_warning_about(label.place, label_not_referenced, {label.name()});
     }
     if (!label.defined) {
       p.report.clear_suppression();
-      const bool referenced = label.first_reference.line > 0;
-      p.report.report_error_about(referenced ? label.first_reference : label.named_at,
-                                  label_not_defined, {label.name()});
+      p.report.report_error_about(label.place, label_not_defined, {label.name()});
     }
   }
 }

@@ -9,14 +9,9 @@ namespace kvr {
 // there (none also when memory ran out).
 label_entry* find_label(parser& p);
 
-// The entry of `name` (at most 12 characters), created when it is new.
-label_entry* label_named(parser& p, std::string_view name);
-
-// A name followed directly by ":" in front of a statement.
+// A name followed directly by ":" in front of a statement: it becomes the
+// pending label.
 void take_label_prefix(parser& p);
-// Notes the prefix naming `label` at `place` when mentions are kept (for the
-// dispatcher, which reads a prefix's name itself).
-void note_label_prefix(parser& p, label_entry* label, source_place place);
 
 // Gives the pending label to the definition the caller has just created.
 void define_label(parser& p, label_kind kind);

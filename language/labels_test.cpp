@@ -97,6 +97,10 @@ TEST(labels, end_of_source_reports_point_at_the_label_in_the_editor_form) {
       {"first: second: menu (item('a')) b: button (menu(second)) mouse (left(b))",
        "M.KVR:1:1: warning: Label first is not referenced\n"
        "M.KVR:1:1: error: Label first is not defined\n"},
+      // A prefix after the first use, dropped by its statement, leaves the
+      // report at that use.
+      {"b: button (menu(zz)) mouse (left(b))\nzz: sensitivity (1 1)",
+       "M.KVR:1:17: error: Label zz is not defined\n"},
   };
   for (const row& r : rows) {
     test_compilation t(r.source, {.diagnostics = diagnostic_format::gnu, .source_name = "M.KVR"});
@@ -166,6 +170,18 @@ TEST(labels, mentions_are_kept_with_their_places_when_asked_for) {
     EXPECT_EQ(got.use, mentions[i].use) << i;
   }
   EXPECT_TRUE(test_compilation(source).defs().label_mentions.empty());
+}
+
+// A label's place keeps lines and columns beyond 32 bits whole.
+TEST(labels, packed_places_keep_large_lines_and_columns) {
+  const source_place places[] = {{},
+                                 {1, 1},
+                                 {0xFFFFFFFFll, 0xFFFFu},
+                                 {(std::int64_t{1} << 47) + 5, (std::size_t{1} << 40) + 7}};
+  for (const source_place& place : places) {
+    const packed_place packed(place);
+    EXPECT_EQ(source_place(packed), place) << place.line;
+  }
 }
 
 }  // namespace

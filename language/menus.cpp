@@ -25,10 +25,9 @@ void read_title_or_footer(parser& p, menu_definition& menu, stored_text& field,
 }
 
 void add_exit_item(parser& p, menu_definition& menu) {
-  menu_item* exit_item = p.defs.item_runs.add();
-  if (!exit_item) return;
-  exit_item->text = p.defs.exit_text;
-  menu.width = std::max(menu.width, text_length(exit_item->text));
+  menu.has_exit_item = true;
+  menu.exit_text = p.defs.exit_text;
+  menu.width = std::max(menu.width, text_length(menu.exit_text));
   ++menu.item_count;
 }
 

@@ -19,11 +19,11 @@ TEST(menus, title_and_items_with_exit_item) {
   EXPECT_EQ(menu.item_count, 3);
   EXPECT_EQ(t.defs().options[max_menu_cells], 75);
   EXPECT_EQ(menu.title, "Menu");
-  ASSERT_EQ(menu.items().size(), 3u);
+  ASSERT_EQ(menu.items().size(), 2u);
   EXPECT_EQ(menu.items()[0].text, "Open");
   EXPECT_EQ(menu.items()[1].text, "Save as");
-  EXPECT_EQ(menu.items()[2].text, "Exit Pop-up");
-  EXPECT_TRUE(menu.items()[2].actions().empty());
+  EXPECT_TRUE(menu.has_exit_item);
+  EXPECT_EQ(menu.exit_text, "Exit Pop-up");
 }
 
 TEST(menus, expert_mode_and_exit_text_apply_to_later_menus) {
@@ -35,8 +35,10 @@ TEST(menus, expert_mode_and_exit_text_apply_to_later_menus) {
   EXPECT_EQ(t.defs().menus[0].item_count, 2);
   EXPECT_EQ(t.defs().menus[1].item_count, 1);
   EXPECT_EQ(t.defs().menus[1].width, 11);
-  ASSERT_EQ(t.defs().menus[2].items().size(), 2u);
-  EXPECT_FALSE(t.defs().menus[2].items()[1].text);  // the exit item has no text
+  EXPECT_FALSE(t.defs().menus[1].has_exit_item);
+  ASSERT_EQ(t.defs().menus[2].items().size(), 1u);
+  EXPECT_TRUE(t.defs().menus[2].has_exit_item);
+  EXPECT_FALSE(t.defs().menus[2].exit_text);  // the exit item has no text
 }
 
 TEST(menus, width_clause) {

@@ -52,13 +52,13 @@ std::int16_t signed_word(const option_block& options, option_word word) {
 
 void read_position_clause(parser& p, bool center_allowed, anchor_point point) {
   p.scan.expect_literal("(");
-  const scanner::word word = p.scan.peek_word();
-  const int found = anchor_index.find(word.text, word.hash);
+  const std::string_view word = p.scan.peek_word();
+  const int found = anchor_index.find(word);
   const anchor_keyword* anchor =
       found == anchor_index.not_found ? nullptr : &anchor_keywords[static_cast<std::size_t>(found)];
   if (anchor && anchor->keyword == center_keyword && !center_allowed) anchor = nullptr;
   if (anchor) {
-    p.scan.advance(word.text.size());
+    p.scan.advance(word.size());
     point.code = anchor->code;
   } else {
     p.error_at_cursor("Invalid position keyword");

@@ -25,7 +25,7 @@ std::size_t match_word(std::string_view text, std::string_view word) {
 
 void scanner::read_next_line() {
   source_.read_source_line(report_);
-  position_ = 0;
+  at_ = text_;
 }
 
 unsigned char scanner::take_char_across_lines() {
@@ -41,7 +41,7 @@ unsigned char scanner::skip_lines() {
   for (;;) {
     const unsigned char c = current_char();
     if (c == ' ') {
-      ++position_;
+      ++at_;
     } else if (c != 0 || source_.end_of_source()) {
       return c;
     } else {
@@ -62,7 +62,7 @@ std::size_t scanner::match_here(text_view literal) const {
 bool scanner::accept_keyword(text_view keyword) {
   skip_blanks();
   const std::size_t length = match_word(rest_of_line(), keyword);
-  position_ += length;
+  at_ += length;
   return length != 0;
 }
 
@@ -71,31 +71,28 @@ void scanner::report_missing(text_view literal) {
   skip_item();
 }
 
-scanner::word scanner::peek_word() {
+std::string_view scanner::peek_word() {
   skip_blanks();
-  const unsigned char* at = rest();
-  word_hash hash;
-  std::size_t length = 0;
-  for (unsigned char folded; (folded = name_folds[at[length]]) != 0; ++length) {
-    hash.add_folded(folded);
-  }
-  return {std::string_view(reinterpret_cast<const char*>(at), length), hash.value()};
-}
-
-std::optional<std::string_view> scanner::read_name() {
-  const std::optional<std::pair<std::string_view, unsigned char>> name = peek_name();
-  if (!name) return std::nullopt;
-  while (is_name_char(current_char())) ++position_;
-  return name->first;
-}
-
-std::optional<std::pair<std::string_view, unsigned char>> scanner::peek_name() {
-  if (!is_name_start(skip_blanks())) return std::nullopt;
   const unsigned char* at = rest();
   std::size_t length = 0;
   while (is_name_char(at[length])) ++length;
-  const std::size_t kept = length < name_significant_length ? length : name_significant_length;
-  return std::pair{std::string_view(reinterpret_cast<const char*>(at), kept), at[length]};
+  return {reinterpret_cast<const char*>(at), length};
+}
+
+// One pass over the name: its significant characters are hashed as they are
+// measured, the rest only skipped.
+std::optional<scanner::name> scanner::read_name() {
+  if (!is_name_start(skip_blanks())) return std::nullopt;
+  const unsigned char* at = rest();
+  word_hash hash;
+  std::size_t length = 0;
+  for (unsigned char folded;
+       length < name_significant_length && (folded = name_folds[at[length]]) != 0; ++length) {
+    hash.add_folded(folded);
+  }
+  at_ += length;
+  while (is_name_char(current_char())) ++at_;
+  return name{{reinterpret_cast<const char*>(at), length}, hash.value()};
 }
 
 std::optional<std::int16_t> scanner::read_number() {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "language/characters.h"
 #include "language/definitions.h"
@@ -25,32 +24,32 @@ std::size_t match_word(std::string_view text, std::string_view word);
 class scanner {
  public:
   scanner(source_listing& source, reports& report)
-      : source_(source), report_(report), text_(source.scan_text()) {}
+      : source_(source), report_(report), text_(source.scan_text()), at_(text_) {}
 
-  unsigned char current_char() const { return text_[position_]; }
-  unsigned char next_char() const { return current_char() == 0 ? 0 : text_[position_ + 1]; }
+  unsigned char current_char() const { return *at_; }
+  unsigned char next_char() const { return current_char() == 0 ? 0 : at_[1]; }
   unsigned char take_char() {
     const unsigned char c = current_char();
-    if (c != 0) ++position_;
+    if (c != 0) ++at_;
     return c;
   }
   unsigned char take_char_across_lines();
   // Returns the current byte after the blanks: 0 only at the end of the source.
   unsigned char skip_blanks() {
-    while (current_char() == ' ') ++position_;
+    while (current_char() == ' ') ++at_;
     return current_char() != 0 ? current_char() : skip_lines();
   }
 
   // The parsers ask for punctuation far more often than for anything else:
-  // these are inline, and a one-character literal is one comparison.
+  // these are inline, and most tests end at the first character.
   std::size_t test_literal(text_view literal) {
     skip_blanks();
-    if (literal.size() == 1) return fold(current_char()) == fold(literal[0]);
-    return match_here(literal);
+    if (fold(current_char()) != fold(literal[0])) return 0;
+    return literal.size() == 1 ? 1 : match_here(literal);
   }
   bool accept_literal(text_view literal) {
     const std::size_t length = test_literal(literal);
-    position_ += length;
+    at_ += length;
     return length != 0;
   }
   void expect_literal(text_view literal) {
@@ -59,47 +58,58 @@ class scanner {
   bool accept_keyword(text_view keyword);
 
   // The word at the position after the blanks, the run of name characters
-  // there (empty when none), with its hash; nothing is consumed.
-  struct word {
-    std::string_view text;
-    std::uint32_t hash = 0;
-  };
-  word peek_word();
+  // there (empty when none); nothing is consumed.
+  std::string_view peek_word();
   // Consumes the word at the position when `index` finds it: its index in the
   // table, or word_index's not_found.
   template <const auto& table, auto member>
   int accept_word(const word_index<table, member>& index) {
-    const word w = peek_word();
-    const int found = index.find(w.text, w.hash);
-    if (found != index.not_found) position_ += w.text.size();
+    const std::string_view word = peek_word();
+    const int found = index.find(word);
+    if (found != index.not_found) at_ += word.size();
     return found;
   }
   // Consumes `count` characters of the current line, which the caller has seen.
-  void advance(std::size_t count) { position_ += count; }
+  void advance(std::size_t count) { at_ += count; }
   // The rest of the current line from the position; a 0 byte follows it.
-  const unsigned char* rest() const { return text_ + position_; }
+  const unsigned char* rest() const { return at_; }
+  // How many characters of the current line stand between the position and
+  // the next `c` (all the rest of the line when no `c` follows). The runs
+  // asked for are short: a loop beats a library call.
+  std::size_t run_before(unsigned char c) const {
+    const unsigned char* at = rest();
+    std::size_t run = 0;
+    while (at[run] != c && at[run] != 0) ++run;
+    return run;
+  }
 
-  // A name: its first name_significant_length characters (the rest is
-  // consumed too); valid until the next line is read.
-  std::optional<std::string_view> read_name();
-  // The name at the position without consuming it, and the byte after it.
-  std::optional<std::pair<std::string_view, unsigned char>> peek_name();
+  // A name as labels keep it: its first name_significant_length characters,
+  // valid until the next line is read, and their hash_of_word.
+  struct name {
+    std::string_view text;
+    std::uint32_t hash = 0;
+  };
+  // The name at the position after the blanks, consumed whole (the characters
+  // past the significant ones too); none when no name starts there.
+  std::optional<name> read_name();
   std::optional<std::int16_t> read_number();
   void skip_item();
 
   bool end_of_source() const { return source_.end_of_source(); }
   reports& report() { return report_; }
   // Where the scanner stands, for a report that points at it.
-  source_cursor cursor() const { return source_.cursor_at(position_); }
+  source_cursor cursor() const { return source_.cursor_at(position()); }
   // Where the scanner stands, as an editor counts it.
-  source_place place() const { return source_.place_at(position_); }
+  source_place place() const { return source_.place_at(position()); }
   // A statement begins where the scanner stands.
-  void begin_statement() { report_.begin_statement(source_, position_); }
+  void begin_statement() { report_.begin_statement(source_, position()); }
 
  private:
+  std::size_t position() const { return static_cast<std::size_t>(at_ - text_); }
   std::string_view rest_of_line() const {
+    const std::size_t position = this->position();
     return source_.scan_line().substr(
-        position_ < source_.scan_line().size() ? position_ : source_.scan_line().size());
+        position < source_.scan_line().size() ? position : source_.scan_line().size());
   }
   void read_next_line();
   unsigned char skip_lines();
@@ -113,8 +123,8 @@ class scanner {
   reports& report_;
   // The cleaned current line, which the listing keeps in one place.
   const unsigned char* text_;
-  // Index into the current line; only the scanner moves it.
-  std::size_t position_ = 0;
+  // Where the scanner stands in the current line; only the scanner moves it.
+  const unsigned char* at_;
 };
 
 }  // namespace kvr

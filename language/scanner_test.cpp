@@ -37,21 +37,15 @@ TEST(scanner, literals_match_as_prefixes) {
 
 TEST(scanner, names_keep_twelve_characters) {
   test_parser t("abcdefghijklmno: _x9 9");
-  const auto peeked = t.scan().peek_name();
-  ASSERT_TRUE(peeked);
-  EXPECT_EQ(peeked->first, "abcdefghijkl");
-  EXPECT_EQ(peeked->second, ':');
-  EXPECT_EQ(t.scan().read_name(), "abcdefghijkl");
+  const auto long_name = t.scan().read_name();
+  ASSERT_TRUE(long_name);
+  EXPECT_EQ(long_name->text, "abcdefghijkl");
+  EXPECT_EQ(long_name->hash, hash_of_word("ABCDEFGHIJKL"));  // letters folded, the rest cut off
   EXPECT_EQ(t.scan().current_char(), ':');
   t.scan().take_char();
-  EXPECT_EQ(t.scan().read_name(), "_x9");
+  EXPECT_EQ(t.scan().read_name()->text, "_x9");
   EXPECT_EQ(t.scan().read_name(), std::nullopt);  // a digit starts no name
   EXPECT_EQ(t.scan().current_char(), '9');
-}
-
-TEST(scanner, label_colon_must_follow_directly) {
-  test_parser t("name : x");
-  EXPECT_EQ(t.scan().peek_name()->second, ' ');
 }
 
 TEST(scanner, reads_signed_sixteen_bit_numbers) {

@@ -28,21 +28,17 @@ void set_defaults(definition_state& defs) {
 bool dispatch_statement(parser& p) {
   for (;;) {
     if (p.scan.current_char() == 0 && p.scan.end_of_source()) return false;
-    const scanner::word word = p.scan.peek_word();
-    if (const statement_keyword* statement = find_statement(word.text, word.hash)) {
-      p.scan.advance(word.text.size());
+    const std::string_view word = p.scan.peek_word();
+    if (const statement_keyword* statement = find_statement(word)) {
+      p.scan.advance(word.size());
       run_statement(p, *statement);
       return true;
     }
-    if (word.text.empty() || !is_name_start(static_cast<unsigned char>(word.text[0])) ||
-        p.scan.rest()[word.text.size()] != ':') {
+    if (word.empty() || !is_name_start(static_cast<unsigned char>(word[0])) ||
+        p.scan.rest()[word.size()] != ':') {
       return false;
     }
-    const source_place place = p.scan.place();
-    p.defs.pending_label = label_named(p, word.text.substr(0, name_significant_length));
-    note_label_prefix(p, p.defs.pending_label, place);
-    p.scan.advance(word.text.size());
-    p.scan.expect_literal(":");
+    take_label_prefix(p);
   }
 }
 

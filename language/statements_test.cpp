@@ -157,6 +157,15 @@ TEST(dispatch, unknown_statements_and_stray_labels) {
             "\n"
             "****** Error: Label lonely is not defined  ******\n");
 
+  test_compilation spaced_colon("c : cursor ()");
+  EXPECT_EQ(spaced_colon.output(),
+            "   1.\tc : cursor ()\n"
+            "    \t^\n"
+            "****** Error: Invalid statement  ******\n"
+            "   1.\tc : cursor ()\n"
+            "    \t          ^\n"
+            "****** Warning: Unlabeled Cursor definition  ******\n");
+
   test_compilation keyword_as_label("menu: cursor ()");
   EXPECT_EQ(keyword_as_label.output(),
             "   1.\tmenu: cursor ()\n"
@@ -165,6 +174,24 @@ TEST(dispatch, unknown_statements_and_stray_labels) {
             "   1.\tmenu: cursor ()\n"
             "    \t    ^\n"
             "****** Error: Missing required (  ******\n");
+}
+
+// A prefix finds the label by its first twelve characters, whatever their case
+// and however long the name, as a reference does.
+TEST(dispatch, label_prefixes_and_references_name_the_same_labels) {
+  test_compilation t(
+      "ThirteenChars: cursor () thirteencharsX: button (keys ('x'))\n"
+      "mouse (cursor (THIRTEENCHARS__))");
+  EXPECT_EQ(t.output(),
+            "   1.\tThirteenChars: cursor () thirteencharsX: button (keys ('x'))\n"
+            "    \t                                               ^\n"
+            "****** Error: Label defined multiple times  ******\n"
+            "   2.\tmouse (cursor (THIRTEENCHARS__))\n"
+            "    \t                              ^\n"
+            "****** Error: Label references different items  ******\n");
+  ASSERT_EQ(t.defs().labels.size(), 1u);
+  EXPECT_EQ(t.defs().labels.front().name(), "ThirteenChar");
+  EXPECT_EQ(t.defs().labels.front().ref_count, 1);
 }
 
 TEST(dispatch, errors_are_reported_once_per_statement_and_compilation_continues) {

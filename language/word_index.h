@@ -27,6 +27,17 @@ constexpr std::uint32_t hash_of_word(std::string_view word) {
   return hash.value();
 }
 
+// Where a word lands in a word_index: worked out from its length and its first
+// and last characters (letters folded), which tell apart the words of every
+// table of the language, so that finding a word needs no pass over it but the
+// one comparison.
+constexpr std::uint32_t index_hash(std::string_view word) {
+  if (word.empty()) return 0;
+  const std::uint32_t first = fold(static_cast<unsigned char>(word.front()));
+  const std::uint32_t last = fold(static_cast<unsigned char>(word.back()));
+  return ((first << 16) ^ (last << 8) ^ static_cast<std::uint32_t>(word.size())) * 0x9E3779B1u;
+}
+
 // Letters compared without regard to case; `word` as read, `entry` in lower case.
 constexpr bool same_word(std::string_view word, std::string_view entry) {
   if (word.size() != entry.size()) return false;
@@ -41,14 +52,27 @@ constexpr bool same_word(std::string_view word, std::string_view entry) {
 // Never defined: reaching it stops the compile-time making of an index.
 void table_words_are_written_in_lower_case();
 
-constexpr std::size_t index_slots(std::size_t words) {
-  std::size_t slots = 8;
-  while (slots < words + words / 2) slots *= 2;
-  return slots;
+// What a look-up that finds no word returns.
+inline constexpr int word_not_found = -1;
+
+// A 16-bit build counts its bytes: there every word_index shares one copy of
+// the search, out of line; elsewhere each has its own, inline, and faster.
+inline constexpr bool shared_word_search = sizeof(void*) < 8;
+
+// The search of a word_index, out of line: the slots hold entry numbers from
+// 1, 0 for none, and `word_of` gives an entry's word.
+int find_in_word_slots(std::string_view text, const std::uint8_t* slots, unsigned slot_bits,
+                       std::string_view (*word_of)(std::size_t));
+
+// log2 of the slots of an index of `words` words: at most two thirds full.
+constexpr unsigned index_slot_bits(std::size_t words) {
+  unsigned bits = 3;
+  while ((std::size_t{1} << bits) < words + words / 2) ++bits;
+  return bits;
 }
 
 // Finds a word among the words of a constant table, made at compile time:
-// one hash and a probe or two instead of trying each word in turn. `word`
+// one hash and, nearly always, one comparison instead of trying each word in turn. `word`
 // names the member that holds an entry's word, written in lower case; the
 // result is the entry's index in the table.
 template <const auto& table, auto word>
@@ -57,8 +81,9 @@ class word_index {
   static_assert(words < 255);
 
  public:
-  static constexpr std::size_t slot_count = index_slots(words);
-  static constexpr int not_found = -1;
+  static constexpr unsigned slot_bits = index_slot_bits(words);
+  static constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
+  static constexpr int not_found = word_not_found;
 
   consteval word_index() {
     for (std::size_t i = 0; i < words; ++i) {
@@ -69,25 +94,33 @@ class word_index {
         }
       }
       if (entry.size() > longest_) longest_ = entry.size();
-      std::size_t slot = hash_of_word(entry) & (slot_count - 1);
+      std::size_t slot = slot_of(entry);
       while (slots_[slot] != 0) slot = (slot + 1) & (slot_count - 1);
       slots_[slot] = static_cast<std::uint8_t>(i + 1);
     }
   }
 
-  // The index of `text` (letters in any case), whose hash is `hash`.
-  constexpr int find(std::string_view text, std::uint32_t hash) const {
-    if (text.size() > longest_) return not_found;
-    for (std::size_t slot = hash & (slot_count - 1);; slot = (slot + 1) & (slot_count - 1)) {
-      const std::uint8_t entry = slots_[slot];
-      if (entry == 0) return not_found;
-      if (same_word(text, table[entry - 1].*word)) return entry - 1;
+  // The index of `text` (letters in any case).
+  int find(std::string_view text) const {
+    if (text.empty() || text.size() > longest_) return not_found;
+    if constexpr (shared_word_search) {
+      return find_in_word_slots(text, slots_.data(), slot_bits, &word_of);
+    } else {
+      for (std::size_t slot = slot_of(text);; slot = (slot + 1) & (slot_count - 1)) {
+        const std::uint8_t entry = slots_[slot];
+        if (entry == 0) return not_found;
+        if (same_word(text, word_of(entry - 1u))) return entry - 1;
+      }
     }
   }
-  constexpr int find(std::string_view text) const { return find(text, hash_of_word(text)); }
   constexpr std::size_t longest() const { return longest_; }
 
  private:
+  static std::string_view word_of(std::size_t entry) { return table[entry].*word; }
+  static constexpr std::size_t slot_of(std::string_view text) {
+    return index_hash(text) >> (32 - slot_bits);
+  }
+
   std::array<std::uint8_t, slot_count> slots_{};
   std::size_t longest_ = 0;
 };

@@ -35,6 +35,7 @@ std::optional<menu_box> box_of(const menu_definition& menu, const option_block& 
   for (const menu_item& item : menu.items()) {
     lines.push_back(framed(item.text, menu.width, frame_style::item));
   }
+  if (menu.has_exit_item) lines.push_back(framed(menu.exit_text, menu.width, frame_style::item));
   lines.push_back(framed(menu.footer, menu.width, frame_style::bottom));
   const box_corner corner = menu_corner(menu, options);
   return menu_box_from_image(std::move(lines), corner.column, corner.row, options[reverse_video]);

@@ -33,7 +33,9 @@ class arena {
   void* allocate(std::size_t bytes, std::size_t alignment);
 
   // Memory that is handed back when its owner replaces it: the look-up tables
-  // as they grow. Zero-filled; null once memory is exhausted.
+  // as they grow. Zero-filled; null once memory is exhausted. A large block
+  // handed back is not returned to the system: later records are carved out
+  // of it, so that its pages, touched already, serve again.
   void* allocate_loose(std::size_t bytes);
   void release_loose(void* block);
 
@@ -46,15 +48,23 @@ class arena {
  private:
   struct block_header {
     block_header* next;
+    std::size_t bytes;  // usable, behind the header
   };
-  void* obtain_block(std::size_t bytes);
-  void* new_block(std::size_t bytes);
+  // Where a block's memory begins: behind its header, at the strictest alignment.
+  static constexpr std::size_t header_room =
+      (sizeof(block_header) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+  static char* data_of(block_header* block);
+  static void free_blocks(block_header* list);
+  block_header* system_block(std::size_t bytes);
+  void* own_block(std::size_t bytes);
+  bool next_region(std::size_t bytes);
   void stop();
 
   reports& report_;
   std::size_t block_bytes_;
   std::size_t smallest_block_bytes_;
-  block_header* blocks_ = nullptr;
+  block_header* blocks_ = nullptr;  // all that the records use
+  block_header* spares_ = nullptr;  // loose blocks handed back, for records to use next
   char* next_ = nullptr;
   char* end_ = nullptr;
   bool exhausted_ = false;

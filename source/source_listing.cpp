@@ -1,6 +1,8 @@
 #include "source/source_listing.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "source/reports.h"
@@ -30,6 +32,33 @@ constexpr std::array<unsigned char, 256> outside_quotes = [] {
   }
   return table;
 }();
+
+// The line is copied a machine word at a time; only the bytes that may need
+// more than a copy are then looked at one by one (see clean_line). A 16-bit
+// build copies a byte at a time, which takes less code.
+using text_word = std::uintptr_t;
+constexpr bool copy_by_words = sizeof(text_word) >= 8 && std::endian::native == std::endian::little;
+
+template <typename Word>
+constexpr Word each_byte(unsigned char byte) {
+  return static_cast<Word>(~Word{0} / 0xFF * byte);
+}
+
+// The high bit of each byte of `x` that is 0. Bytes above a 0 byte may be
+// marked too: every mark is looked at again.
+template <typename Word>
+constexpr Word zero_bytes(Word x) {
+  return (x - each_byte<Word>(1)) & ~x & each_byte<Word>(0x80);
+}
+
+// Marks every byte that outside_quotes maps to something else, and more.
+template <typename Word>
+constexpr Word possibly_special(Word w) {
+  const Word high = w & each_byte<Word>(0x80);
+  const Word control = (w - each_byte<Word>(0x20)) & ~w & each_byte<Word>(0x80);
+  return high | control | zero_bytes(w ^ each_byte<Word>(';')) |
+         zero_bytes(w ^ each_byte<Word>('\'')) | zero_bytes(w ^ each_byte<Word>('"'));
+}
 
 // The quote still open after `text` when `quote` was open before it (0 for
 // none): the state of quoted text as the line cleaning follows it.
@@ -112,52 +141,56 @@ void source_listing::list_line(bool suppressed) {
 // Outside quoted text the scanner sees 7-bit text without control characters,
 // ending at a ";" comment; quoted text reaches it exactly as written, up to a
 // NUL. A line that ends inside quoted text keeps its line feed.
+//
+// Most bytes are copied as they are, a word at a time; a byte that outside
+// quotes would be mapped, or that opens, closes or ends something, is then
+// looked at by `take` in order. (A doubled quote character inside quoted text
+// closes it and opens it again, which leaves both bytes as they are.)
 void source_listing::clean_line() {
   const auto* text = reinterpret_cast<const unsigned char*>(piece_.text.data());
   const std::size_t n = piece_.text.size();
   unsigned char quote = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    if (quote == 0) {
-      // Plain text: each byte through the table, until a quote or a comment.
-      unsigned char seen = ' ';
-      for (; i < n; ++i) {
-        seen = outside_quotes[text[i]];
-        if (seen < ' ') break;
-        scan_[i] = seen;
-      }
-      if (i == n) break;
-      if (seen == comment_mark) {
-        has_comment_ = true;
-        comment_start_ = i;
-        scan_length_ = i;
-        scan_[i] = 0;
-        return;
-      }
-      quote = seen == single_quote_mark ? '\'' : '"';
-      scan_[i++] = quote;
-    } else {
-      // Quoted text: every byte as it is, until the quote or a NUL.
-      unsigned char byte = 0;
-      for (; i < n; ++i) {
-        byte = text[i];
-        scan_[i] = byte;
-        if (byte == quote || byte == 0) break;
-      }
-      if (i == n) break;
-      if (byte == 0) {
-        // The scanner stops here; the source line ends at the first NUL anyway.
-        scan_length_ = i;
-        return;
-      }
-      // A doubled quote character stands for itself and stays inside.
-      if (i + 1 < n && text[i + 1] == quote) {
-        scan_[++i] = quote;
-      } else {
-        quote = 0;
-      }
-      ++i;
+  // False where the line stops for the scanner: at a comment or a NUL.
+  const auto take = [&](std::size_t at) {
+    const unsigned char byte = text[at];
+    if (quote != 0) {
+      if (byte == quote) quote = 0;
+      if (byte != 0) return true;
+      scan_length_ = at;
+      return false;
     }
+    const unsigned char seen = outside_quotes[byte];
+    if (seen == comment_mark) {
+      has_comment_ = true;
+      comment_start_ = at;
+      scan_length_ = at;
+      scan_[at] = 0;
+      return false;
+    }
+    if (seen < ' ') quote = seen == single_quote_mark ? '\'' : '"';
+    scan_[at] = seen < ' ' ? quote : seen;
+    return true;
+  };
+  // The first byte goes alone: a comment line, the commonest line, stops there.
+  std::size_t i = 0;
+  if (n != 0) {
+    scan_[0] = text[0];
+    if (outside_quotes[text[0]] != text[0] && !take(0)) return;
+    i = 1;
+  }
+  if constexpr (copy_by_words) {
+    for (; n - i >= sizeof(text_word); i += sizeof(text_word)) {
+      text_word w;
+      std::memcpy(&w, text + i, sizeof w);
+      std::memcpy(scan_ + i, &w, sizeof w);
+      for (text_word marks = possibly_special(w); marks != 0; marks &= marks - 1) {
+        if (!take(i + static_cast<std::size_t>(std::countr_zero(marks)) / 8)) return;
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    scan_[i] = text[i];
+    if (outside_quotes[text[i]] != text[i] && !take(i)) return;
   }
   scan_length_ = n;
   quote_open_at_end_ = quote != 0;

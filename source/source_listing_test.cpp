@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/support/test_compilation.h"
 
 namespace kvr {
@@ -106,6 +108,56 @@ TEST(source_listing, cleans_line_for_scanner) {
     t.source().read_source_line(t.report());
     EXPECT_EQ(t.source().scan_line(), r.scan) << r.raw;
     EXPECT_EQ(t.source().source_line(), r.source) << r.raw;
+  }
+}
+
+// The cleaning rules one byte at a time, as the scanner is to see a line.
+std::string cleaned_by_the_rules(std::string_view line, bool ends_line) {
+  std::string seen;
+  unsigned char quote = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (quote != 0) {
+      if (byte == 0) return seen;
+      seen += static_cast<char>(byte);
+      if (byte != quote) continue;
+      if (i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) == quote) {
+        seen += static_cast<char>(quote);
+        ++i;
+      } else {
+        quote = 0;
+      }
+      continue;
+    }
+    const unsigned char low = byte & 0x7F;
+    if (low == ';') return seen;
+    if (low == '\'' || low == '"') quote = low;
+    seen += static_cast<char>(low < 0x20 ? ' ' : low);
+  }
+  if (quote != 0 && ends_line) seen += '\n';
+  return seen;
+}
+
+// Lines of every length, dense with the bytes that the cleaning looks at,
+// wherever they fall in the machine words the line is copied in.
+TEST(source_listing, cleaning_follows_the_rules_at_every_place_in_a_line) {
+  static constexpr char alphabet[] = "ab ;;''\"\"\t\0\xA7\xA2\xBB\xE9\x7F(";
+  std::mt19937 random(5);
+  std::vector<std::string> lines;
+  std::string text;
+  for (int n = 0; n < 3000; ++n) {
+    std::string line(random() % 250, ' ');
+    for (char& c : line) c = alphabet[random() % (sizeof alphabet - 1)];
+    text += line + "\n";
+    lines.push_back(line);
+  }
+  text.pop_back();  // the last line ends without a line feed
+  test_parser t(text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    t.source().read_source_line(t.report());
+    ASSERT_FALSE(t.source().end_of_source());
+    EXPECT_EQ(t.source().scan_line(), cleaned_by_the_rules(lines[n], n + 1 < lines.size()))
+        << "line " << n + 1;
   }
 }
 
