@@ -122,7 +122,7 @@ label_entry* reference_label(parser& p, label_kind kind) {
 
 void check_labels(parser& p) {
   for (const label_entry& label : p.defs.labels) {
-    if (label.ref_count == 0) {
+    if (!label.referenced()) {
       p.report.clear_suppression();
       p.report.report_warning_about(label.place, label_not_referenced, {label.name()});
     }
