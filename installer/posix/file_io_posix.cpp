@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace install {
@@ -16,6 +17,29 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     done += static_cast<std::size_t>(count);
   }
   return true;
+}
+
+bool write_all_sparse(int fd, std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t block = 4096;
+  const auto zero = [&](std::size_t at) {
+    const std::size_t end = std::min(at + block, bytes.size());
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                       [](std::uint8_t b) { return b == 0; });
+  };
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = at;
+    const bool hole = zero(at);
+    while (end < bytes.size() && zero(end) == hole) end = std::min(end + block, bytes.size());
+    if (hole) {
+      if (lseek(fd, static_cast<off_t>(end), SEEK_SET) < 0) return false;
+    } else if (!write_all(fd, bytes.subspan(at, end - at))) {
+      return false;
+    }
+    at = end;
+  }
+  return ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
 bool read_all(int fd, std::span<std::uint8_t> bytes) {

@@ -11,6 +11,9 @@ namespace install {
 
 // Writes every byte, going on after interruptions; false on a failed or short write.
 bool write_all(int fd, std::span<const std::uint8_t> bytes);
+// Writes `bytes` into a new, empty file, leaving its runs of zero blocks as holes: a floppy image is
+// mostly free space, and holes are neither written nor synced. The file reads back the same.
+bool write_all_sparse(int fd, std::span<const std::uint8_t> bytes);
 // Fills the buffer from the start of the file; false when the file is shorter or cannot be read.
 bool read_all(int fd, std::span<std::uint8_t> bytes);
 

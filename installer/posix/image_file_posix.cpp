@@ -189,7 +189,7 @@ std::string image_file::write_beside(fs::path& written) const {
   if (fchown(copy.get(), seen_.st_uid, seen_.st_gid) != 0) {
     // Only root may give a file away; an image owned by whoever ran this is still the image.
   }
-  if (fchmod(copy.get(), seen_.st_mode & 07777) != 0 || !write_all(copy.get(), volume_->image()) ||
+  if (fchmod(copy.get(), seen_.st_mode & 07777) != 0 || !write_all_sparse(copy.get(), volume_->image()) ||
       fsync(copy.get()) != 0 || !copy.close()) {
     return because("Cannot write " + written.string());
   }
