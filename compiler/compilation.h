@@ -64,6 +64,8 @@ class compilation {
   void compile_statements();
   bool generate_menu_program(program_output& output);
 
+  source_bytes& bytes_;
+  std::string_view source_name_;
   source_listing source_;
   reports report_;
   arena memory_;

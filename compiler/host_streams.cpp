@@ -25,7 +25,7 @@ file_source::file_source(int descriptor)
     : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<block>()) {}
 
 file_source::file_source(file_source&& other) noexcept
-    : descriptor_(other.descriptor_), buffer_(std::move(other.buffer_)) {
+    : descriptor_(other.descriptor_), failed_(other.failed_), buffer_(std::move(other.buffer_)) {
   other.descriptor_ = -1;
 }
 
@@ -38,6 +38,7 @@ std::span<const char> file_source::next_block() {
     const ssize_t got = ::read(descriptor_, buffer_->bytes, sizeof buffer_->bytes);
     if (got > 0) return {buffer_->bytes, static_cast<std::size_t>(got)};
     if (got < 0 && errno == EINTR) continue;
+    failed_ = got < 0;
     return {};
   }
 }

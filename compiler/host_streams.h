@@ -61,7 +61,7 @@ class program_bytes final : public program_output {
 };
 
 // A source file read in large blocks through one buffer. A read error ends
-// the source, as it would under DOS.
+// the source and is remembered.
 class file_source final : public source_bytes {
  public:
   // Nothing when the file cannot be opened for reading, errno saying why
@@ -72,6 +72,7 @@ class file_source final : public source_bytes {
   ~file_source();
 
   std::span<const char> next_block() override;
+  bool read_failed() const override { return failed_; }
 
  private:
   explicit file_source(int descriptor);
@@ -85,6 +86,7 @@ class file_source final : public source_bytes {
   };
 
   int descriptor_ = -1;
+  bool failed_ = false;
   // Not zero-filled: a small file touches only the pages it is read into.
   std::unique_ptr<block> buffer_;
 };

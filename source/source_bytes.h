@@ -9,9 +9,11 @@ namespace kvr {
 // time. The compiler asks for the next block only when it has used the last.
 class source_bytes {
  public:
-  // The next bytes of the source, valid until the next call; empty at its end
-  // (and after a read error, which ends the source as DOS does).
+  // The next bytes of the source, valid until the next call; empty at its end,
+  // and after a read error.
   virtual std::span<const char> next_block() = 0;
+  // A read failed: the source ended there, before the file did.
+  virtual bool read_failed() const { return false; }
 
  protected:
   ~source_bytes() = default;

@@ -21,7 +21,10 @@ bool dos_standard_output::flush() {
 
 std::span<const char> dos_source_file::next_block() {
   const dos::result read = dos::read_file(file_, block_, sizeof block_);
-  if (!read) return {};
+  if (!read) {
+    failed_ = true;
+    return {};
+  }
   return {block_, read.value};
 }
 

@@ -38,7 +38,7 @@ class dos_standard_output final : public text_sink {
 };
 
 // An open source file, read 512 bytes at a time; closed with the object. A
-// read error ends the source.
+// read error (a disk error fails the call) ends the source and is remembered.
 class dos_source_file final : public source_bytes {
  public:
   explicit dos_source_file(dos::handle file) : file_(file) {}
@@ -47,9 +47,11 @@ class dos_source_file final : public source_bytes {
   ~dos_source_file() { dos::close_file(file_); }
 
   std::span<const char> next_block() override;
+  bool read_failed() const override { return failed_; }
 
  private:
   dos::handle file_;
+  bool failed_ = false;
   char block_[512];
 };
 

@@ -1,0 +1,79 @@
+#include "compiler/compilation.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/host_streams.h"
+#include "tests/support/files.h"
+#include "tests/support/temporary_folder.h"
+
+namespace kvr {
+namespace {
+
+// A source handed over in the given blocks, whose next read then fails (or
+// ends, when `fails` is false).
+class failing_source final : public source_bytes {
+ public:
+  failing_source(std::vector<std::string_view> blocks, bool fails)
+      : blocks_(std::move(blocks)), fails_(fails) {}
+  std::span<const char> next_block() override {
+    if (next_ < blocks_.size()) return blocks_[next_++];
+    failed_ = fails_;
+    return {};
+  }
+  bool read_failed() const override { return failed_; }
+
+ private:
+  std::vector<std::string_view> blocks_;
+  std::size_t next_ = 0;
+  bool fails_;
+  bool failed_ = false;
+};
+
+// What was read before a failure may well be a whole source; the program
+// would then lack whatever the rest of the file defines.
+TEST(compilation, a_source_whose_reading_fails_is_not_compiled_into_a_program) {
+  const std::vector<std::string_view> blocks = {"m: menu (item ('Save', keys ('/fs' [en",
+                                                "ter])))\n"};
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the read fails" : "the file ends");
+    failing_source source(blocks, fails);
+    string_sink out;
+    program_bytes program;
+    compile_options options;
+    options.source_name = "MENUS.KVR";
+    compilation run(source, out, options);
+    EXPECT_EQ(run.compile(program), !fails);
+    EXPECT_EQ(run.report().error_count(), fails ? 1 : 0);
+    EXPECT_EQ(program.bytes().empty(), fails);
+    EXPECT_EQ(
+        out.text().find("Input file MENUS.KVR could not be read to its end") != std::string::npos,
+        fails)
+        << out.text();
+  }
+}
+
+// Reading the process's own memory from address 0 fails: a file that opens
+// but cannot be read.
+TEST(file_source, tells_a_failed_read_from_the_end_of_the_file) {
+  test_support::temporary_folder folder;
+  const auto path = folder.path() / "A.KVR";
+  test_support::write_file(path, "m: menu (item ('a', menu (m)))\n");
+  std::optional<file_source> whole = file_source::open(path);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->next_block().size(), 31u);
+  EXPECT_TRUE(whole->next_block().empty());
+  EXPECT_FALSE(whole->read_failed());
+
+  std::optional<file_source> unreadable = file_source::open("/proc/self/mem");
+  ASSERT_TRUE(unreadable);
+  EXPECT_TRUE(unreadable->next_block().empty());
+  EXPECT_TRUE(unreadable->read_failed());
+}
+
+}  // namespace
+}  // namespace kvr
