@@ -29,8 +29,8 @@ bool write_all_sparse(int fd, std::span<const std::uint8_t> bytes) {
   };
   std::size_t at = 0;
   while (at < bytes.size()) {
-    std::size_t end = at;
     const bool hole = zero(at);
+    std::size_t end = std::min(at + block, bytes.size());
     while (end < bytes.size() && zero(end) == hole) end = std::min(end + block, bytes.size());
     if (hole) {
       if (lseek(fd, static_cast<off_t>(end), SEEK_SET) < 0) return false;
