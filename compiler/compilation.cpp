@@ -9,7 +9,6 @@ namespace kvr {
 compilation::compilation(source_bytes& source, text_sink& listing, text_sink& reports,
                          compile_options options)
     : bytes_(source),
-      source_name_(options.source_name),
       source_(source, listing, options.listing_enabled),
       report_(reports, {options.diagnostics, options.source_name, options.colored_reports}),
       memory_(report_, options.arena_block_bytes, options.arena_smallest_block_bytes),
@@ -27,7 +26,8 @@ bool compilation::compile(program_output& output) {
   // What was read compiles, but it is not the whole source: no program from it.
   if (bytes_.read_failed()) {
     report_.clear_suppression();
-    report_.report_error_plain("Input file %s could not be read to its end", {source_name_});
+    report_.report_error_plain("Input file %s could not be read to its end",
+                               {report_.source_name()});
   }
   check_definitions(parser_);
   ensure_comment(defs_);

@@ -65,7 +65,6 @@ class compilation {
   bool generate_menu_program(program_output& output);
 
   source_bytes& bytes_;
-  std::string_view source_name_;
   source_listing source_;
   reports report_;
   arena memory_;

@@ -74,6 +74,9 @@ class reports {
   // the end of the source) concern no statement.
   void end_statements() { statement_begun_ = false; }
 
+  // The source's name, as reports give it.
+  std::string_view source_name() const { return style_.file_name; }
+
   // Some reports must always be shown, whatever error came before them.
   void clear_suppression() { reports_suppressed_ = false; }
   // Called for every line read, so that skipped lines can be counted.
