@@ -6,7 +6,6 @@ namespace kvr {
 
 namespace {
 constexpr int end_of_file = -1;
-constexpr char dos_end_of_file_byte = 0x1A;
 }  // namespace
 
 // The 1Ah byte is looked for once per block; the block ends there, and so does the source.

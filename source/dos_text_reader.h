@@ -6,6 +6,9 @@
 
 namespace kvr {
 
+// The byte that ends a DOS text file wherever it stands.
+inline constexpr char dos_end_of_file_byte = 0x1A;
+
 // One piece of a line: its bytes without the line end, and whether a line
 // feed ended it. A line longer than the piece limit is read as several.
 struct text_piece {

@@ -11,6 +11,7 @@
 #include "dos/critical_error.h"
 #include "dos/dos_services.h"
 #include "dos/interrupt_routines.h"
+#include "source/dos_text_reader.h"
 
 namespace kvr {
 
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view banner = "KVR menu compiler " PROGRAM_VERSION "\n";
 constexpr std::uint8_t control_break_vector = 0x23;
 constexpr dos::handle standard_error = 2;
-constexpr char dos_end_of_file = 0x1A;
 
 // The heap is some 47 KB: the compilation's memory comes in small blocks, so
 // that little of it is left unused at the end of a block, and smaller ones
@@ -83,7 +83,7 @@ std::string_view dos_run::ask_for_source() {
   out_.flush();
   const dos::result read = dos::read_file(dos::standard_input, typed_, sizeof typed_);
   std::string_view line(typed_, read ? read.value : 0);
-  line = line.substr(0, line.find(dos_end_of_file));
+  line = line.substr(0, line.find(dos_end_of_file_byte));
   return typed_source_name(line);
 }
 
