@@ -54,6 +54,7 @@ function(kvr_check_layers)
        ${CMAKE_SOURCE_DIR}/image/*.h ${CMAKE_SOURCE_DIR}/image/*.cpp
        ${CMAKE_SOURCE_DIR}/preview/*.h ${CMAKE_SOURCE_DIR}/preview/*.cpp
        ${CMAKE_SOURCE_DIR}/compiler/*.h ${CMAKE_SOURCE_DIR}/compiler/*.cpp
+       ${CMAKE_SOURCE_DIR}/host/*.h ${CMAKE_SOURCE_DIR}/host/*.cpp
        ${CMAKE_SOURCE_DIR}/lsp/*.h ${CMAKE_SOURCE_DIR}/lsp/*.cpp
        ${CMAKE_SOURCE_DIR}/programs/*.h ${CMAKE_SOURCE_DIR}/programs/*.cpp
        ${CMAKE_SOURCE_DIR}/editors/*.h ${CMAKE_SOURCE_DIR}/editors/*.cpp

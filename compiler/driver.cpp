@@ -9,16 +9,16 @@
 #include <optional>
 #include <vector>
 
-#include "compiler/closed_output.h"
+#include "host/closed_output.h"
 #include "compiler/color_choice.h"
 #include "compiler/command_line.h"
 #include "compiler/compilation.h"
 #include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
-#include "compiler/output_file.h"
+#include "host/output_file.h"
 #include "compiler/preview_commands.h"
 #include "compiler/source_names.h"
-#include "compiler/terminal_output.h"
+#include "host/terminal_output.h"
 
 namespace kvr {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/terminal_output.h"
+#include "host/terminal_output.h"
 #include "image/writer.h"
 #include "source/source_bytes.h"
 #include "source/text_sink.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "compiler/driver.h"
-#include "compiler/input_file.h"
-#include "compiler/output_file.h"
-#include "compiler/utf8_locale.h"
+#include "host/input_file.h"
+#include "host/output_file.h"
+#include "host/utf8_locale.h"
 #include "image/decompiler.h"
 #include "image/image_dump.h"
 #include "image/image_reader.h"

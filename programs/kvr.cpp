@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/closed_output.h"
+#include "host/closed_output.h"
 #include "compiler/command_line.h"
 #include "compiler/driver.h"
-#include "compiler/signal_cleanup.h"
-#include "compiler/terminal_output.h"
+#include "host/signal_cleanup.h"
+#include "host/terminal_output.h"
 #include "lsp/language_server.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "compiler/terminal_output.h"
+#include "host/terminal_output.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "compiler/utf8_locale.h"
+#include "host/utf8_locale.h"
 
 #include <gtest/gtest.h>
 

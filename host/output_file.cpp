@@ -1,4 +1,4 @@
-#include "compiler/output_file.h"
+#include "host/output_file.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -10,8 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "compiler/file_kind.h"
-#include "compiler/terminal_output.h"
+#include "host/file_kind.h"
+#include "host/terminal_output.h"
+#include "host/whole_files.h"
 
 namespace kvr {
 
@@ -127,16 +128,6 @@ std::optional<int> open_device(const fs::path& name, std::string& failure) {
   return descriptor;
 }
 
-std::optional<std::string> write_all(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? std::strerror(errno) : "nothing written";
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 output_file::written_through::~written_through() {
@@ -181,15 +172,13 @@ std::optional<std::string> output_file::commit(std::span<const std::uint8_t> byt
   written_through& device = std::get<written_through>(how_);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::optional<std::string> failure;
+  int error = 0;
   if (is_terminal(device.descriptor)) {
-    terminal_escaper escaper(locale_charset());
-    std::string shown;
-    escaper.escape(text, shown);
-    escaper.finish(shown);
-    failure = write_all(device.descriptor, shown);
+    error = write_all(device.descriptor, escaped_for_terminal(text));
   } else {
-    failure = write_all(device.descriptor, text);
+    error = write_all(device.descriptor, text);
   }
+  if (error != 0) failure = std::strerror(error);
   const int descriptor = device.descriptor;
   device.descriptor = -1;
   if (::close(descriptor) != 0 && !failure) failure = std::strerror(errno);

@@ -1,4 +1,4 @@
-#include "compiler/input_file.h"
+#include "host/input_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "compiler/output_file.h"
+#include "host/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -40,6 +40,13 @@ class terminal_escaper {
   bool holding_lead_byte_ = false;
 };
 
+// The whole of `text` as a terminal of `charset` is to be shown it: the one
+// escaping of everything both programs show on a terminal.
+std::string escaped_for_terminal(std::string_view text, terminal_charset charset);
+inline std::string escaped_for_terminal(std::string_view text) {
+  return escaped_for_terminal(text, locale_charset());
+}
+
 // A stream buffer that escapes everything written through it into `target`.
 class terminal_safe_buffer : public std::streambuf {
  public:

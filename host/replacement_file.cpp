@@ -1,4 +1,4 @@
-#include "compiler/replacement_file.h"
+#include "host/replacement_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compiler/file_kind.h"
+#include "host/file_kind.h"
+#include "host/whole_files.h"
 
 namespace kvr {
 
@@ -42,15 +43,6 @@ mode_t mode_for(const std::filesystem::path& target) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
-}
-
-// So that a crash right after the rename cannot bring the earlier file back.
-// Not every file system can sync a folder; the file itself is synced already.
-void sync_folder(const std::filesystem::path& folder) {
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  ::fsync(descriptor);
-  ::close(descriptor);
 }
 
 // A folder or device that took the target's name while the file was written
@@ -111,13 +103,7 @@ void replacement_file::discard() {
 }
 
 std::optional<std::string> replacement_file::write_and_close(std::span<const std::uint8_t> bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? std::strerror(errno) : "nothing written";
-    written += static_cast<std::size_t>(n);
-  }
+  if (const int error = write_all(descriptor_, bytes)) return std::strerror(error);
   const int descriptor = descriptor_;
   descriptor_ = -1;
   const bool synced = ::fsync(descriptor) == 0;
@@ -152,6 +138,7 @@ std::optional<std::string> replacement_file::replace() {
     }
     temporary_.withdraw();
   }
+  // So that a crash right after the rename cannot bring the earlier file back.
   sync_folder(folder_);
   return std::nullopt;
 }

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "compiler/signal_cleanup.h"
+#include "host/signal_cleanup.h"
 
 namespace kvr {
 

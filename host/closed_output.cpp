@@ -1,4 +1,4 @@
-#include "compiler/closed_output.h"
+#include "host/closed_output.h"
 
 #include <poll.h>
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "compiler/replacement_file.h"
+#include "host/replacement_file.h"
 
 namespace kvr {
 

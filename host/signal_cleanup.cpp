@@ -1,4 +1,4 @@
-#include "compiler/signal_cleanup.h"
+#include "host/signal_cleanup.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "compiler/input_file.h"
+#include "host/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "compiler/file_kind.h"
+#include "host/file_kind.h"
 
 namespace kvr {
 

@@ -1,8 +1,8 @@
-#include "compiler/terminal_output.h"
+#include "host/terminal_output.h"
 
 #include <unistd.h>
 
-#include "compiler/utf8_locale.h"
+#include "host/utf8_locale.h"
 
 namespace kvr {
 
@@ -57,6 +57,14 @@ void terminal_escaper::escape(std::string_view bytes, std::string& shown) {
 void terminal_escaper::finish(std::string& shown) {
   if (holding_lead_byte_) shown += static_cast<char>(utf8_c1_lead);
   holding_lead_byte_ = false;
+}
+
+std::string escaped_for_terminal(std::string_view text, terminal_charset charset) {
+  terminal_escaper escaper(charset);
+  std::string shown;
+  escaper.escape(text, shown);
+  escaper.finish(shown);
+  return shown;
 }
 
 bool terminal_safe_buffer::write_escaped(std::string_view bytes) {
