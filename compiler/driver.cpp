@@ -9,15 +9,16 @@
 #include <optional>
 #include <vector>
 
-#include "host/closed_output.h"
 #include "compiler/color_choice.h"
 #include "compiler/command_line.h"
 #include "compiler/compilation.h"
+#include "compiler/host_compile.h"
 #include "compiler/host_streams.h"
 #include "compiler/image_commands.h"
-#include "host/output_file.h"
 #include "compiler/preview_commands.h"
 #include "compiler/source_names.h"
+#include "host/closed_output.h"
+#include "host/output_file.h"
 #include "host/terminal_output.h"
 
 namespace kvr {
@@ -77,10 +78,6 @@ constexpr std::string_view usage =
     "be a regular file. On a terminal, control bytes from files are shown\n"
     "escaped (^[ for ESC).\n";
 
-std::string system_reason(int error) {
-  return error != 0 ? std::strerror(error) : "the system gave no reason";
-}
-
 std::string prompt_for_source(std::istream& in, std::ostream& out) {
   out << "Source filename [.KVR]: " << std::flush;
   std::string typed;
@@ -130,16 +127,6 @@ class compile_messages {
       out_ << "Unknown option " << word << "\n";
     }
   }
-  // A file that cannot be used: the DOS compiler's line and the host's
-  // reason in the DOS form, or the one editor-form line.
-  void failure(std::string_view dos_line, std::string_view reason, const std::string& editor_line) {
-    if (editor_form_) {
-      own_.report_error_plain("%s", {editor_line});
-      return;
-    }
-    if (!dos_line.empty()) out_ << dos_line << "\n";
-    if (!reason.empty()) err_ << "kvr: " << reason << "\n";
-  }
 
  private:
   std::ostream& out_;
@@ -151,57 +138,6 @@ class compile_messages {
   reports own_;  // kvr's own messages in the editor form
 };
 
-int compile_to(const source_names& names, compile_options options, compile_messages& messages) {
-  const std::string source_name = names.source.string();
-  const std::string output_name = names.output.string();
-  errno = 0;
-  std::optional<file_source> source = file_source::open(names.source);
-  const int open_error = errno;  // as the failed open left it
-  if (!source) {
-    const bool folder = open_error == EISDIR;
-    const std::string reason = folder ? "it is a folder" : system_reason(open_error);
-    messages.failure("Input file " + source_name + " cannot be opened.",
-                     source_name + (folder ? " is a folder" : " cannot be opened: " + reason),
-                     "cannot open " + source_name + ": " + reason);
-    return exit_not_generated;
-  }
-  if (output_is_source(names)) {
-    messages.failure("Output file " + output_name + " is the source file; nothing written.", "",
-                     output_name + " is the source file; nothing written");
-    return exit_not_generated;
-  }
-  output_file::opening output = output_file::open(names.output);
-  if (!output.file) {
-    const std::string reason = output_name + " " + output.failure;
-    messages.failure("Output file " + output_name + " cannot be opened.", reason, reason);
-    return exit_not_generated;
-  }
-  options.source_name = source_name;
-  options.colored_reports = messages.colored();
-  program_bytes program;
-  compilation run(*source, messages.listing_sink(), messages.report_sink(), options);
-  if (run.compile(program)) {
-    // A run whose report could not be written fails whole: nothing replaced.
-    if (!messages.listing().flush() || !messages.report_stream().flush()) {
-      return exit_not_generated;
-    }
-    if (auto failure = output.file->commit(program.bytes())) {
-      if (messages.editor_form()) {
-        messages.failure("", "", output_name + " cannot be written: " + *failure);
-        return exit_not_generated;
-      }
-      run.report().report_error_plain("Output file %s cannot be written: %s",
-                                      {output_name, *failure});
-    }
-  }
-  // Its reports have said so; the temporary file goes with `output`.
-  if (run.out_of_memory()) return exit_out_of_memory;
-  if (!messages.editor_form()) {
-    print_summary(messages.listing_sink(), run.report(), run.generated_size());
-  }
-  return run.report().error_count() == 0 ? exit_generated : exit_not_generated;
-}
-
 int compile_command(const command_line& command, std::istream& in, std::ostream& out,
                     std::ostream& err) {
   compile_messages messages(command, out, err);
@@ -211,10 +147,18 @@ int compile_command(const command_line& command, std::istream& in, std::ostream&
       command.operands.empty() ? prompt_for_source(in, out) : command.operands.front();
   source_names names = derive_source_names(given);
   if (command.output) names.output = *command.output;
-  const compile_options options{.listing_enabled = command.listing,
-                                .diagnostics = command.diagnostics,
-                                .charset = command.charset};
-  return compile_to(names, options, messages);
+  const std::string source_name = names.source.string();
+  const std::string output_name = names.output.string();
+  host_compile_files files(names, out, err, messages.report_stream());
+  return compile_to(files, {.program_name = "kvr",
+                            .source_name = source_name,
+                            .output_name = output_name,
+                            .options = {.listing_enabled = command.listing,
+                                        .diagnostics = command.diagnostics,
+                                        .colored_reports = messages.colored(),
+                                        .charset = command.charset},
+                            .listing = messages.listing_sink(),
+                            .reports = messages.report_sink()});
 }
 
 int host_command(const command_line& command, std::ostream& out, std::ostream& err) {

@@ -6,16 +6,25 @@
 
 #include <cerrno>
 
+#include "host/file_kind.h"
+
 namespace kvr {
 
-std::optional<file_source> file_source::open(const std::filesystem::path& name) {
-  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<file_source> file_source::open(const std::filesystem::path& name,
+                                             std::string_view& not_a_file) {
+  const int descriptor = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return std::nullopt;
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+  if (::fstat(descriptor, &status) != 0) {
+    const int error = errno;
     ::close(descriptor);
     errno = error;
+    return std::nullopt;
+  }
+  // A device would be read for ever (/dev/zero) or wait for a person (/dev/tty).
+  if (S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+    not_a_file = file_kind(status.st_mode);
+    ::close(descriptor);
     return std::nullopt;
   }
   return file_source(descriptor);

@@ -64,9 +64,12 @@ class program_bytes final : public program_output {
 // the source and is remembered.
 class file_source final : public source_bytes {
  public:
-  // Nothing when the file cannot be opened for reading, errno saying why
-  // (EISDIR for a folder).
-  static std::optional<file_source> open(const std::filesystem::path& name);
+  // Nothing when the file cannot be opened for reading, errno saying why,
+  // or when it is no file that reading comes to the end of: then
+  // `not_a_file` says what it is ("a folder", "a character device"). A FIFO
+  // is read as it comes.
+  static std::optional<file_source> open(const std::filesystem::path& name,
+                                         std::string_view& not_a_file);
   file_source(file_source&& other) noexcept;
   file_source& operator=(file_source&&) = delete;
   ~file_source();

@@ -28,6 +28,7 @@ constexpr std::uint8_t write = 0x40;
 constexpr std::uint8_t remove = 0x41;
 constexpr std::uint8_t seek = 0x42;
 constexpr std::uint8_t attributes = 0x43;
+constexpr std::uint8_t device_control = 0x44;
 constexpr std::uint8_t end = 0x4C;
 constexpr std::uint8_t rename = 0x56;
 constexpr std::uint8_t create_new = 0x5B;
@@ -154,14 +155,23 @@ result write_file(handle file, const void* bytes, std::uint16_t count) {
   return call_with_handle(function::write, file, offset_of(bytes), count);
 }
 
-result seek_file(handle file, std::uint32_t offset) {
+result seek_file(handle file, std::uint32_t offset, seek_origin origin) {
   registers block;
-  block.eax = function_in_ah(function::seek, 0x00);
+  block.eax = function_in_ah(function::seek, static_cast<std::uint8_t>(origin));
   block.ebx = file;
   block.ecx = offset >> 16;
   block.edx = offset & 0xFFFF;
   call_dos(block);
   return outcome(block);
+}
+
+result device_information(handle file) {
+  registers block;
+  block.eax = function_in_ah(function::device_control, 0x00);
+  block.ebx = file;
+  call_dos(block);
+  if (block.carry()) return {0, block.ax()};
+  return {block.dx(), 0};
 }
 
 result close_file(handle file) { return call_with_handle(function::close, file); }

@@ -74,8 +74,14 @@ result create_new_file(std::string_view name);
 result read_file(handle file, void* buffer, std::uint16_t count);
 // The count stored; fewer than handed over when the disk is full.
 result write_file(handle file, const void* bytes, std::uint16_t count);
-result seek_file(handle file, std::uint32_t offset);
+// Where a seek counts from; an offset from the current place may be negative (two's complement).
+enum class seek_origin : std::uint8_t { start = 0, current = 1 };
+result seek_file(handle file, std::uint32_t offset, seek_origin origin = seek_origin::start);
 result close_file(handle file);
+// The device information word of an open handle (function 44h, 00h).
+result device_information(handle file);
+inline constexpr std::uint16_t is_device = 0x80;         // a device, not a file on a disk
+inline constexpr std::uint16_t is_console_input = 0x01;  // of a device: the keyboard
 // Never replaces an existing file; both names on the same drive.
 result rename_file(std::string_view old_name, std::string_view new_name);
 result delete_file(std::string_view name);

@@ -172,13 +172,10 @@ std::optional<std::string> output_file::commit(std::span<const std::uint8_t> byt
   written_through& device = std::get<written_through>(how_);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::optional<std::string> failure;
-  int error = 0;
-  if (is_terminal(device.descriptor)) {
-    error = write_all(device.descriptor, escaped_for_terminal(text));
-  } else {
-    error = write_all(device.descriptor, text);
-  }
-  if (error != 0) failure = std::strerror(error);
+  const bool written = is_terminal(device.descriptor)
+                           ? write_all(device.descriptor, escaped_for_terminal(text))
+                           : write_all(device.descriptor, text);
+  if (!written) failure = std::strerror(errno);
   const int descriptor = device.descriptor;
   device.descriptor = -1;
   if (::close(descriptor) != 0 && !failure) failure = std::strerror(errno);

@@ -103,7 +103,7 @@ void replacement_file::discard() {
 }
 
 std::optional<std::string> replacement_file::write_and_close(std::span<const std::uint8_t> bytes) {
-  if (const int error = write_all(descriptor_, bytes)) return std::strerror(error);
+  if (!write_all(descriptor_, bytes)) return std::strerror(errno);
   const int descriptor = descriptor_;
   descriptor_ = -1;
   const bool synced = ::fsync(descriptor) == 0;

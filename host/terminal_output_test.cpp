@@ -42,6 +42,10 @@ TEST(terminal_escaper, shows_what_a_terminal_acts_on_in_caret_notation) {
        {"\x9b"
         "1m \xc2\x9b \xc2\xa9"},
        "M-^[1m \xc2M-^[ \xc2\xa9"},
+      // The C1 range ends at 9F: A0 (a no-break space in Latin-1, its UTF-8
+      // C2 A0) is a character.
+      {utf8, {"\xc2\x9f\xc2\xa0"}, "M-^_\xc2\xa0"},
+      {eight_bit, {"\x7f\x80\x9f\xa0"}, "^?M-^@M-^_\xa0"},
       // A C1 control split between two writes is still caught.
       {utf8,
        {"a\xc2",

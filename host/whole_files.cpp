@@ -7,15 +7,15 @@
 
 namespace kvr {
 
-int write_all(int fd, std::string_view bytes) {
+bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t count = ::write(fd, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return errno;
-    if (count == 0) return ENOSPC;
+    if (count == 0) errno = ENOSPC;
+    if (count <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
-  return 0;
+  return true;
 }
 
 void sync_folder(const std::filesystem::path& folder) {

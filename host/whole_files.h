@@ -7,10 +7,10 @@
 
 namespace kvr {
 
-// Writes every byte, going on after interruptions. 0 when all were written,
-// else the system's error (ENOSPC for a write that took nothing).
-int write_all(int fd, std::string_view bytes);
-inline int write_all(int fd, std::span<const std::uint8_t> bytes) {
+// Writes every byte, going on after interruptions; false on a failed or short
+// write, errno then saying why (ENOSPC for a write that took nothing).
+bool write_all(int fd, std::string_view bytes);
+inline bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   return write_all(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

@@ -16,6 +16,7 @@
 #include "language/key_tables.h"
 #include "language/keywords.h"
 #include "language/menus.h"
+#include "source/dos_text_reader.h"
 
 namespace kvr {
 
@@ -51,7 +52,9 @@ std::string clause(std::string_view keyword, std::string_view arguments) {
 
 // Whether `c` can stand inside quoted text: the line ends at a line end, a
 // NUL, or DOS's end-of-file byte.
-bool quotable(unsigned char c) { return c != 0 && c != '\n' && c != 0x1A; }
+bool quotable(unsigned char c) {
+  return c != 0 && c != '\n' && c != static_cast<unsigned char>(dos_end_of_file_byte);
+}
 
 std::string quoted(std::string_view text) {
   const bool has_double = text.find('"') != std::string_view::npos;

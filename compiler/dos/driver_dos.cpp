@@ -1,8 +1,9 @@
 #include "compiler/dos/driver_dos.h"
 
 #include <array>
+#include <optional>
 
-#include "compiler/compilation.h"
+#include "compiler/compile_flow.h"
 #include "compiler/dos/command_line_dos.h"
 #include "compiler/dos/replacement_file_dos.h"
 #include "compiler/dos/streams_dos.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::string_view banner = "KVR menu compiler " PROGRAM_VERSION "\n";
 constexpr std::uint8_t control_break_vector = 0x23;
-constexpr dos::handle standard_error = 2;
 
 // The heap is some 47 KB: the compilation's memory comes in small blocks, so
 // that little of it is left unused at the end of a block, and smaller ones
@@ -30,7 +30,7 @@ constexpr std::size_t arena_smallest_block_bytes = 256;
 // One run. Whatever ends the program (Ctrl-Break, or memory running out deep
 // in the runtime) first hands DOS the text gathered for standard output and
 // removes the temporary file.
-class dos_run {
+class dos_run final : public compile_host {
  public:
   dos_run() {
     dos::set_cleanup(&dos_run::clean_up, this);
@@ -45,6 +45,12 @@ class dos_run {
 
   int run(std::string_view tail);
 
+  source_bytes* open_source(file_failure& failure) override;
+  bool output_is_source() override;
+  program_file* create_program(file_failure& failure) override;
+  text_sink& errors() override { return err_; }
+  bool flush_texts() override { return out_.flush(); }
+
  private:
   static void clean_up(void* self) {
     auto* run = static_cast<dos_run*>(self);
@@ -55,10 +61,11 @@ class dos_run {
   static void on_break(void*) { dos::end_program(exit_not_generated); }
 
   std::string_view ask_for_source();
-  int compile_to(const dos_source_names& names, bool listing_enabled);
-  void tell_reason(std::string_view name, std::string_view what, std::uint16_t error);
 
   dos_standard_output out_;
+  dos_standard_error err_{out_};
+  dos_source_names names_{{}};
+  std::optional<dos_source_file> source_;
   dos_replacement_file program_;
   char typed_[dos_source_names::longest_given];
 };
@@ -66,14 +73,14 @@ class dos_run {
 // Whether the menu program would replace the source: the same file by DOS's
 // canonical names, which also see a name's characters beyond 8.3 dropped, or
 // (on DOS 2, which gives none) the same name.
-bool output_is_source(const dos_source_names& names) {
+bool dos_run::output_is_source() {
   std::array<char, 128> source{};
   std::array<char, 128> output{};
-  if (dos::canonical_name(names.source_text(), source) &&
-      dos::canonical_name(names.output_text(), output)) {
+  if (dos::canonical_name(names_.source_text(), source) &&
+      dos::canonical_name(names_.output_text(), output)) {
     return same_dos_name(source.data(), output.data());
   }
-  return same_dos_name(names.source(), names.output());
+  return same_dos_name(names_.source(), names_.output());
 }
 
 // At most 19 characters of one line of standard input: the keyboard's line
@@ -87,71 +94,45 @@ std::string_view dos_run::ask_for_source() {
   return typed_source_name(line);
 }
 
-// The reason, as DOS gave it, on standard error: the compiler's own line on
-// standard output stays as it is.
-void dos_run::tell_reason(std::string_view name, std::string_view what, std::uint16_t error) {
-  out_.flush();
-  dos::write_text(standard_error, "KVR: ");
-  dos::write_text(standard_error, name);
-  dos::write_text(standard_error, what);
-  dos::write_text(standard_error, dos_error_text(error));
-  dos::write_text(standard_error, "\r\n");
+// A device (NUL, CON, PRN) is no source: its reading would never end.
+source_bytes* dos_run::open_source(file_failure& failure) {
+  const dos::result opened = dos::open_file(names_.source());
+  if (!opened) {
+    failure = {"cannot be opened", dos_error_text(opened.error)};
+    return nullptr;
+  }
+  const dos::result device = dos::device_information(opened.value);
+  if (device && (device.value & dos::is_device) != 0) {
+    dos::close_file(opened.value);
+    failure = {"is a device", {}};
+    return nullptr;
+  }
+  return &source_.emplace(opened.value);
 }
 
-int dos_run::compile_to(const dos_source_names& names, bool listing_enabled) {
-  const dos::result opened = dos::open_file(names.source());
-  if (!opened) {
-    out_.write("Input file ");
-    out_.write(names.source());
-    out_.write(" cannot be opened.\n");
-    tell_reason(names.source(), " cannot be opened: ", opened.error);
-    return exit_not_generated;
+program_file* dos_run::create_program(file_failure& failure) {
+  if (const dos::result created = program_.create(names_.output()); !created) {
+    failure = {"cannot be created", dos_error_text(created.error)};
+    return nullptr;
   }
-  dos_source_file source(opened.value);
-  if (output_is_source(names)) {
-    out_.write("Output file ");
-    out_.write(names.output());
-    out_.write(" is the source file; nothing written.\n");
-    return exit_not_generated;
-  }
-  if (const dos::result created = program_.create(names.output()); !created) {
-    out_.write("Output file ");
-    out_.write(names.output());
-    out_.write(" cannot be opened.\n");
-    tell_reason(names.output(), " cannot be created: ", created.error);
-    return exit_not_generated;
-  }
-
-  compile_options options;
-  options.listing_enabled = listing_enabled;
-  options.source_name = names.source();
-  options.arena_block_bytes = arena_block_bytes;
-  options.arena_smallest_block_bytes = arena_smallest_block_bytes;
-  compilation run(source, out_, options);
-  if (run.compile(program_)) {
-    // A run whose report could not be written fails whole: nothing replaced.
-    if (!out_.flush()) return exit_not_generated;
-    if (const std::string_view failure = program_.commit(); !failure.empty()) {
-      run.report().report_error_plain("Output file %s cannot be written: %s",
-                                      {names.output(), failure});
-      if (program_.kept()) {
-        out_.write("The menu program is kept as ");
-        out_.write(program_.temporary_name());
-        out_.write(".\n");
-      }
-    }
-  }
-  // Its reports have said so; the temporary file goes with `program_`.
-  if (run.out_of_memory()) return exit_out_of_memory;
-  print_summary(out_, run.report(), run.generated_size());
-  return run.report().error_count() == 0 ? exit_generated : exit_not_generated;
+  return &program_;
 }
 
 int dos_run::run(std::string_view tail) {
   out_.write(banner);
   const dos_command_line command = read_command_tail(tail, out_);
   const std::string_view given = command.has_source ? command.source : ask_for_source();
-  const int errorlevel = compile_to(dos_source_names(given), command.listing_enabled);
+  names_ = dos_source_names(given);
+  compile_options options;
+  options.listing_enabled = command.listing_enabled;
+  options.arena_block_bytes = arena_block_bytes;
+  options.arena_smallest_block_bytes = arena_smallest_block_bytes;
+  const int errorlevel = compile_to(*this, {.program_name = "KVR",
+                                            .source_name = names_.source(),
+                                            .output_name = names_.output(),
+                                            .options = options,
+                                            .listing = out_,
+                                            .reports = out_});
   // A program in place stays so, whatever becomes of the last lines.
   out_.flush();
   return errorlevel;

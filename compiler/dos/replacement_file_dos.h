@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "compiler/compile_flow.h"
 #include "dos/dos_services.h"
-#include "image/writer.h"
 
 namespace kvr {
 
@@ -14,7 +14,7 @@ namespace kvr {
 // place only once it is complete, so that a failed compilation never touches
 // an earlier program and never leaves a part of one. The temporary file goes
 // with the object unless it was committed.
-class dos_replacement_file final : public program_output {
+class dos_replacement_file final : public program_file {
  public:
   dos_replacement_file() = default;
   dos_replacement_file(const dos_replacement_file&) = delete;
@@ -33,8 +33,10 @@ class dos_replacement_file final : public program_output {
   // why not; the temporary file is gone either way, except when the earlier
   // program was deleted and the rename failed: then it is kept, holding the
   // only program left.
-  std::string_view commit();
-  bool kept() const { return kept_; }
+  std::string_view commit() override;
+  std::string_view kept_as() const override {
+    return kept_ ? temporary_name() : std::string_view();
+  }
 
   // Closes and removes the temporary file, if there still is one.
   void discard();

@@ -19,6 +19,17 @@ bool dos_standard_output::flush() {
   return !failed_;
 }
 
+void dos_standard_error::write(std::string_view text) {
+  constexpr dos::handle standard_error = 2;
+  before_.flush();
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    dos::write_text(standard_error, text.substr(0, end));
+    dos::write_text(standard_error, "\r\n");
+    text.remove_prefix(end + 1);
+  }
+  dos::write_text(standard_error, text);
+}
+
 std::span<const char> dos_source_file::next_block() {
   const dos::result read = dos::read_file(file_, block_, sizeof block_);
   if (!read) {

@@ -37,6 +37,17 @@ class dos_standard_output final : public text_sink {
   bool failed_ = false;
 };
 
+// Standard error, handed to DOS at once, every LF as CR LF; the text gathered
+// for standard output goes first, so that the lines keep their order.
+class dos_standard_error final : public text_sink {
+ public:
+  explicit dos_standard_error(dos_standard_output& before) : before_(before) {}
+  void write(std::string_view text) override;
+
+ private:
+  dos_standard_output& before_;
+};
+
 // An open source file, read 512 bytes at a time; closed with the object. A
 // read error (a disk error fails the call) ends the source and is remembered.
 class dos_source_file final : public source_bytes {

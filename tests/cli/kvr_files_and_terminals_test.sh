@@ -160,6 +160,30 @@ check "a missing input gets the system's reason" \
 check "a missing source keeps the compiler's words" grep -qx "Input file absent.KVR cannot be opened." report.txt
 check "and gives the reason on standard error" \
   has errors.txt "kvr: absent.KVR cannot be opened: No such file or directory"
+# A device as the source would be read for ever: it is refused before
+# anything is written, as a folder is. A FIFO is still read as it comes.
+ln -s /dev/zero zero.KVR
+for source in zero.KVR /dev/zero; do
+  for form in dos gnu; do
+    timeout 20 "$kvr" --diagnostics=$form "$source" > out.txt 2> errors.txt; status=$?
+    check "a device source ($source, $form) exits 1 at once" test "$status" -eq 1
+    check "no temporary file is made for a device source ($source, $form)" no_temporary_files
+  done
+done
+timeout 20 "$kvr" zero.KVR > report.txt 2> errors.txt
+check "a device source gets the compiler's words" \
+  grep -qx "Input file zero.KVR cannot be opened." report.txt
+check "a device source gets its reason" grep -qx "kvr: zero.KVR is a character device" errors.txt
+timeout 20 "$kvr" --diagnostics=gnu zero.KVR 2> errors.txt
+check "a device source in the editor form" \
+  grep -qx "kvr: error: cannot open zero.KVR: it is a character device" errors.txt
+rm -f zero.KVR
+mkfifo fifo_source.KVR
+timeout 20 cat E.KVR > fifo_source.KVR &
+timeout 20 "$kvr" fifo_source > /dev/null; status=$?
+wait
+check "a FIFO source is compiled" test "$status" -eq 0 -a -s fifo_source.COM
+rm -f fifo_source.KVR fifo_source.COM
 
 check "the menu program read in every run is unchanged" cmp -s E.COM original.COM
 report kvr_files_and_terminals

@@ -210,7 +210,7 @@ fs::path nearly_full_floppy(const fs::path& folder) {
 
 compiler_under_dos::session::session() {
   const fs::path c = drive_c.path();
-  for (const char* folder : {"N", "L", "G", "K", "O", "R"}) fs::create_directory(c / folder);
+  for (const char* folder : {"N", "L", "G", "K", "O", "D", "R"}) fs::create_directory(c / folder);
   for (const named_source& source : sources) {
     const std::string text = read_file(source.origin);
     write_file(c / "N" / source.dos_name, text);
@@ -252,6 +252,9 @@ compiler_under_dos::session::session() {
   runs.push_back({"B", "KVRMEM", "LOTUS", "", false});
   runs.push_back({"K", "KVRMEM", "LOTUS", "", false, "C:\\BREAKER.COM"});
   runs.push_back({"O", "KVR86", "LOTUS", "", false});
+  // Devices, which would be read for ever; CON with standard input redirected.
+  runs.push_back({"D", "KVRMEM", "NUL", "", false});
+  runs.push_back({"D", "KVRMEM", "CON", "LOTUS\r\n", false});
 
   write_file(c / "RUN.BAT",
              "@echo off\r\n"
@@ -335,6 +338,18 @@ TEST_F(compiler_under_dos, prints_and_ends_as_the_host_kvr_does) {
         << words;
     EXPECT_EQ(dos.status, 1) << words;
   }
+}
+
+// A device is no source: it is refused before anything is written, so no
+// temporary file is made, let alone left.
+TEST_F(compiler_under_dos, refuses_a_device_as_its_source) {
+  for (const std::string device : {"NUL", "CON"}) {
+    const run_result dos = runs().dos(run_of("D", device));
+    EXPECT_THAT(dos.output, HasSubstr("Input file " + device + ".KVR cannot be opened.\n"))
+        << device;
+    EXPECT_EQ(dos.status, 1) << device;
+  }
+  EXPECT_THAT(file_names(dos_folder("D")), ::testing::IsEmpty());
 }
 
 // The menu programs byte for byte, and nothing else: no temporary file is left.
