@@ -11,8 +11,6 @@ namespace {
 namespace function {
 constexpr std::uint8_t buffered_input = 0x0A;
 constexpr std::uint8_t input_without_echo = 0x07;
-constexpr std::uint8_t device_control = 0x44;
-constexpr std::uint8_t seek = 0x42;
 }  // namespace function
 
 namespace keyboard_function {
@@ -20,29 +18,19 @@ constexpr std::uint8_t read = 0x00;
 constexpr std::uint8_t status = 0x01;
 }  // namespace keyboard_function
 
-constexpr std::uint16_t is_device = 0x80;
-constexpr std::uint16_t is_console_input = 0x01;
 constexpr char end_of_file = 0x1A;
 constexpr std::size_t longest_answer = 79;
 
 // Whether standard input is the keyboard rather than a file or another device.
 bool input_is_keyboard() {
-  dos::registers block;
-  block.eax = function::device_control << 8 | 0x00;
-  block.ebx = dos::standard_input;
-  dos::call_dos(block);
-  if (block.carry()) return false;
-  return (block.dx() & is_device) != 0 && (block.dx() & is_console_input) != 0;
+  const dos::result device = dos::device_information(dos::standard_input);
+  return device && (device.value & dos::is_device) != 0 &&
+         (device.value & dos::is_console_input) != 0;
 }
 
 // One byte back in a file that allows it; a device does not, and then the byte stays taken.
 void step_back() {
-  dos::registers block;
-  block.eax = function::seek << 8 | 0x01;
-  block.ebx = dos::standard_input;
-  block.ecx = 0xFFFF;
-  block.edx = 0xFFFF;
-  dos::call_dos(block);
+  dos::seek_file(dos::standard_input, static_cast<std::uint32_t>(-1), dos::seek_origin::current);
 }
 
 }  // namespace
