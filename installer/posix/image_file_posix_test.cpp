@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "installer/fat/empty_floppy.h"
@@ -154,7 +155,16 @@ TEST_F(image_file_test, refuses_an_image_it_cannot_change_safely_and_leaves_it_a
     const std::string bytes = fs::is_regular_file(path) ? read_file(path) : "";
     std::string problem;
 
-    EXPECT_FALSE(image_file::open(named, image_file::use::change, problem));
+    // An open that waits (for a FIFO's writer) gets a time limit, so that it fails the test
+    // rather than holding it.
+    auto opening = std::async(std::launch::async, [&] {
+      return image_file::open(named, image_file::use::change, problem).has_value();
+    });
+    if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the open waits";
+      ::close(::open(named.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));  // lets it end
+    }
+    EXPECT_FALSE(opening.get());
 
     EXPECT_THAT(problem, HasSubstr(row.message));
     EXPECT_EQ(file_names(folder.path()), names);
