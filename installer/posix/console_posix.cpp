@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "host/whole_files.h"
+
 namespace install {
 
 namespace {
@@ -38,26 +40,27 @@ class single_key_mode {
   bool active_;
 };
 
-void write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 }  // namespace
 
 posix_console::posix_console(int input, int output, saved_terminals* terminals)
     : input_(input),
       output_(output),
       terminals_(terminals),
-      input_is_terminal_(isatty(input) == 1) {}
+      input_is_terminal_(isatty(input) == 1) {
+  if (kvr::is_terminal(output)) output_terminal_ = kvr::locale_charset();
+}
 
-void posix_console::print(std::string_view text) { write_all(output_, text); }
+void posix_console::show(std::string_view text) {
+  if (output_terminal_) {
+    kvr::write_all(output_, kvr::escaped_for_terminal(text, *output_terminal_));
+  } else {
+    kvr::write_all(output_, text);
+  }
+}
 
-void posix_console::print_console(std::string_view text) { write_all(output_, text); }
+void posix_console::print(std::string_view text) { show(text); }
+
+void posix_console::print_console(std::string_view text) { show(text); }
 
 std::optional<int> posix_console::read_byte() {
   if (input_ended_) return std::nullopt;

@@ -1,7 +1,10 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "host/terminal_output.h"
 #include "installer/command_line.h"
 #include "installer/installation_flow.h"
 #include "installer/posix/empty_disk_image.h"
@@ -14,6 +17,9 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Names from the command line and from disks reach a terminal escaped, as on the console.
+  const kvr::terminal_guard errors_shown(std::cerr, STDERR_FILENO);
+  const kvr::terminal_guard output_shown(std::cout, STDOUT_FILENO);
   const install::host_options options = install::parse_host_options(arguments);
   if (!options.error.empty()) {
     std::cerr << "kvr-install: " << options.error
