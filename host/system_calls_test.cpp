@@ -77,7 +77,7 @@ TEST_F(system_calls_test, a_failed_write_sync_close_or_rename_leaves_the_earlier
     std::optional<replacement_file> file = replacement_file::create(target());
     ASSERT_TRUE(file);
     EXPECT_EQ(file->commit(bytes_of(new_bytes)), std::strerror(c.error)) << c.call;
-    file.reset();
+    // Undone by the failed commit itself, not only once the file goes.
     EXPECT_EQ(test_support::read_file(target()), "old") << c.call;
     EXPECT_EQ(test_support::file_names(folder_.path()), std::vector<std::string>{"MENU.COM"})
         << c.call;
