@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -73,6 +74,24 @@ TEST_F(output_file_test, replaces_files_and_links_to_files) {
   EXPECT_EQ(test_support::file_names(folder_.path()), std::vector<std::string>{"kept"});
 }
 
+// What arrives at a FIFO's reader (opened without waiting) until its writer
+// closes it, or until no byte has come for ten seconds.
+std::string read_within_limit(int fifo) {
+  std::string bytes;
+  for (;;) {
+    pollfd ready{fifo, POLLIN, 0};
+    if (::poll(&ready, 1, 10'000) != 1) {
+      ADD_FAILURE() << "nothing more was written to the FIFO";
+      return bytes;
+    }
+    char buffer[256];
+    const ssize_t n = ::read(fifo, buffer, sizeof buffer);
+    if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    // Hung up: the writer came and went, and every byte is read.
+    if (n <= 0 && (ready.revents & POLLHUP) != 0) return bytes;
+  }
+}
+
 TEST_F(output_file_test, writes_through_devices_and_fifos) {
   fs::create_symlink("/dev/null", path("null.KVR"));
   EXPECT_EQ(write(path("null.KVR")), std::nullopt);
@@ -85,13 +104,13 @@ TEST_F(output_file_test, writes_through_devices_and_fifos) {
   }
 
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  // Opened before the write, so that the write finds its reader; read with a
+  // time limit, so that a write that never comes fails the test rather than
+  // holding it.
+  const descriptor fifo_reader(::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   auto reader =
-      std::async(std::launch::async, [&] { return test_support::read_file(path("fifo")); });
+      std::async(std::launch::async, [&] { return read_within_limit(fifo_reader.number); });
   EXPECT_EQ(write(path("fifo")), std::nullopt);
-  if (reader.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-    ADD_FAILURE() << "nothing was written to the FIFO";
-    ::close(::open(path("fifo").c_str(), O_WRONLY));  // lets the reader end
-  }
   EXPECT_EQ(reader.get(), written);
   EXPECT_TRUE(fs::is_fifo(path("fifo")));
 
@@ -100,6 +119,8 @@ TEST_F(output_file_test, writes_through_devices_and_fifos) {
   ASSERT_EQ(::pipe(pipe_ends), 0);
   const descriptor read_end(pipe_ends[0]), write_end(pipe_ends[1]);
   EXPECT_EQ(write(write_end.in_proc()), std::nullopt);
+  pollfd ready{read_end.number, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 10'000), 1) << "nothing was written to the pipe";
   std::string through_pipe(written.size(), '\0');
   EXPECT_EQ(::read(read_end.number, through_pipe.data(), through_pipe.size()),
             static_cast<ssize_t>(written.size()));
