@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <vector>
 
 #include "installer/dos_names.h"
-#include "installer/posix/file_io_posix.h"
 
 namespace install {
 
@@ -123,14 +123,20 @@ std::optional<file_handle> posix_disks::open_handle(std::string_view name) {
 
 std::optional<file_handle> posix_disks::create_handle(std::string_view name) {
   if (const auto image = on_image(name)) {
-    return images_->create_file(image->first, image->second);
+    auto file = images_->create_file(image->first, image->second);
+    failure_ = file ? std::string() : images_->failure();
+    return file;
   }
+  failure_.clear();
   const auto where = resolve(name);
   if (where.status != name_status::not_found || where.folder < 0) return std::nullopt;
   // O_EXCL also refuses a link of that name, dangling or not: nothing is written through.
   const int fd =
       ::openat(where.folder, where.entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    failed_with(errno);
+    return std::nullopt;
+  }
   written_.insert(fd);
   return fd;
 }
@@ -168,15 +174,17 @@ bool posix_disks::seek_file(file_handle file, std::uint32_t offset) {
 }
 
 bool posix_disks::close_file(file_handle file) {
-  if (owned_by_image(file)) return images_->close_file(file);
-  const bool synced = written_.erase(file) == 0 || ::fsync(file) == 0;
-  return ::close(file) == 0 && synced;
+  if (owned_by_image(file)) return image_change(images_->close_file(file));
+  failure_.clear();
+  const bool synced = written_.erase(file) == 0 || ::fsync(file) == 0 || failed_with(errno);
+  return (::close(file) == 0 || failed_with(errno)) && synced;
 }
 
 bool posix_disks::rename_file(std::string_view old_name, std::string_view new_name) {
   if (const auto image = on_image(old_name)) {
-    return images_->rename_file(image->first, image->second, new_name);
+    return image_change(images_->rename_file(image->first, image->second, new_name));
   }
+  failure_.clear();
   const auto source = resolve(old_name);
   const auto target = split_dos_name(new_name);
   if (source.status != name_status::found || !is_file_or_link(source.folder, source.entry) ||
@@ -189,8 +197,8 @@ bool posix_disks::rename_file(std::string_view old_name, std::string_view new_na
   if (entry_named(folder, target->path)) return false;
   if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) != 0) {
     // Some file systems cannot rename without replacing; a hard link never replaces either.
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (::linkat(folder, from, folder, to, 0) != 0) return false;
+    if (errno != EINVAL && errno != ENOSYS) return failed_with(errno);
+    if (::linkat(folder, from, folder, to, 0) != 0) return failed_with(errno);
     ::unlinkat(folder, from, 0);
   }
   // A rename is on the disk once its folder is synced; a failure only puts that in doubt.
@@ -199,10 +207,23 @@ bool posix_disks::rename_file(std::string_view old_name, std::string_view new_na
 }
 
 bool posix_disks::delete_file(std::string_view name) {
-  if (const auto image = on_image(name)) return images_->delete_file(image->first, image->second);
+  if (const auto image = on_image(name)) {
+    return image_change(images_->delete_file(image->first, image->second));
+  }
+  failure_.clear();
   const auto where = resolve(name);
   return where.status == name_status::found && is_file_or_link(where.folder, where.entry) &&
          ::unlinkat(where.folder, where.entry.c_str(), 0) == 0;
+}
+
+bool posix_disks::image_change(bool succeeded) {
+  failure_ = succeeded ? std::string() : images_->failure();
+  return succeeded;
+}
+
+bool posix_disks::failed_with(int error) {
+  failure_ = std::strerror(error);
+  return false;
 }
 
 std::vector<std::string> posix_disks::entries_named(std::string_view name) {

@@ -34,6 +34,7 @@ class posix_disks : public virtual dos_disks {
   record_count count_records(std::string_view name) override;
   std::vector<std::string> entries_named(std::string_view name) override;
   bool same_folder(std::string_view first, std::string_view second) override;
+  std::string_view failure_reason() override { return failure_; }
 
   dos_version version() override { return {3, 30}; }
   std::optional<disk_free_figures> disk_free(int drive) override;
@@ -68,11 +69,15 @@ class posix_disks : public virtual dos_disks {
   // The drive letter and the rest of a name on a disk-image drive; none for any other name.
   std::optional<std::pair<char, std::string>> on_image(std::string_view name) const;
   bool owned_by_image(file_handle file) const { return images_ && images_->owns(file); }
+  // Keep the reason for a change that failed, and give false; the image drives' or the host's.
+  bool image_change(bool succeeded);
+  bool failed_with(int error);
 
   drive_folders folders_;
   image_drives* images_;
   int current_drive_ = 0;
   std::set<file_handle> written_;  // files created here, synced when closed
+  std::string failure_;            // why the latest change failed
 };
 
 }  // namespace install
