@@ -58,7 +58,7 @@ bool write_batch_file(destination_changes& changes, const installation_state& st
 
 // Gives false: the run stops before the user's AUTOEXEC.BAT could be written over unsaved.
 bool unable_to_rename_autoexec(platform& system, const installation_state& state) {
-  system.print("\nUnable to rename " + state.destination + "AUTOEXEC.BAT to AUTOEXEC.OLD\n");
+  unable_to_rename(system, state.destination + "AUTOEXEC.BAT", "AUTOEXEC.OLD");
   return false;
 }
 

@@ -90,6 +90,10 @@ class dos_disks {
   // The names as stored of every entry (file, folder or link) that the name matches: none when
   // there is none, more than one on a host whose names differ only in case.
   virtual std::vector<std::string> entries_named(std::string_view name) = 0;
+  // Why the latest change of a file (creating, closing a new one, renaming or deleting) failed, in
+  // a few words ("the root folder is full"), where the disks can tell; empty otherwise, and once
+  // a change has succeeded.
+  virtual std::string_view failure_reason() { return {}; }
   // Whether two folder names ("A:", "B:SUB\\") name the same folder, however it is reached.
   virtual bool same_folder(std::string_view first, std::string_view second) = 0;
 

@@ -203,6 +203,15 @@ bool rename_on_destination(platform& system, std::string_view prefix, std::strin
   return true;
 }
 
+void unable_to_rename(platform& system, const std::string& composed_old_name,
+                      std::string_view new_name) {
+  std::string line = "\nUnable to rename " + composed_old_name + " to " + std::string(new_name);
+  if (const std::string_view reason = system.failure_reason(); !reason.empty()) {
+    line += ": " + std::string(reason);
+  }
+  system.print(line + "\n");
+}
+
 void restore_on_destination(platform& system, std::string_view prefix, std::string_view old_name,
                             std::string_view new_name) {
   const std::string composed = std::string(prefix) + std::string(old_name);

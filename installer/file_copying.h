@@ -32,6 +32,9 @@ bool rename_on_destination(platform& system, std::string_view prefix, std::strin
                            std::string_view new_name);
 void restore_on_destination(platform& system, std::string_view prefix, std::string_view old_name,
                             std::string_view new_name);
+// Prints that a destination file could not be renamed, with the disks' reason when they tell it.
+void unable_to_rename(platform& system, const std::string& composed_old_name,
+                      std::string_view new_name);
 // True when a file was deleted; a missing file is no error.
 bool delete_on_destination(platform& system, std::string_view prefix, std::string_view name);
 

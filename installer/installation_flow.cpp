@@ -81,9 +81,8 @@ bool back_up_file(destination_changes& changes, const file_record& record) {
     changes.system().print(earlier + " is an earlier back-up and stays as it is\n");
   }
   if (!backup.empty() && changes.rename(record.source_name, backup)) return true;
-  changes.system().print("\nUnable to rename " + changes.prefix() +
-                         std::string(record.source_name) + " to " +
-                         (backup.empty() ? std::string(record.backup_name) : backup) + "\n");
+  unable_to_rename(changes.system(), changes.prefix() + std::string(record.source_name),
+                   backup.empty() ? record.backup_name : backup);
   return false;
 }
 

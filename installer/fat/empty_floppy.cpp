@@ -29,8 +29,8 @@ constexpr floppy_format formats[] = {
     {1440, 1, 224, 0xF0, 9, 18, 2}, {2880, 2, 240, 0xF0, 9, 36, 2},
 };
 
-constexpr std::uint32_t sector_bytes = 512;
-constexpr std::size_t program_offset = 0x3E;
+constexpr std::uint32_t sector_bytes = boot_sector::bytes;
+constexpr std::size_t program_offset = boot_sector::program;
 
 // The boot sector's program, loaded at 0000:7C00: it prints the message that follows it and
 // starts the PC again from the next disk once a key is pressed.
@@ -65,31 +65,41 @@ std::optional<std::array<char, 11>> label_field(const std::string& label) {
   return field;
 }
 
+fat_layout layout_of(const floppy_format& format) {
+  fat_layout layout;
+  layout.bytes_per_sector = sector_bytes;
+  layout.sectors_per_cluster = format.sectors_per_cluster;
+  layout.reserved_sectors = 1;
+  layout.fat_count = 2;
+  layout.root_entries = format.root_entries;
+  layout.total_sectors = format.kilobytes * 1024 / sector_bytes;
+  layout.sectors_per_fat = format.sectors_per_fat;
+  layout.media = format.media;
+  return layout;
+}
+
+void put_text(std::span<std::uint8_t> sector, boot_field field, std::string_view text) {
+  std::memcpy(sector.data() + field.offset, text.data(), std::min(text.size(), field.width));
+}
+
 void write_boot_sector(std::span<std::uint8_t> sector, const floppy_format& format,
                        const volume_name& name, const std::array<char, 11>& label) {
   const std::uint8_t jump[] = {0xEB, program_offset - 2, 0x90};
   std::memcpy(sector.data(), jump, sizeof jump);
-  std::memcpy(sector.data() + 0x03, "KVR DISK", 8);
-  put_word(sector, 0x0B, sector_bytes);
-  sector[0x0D] = format.sectors_per_cluster;
-  put_word(sector, 0x0E, 1);
-  sector[0x10] = 2;
-  put_word(sector, 0x11, format.root_entries);
-  put_word(sector, 0x13, format.kilobytes * 1024 / sector_bytes);
-  sector[0x15] = format.media;
-  put_word(sector, 0x16, format.sectors_per_fat);
-  put_word(sector, 0x18, format.sectors_per_track);
-  put_word(sector, 0x1A, format.heads);
-  sector[0x26] = 0x29;  // the serial number, label and type below are there
-  put_double_word(sector, 0x27, name.serial);
-  std::memcpy(sector.data() + 0x2B, name.label.empty() ? "NO NAME    " : label.data(), 11);
-  std::memcpy(sector.data() + 0x36, "FAT12   ", 8);
+  put_text(sector, boot_sector::maker, "KVR DISK");
+  put_layout(sector, layout_of(format));
+  put_field(sector, boot_sector::sectors_per_track, format.sectors_per_track);
+  put_field(sector, boot_sector::heads, format.heads);
+  put_field(sector, boot_sector::extended_signature, 0x29);
+  put_field(sector, boot_sector::serial, name.serial);
+  put_text(sector, boot_sector::label,
+           name.label.empty() ? "NO NAME    " : std::string_view(label.data(), label.size()));
+  put_text(sector, boot_sector::file_system, "FAT12   ");
   std::memcpy(sector.data() + program_offset, boot_program, sizeof boot_program);
   const std::size_t message = program_offset + sizeof boot_program;
   put_word(sector, program_offset + message_address_at, 0x7C00 + message);
   std::memcpy(sector.data() + message, boot_message, sizeof boot_message);
-  sector[510] = 0x55;
-  sector[511] = 0xAA;
+  put_field(sector, boot_sector::signature, 0xAA55);
 }
 
 }  // namespace
@@ -103,25 +113,26 @@ std::optional<std::vector<std::uint8_t>> empty_floppy_image(std::uint32_t kiloby
   if (format == std::end(formats) || !label) return std::nullopt;
   std::vector<std::uint8_t> image(std::size_t{kilobytes} * 1024, 0);
   write_boot_sector(std::span(image).first(sector_bytes), *format, name, *label);
-  for (std::size_t table = 0; table < 2; ++table) {
+  const fat_layout layout = layout_of(*format);
+  for (std::uint32_t table = 0; table < layout.fat_count; ++table) {
     // Entries 0 and 1: the media type, then an end mark.
-    const std::size_t at = sector_bytes * (1 + table * format->sectors_per_fat);
+    const std::size_t at = layout.fat_offset(table);
     image[at] = format->media;
     image[at + 1] = 0xFF;
     image[at + 2] = 0xFF;
   }
   if (!name.label.empty()) {
-    const std::size_t root = sector_bytes * (1 + 2 * std::size_t{format->sectors_per_fat});
+    const std::size_t root = layout.root_offset();
     std::memcpy(image.data() + root, label->data(), label->size());
     image[root + fat_field::attributes] = fat_attribute::label;
   }
   return image;
 }
 
-std::string standard_floppy_size_list() {
+std::string standard_floppy_size_list(std::string_view between, std::string_view before_last) {
   std::string text;
   for (std::size_t i = 0; i < std::size(standard_floppy_sizes); ++i) {
-    if (i > 0) text += i + 1 == std::size(standard_floppy_sizes) ? " or " : ", ";
+    if (i > 0) text += i + 1 == std::size(standard_floppy_sizes) ? before_last : between;
     text += std::to_string(standard_floppy_sizes[i]);
   }
   return text;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace install {
@@ -10,6 +12,8 @@ namespace install {
 // The floppy sizes, in KB, of the PC's 5.25" and 3.5" drives.
 inline constexpr std::uint32_t standard_floppy_sizes[] = {160, 180,  320,  360,
                                                           720, 1200, 1440, 2880};
+// The largest of them in bytes: a larger file is no floppy.
+inline constexpr std::uint32_t largest_floppy_bytes = std::end(standard_floppy_sizes)[-1] * 1024;
 
 // What a new disk is called: its volume label (up to 11 characters, blank for none) and the
 // serial number in its boot sector.
@@ -25,7 +29,8 @@ struct volume_name {
 std::optional<std::vector<std::uint8_t>> empty_floppy_image(std::uint32_t kilobytes,
                                                             const volume_name& name = {});
 
-// "160, 180, 320, 360, 720, 1200, 1440 or 2880"
-std::string standard_floppy_size_list();
+// "160, 180, 320, 360, 720, 1200, 1440 or 2880", or with other words between the sizes.
+std::string standard_floppy_size_list(std::string_view between = ", ",
+                                      std::string_view before_last = " or ");
 
 }  // namespace install

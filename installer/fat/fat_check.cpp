@@ -35,7 +35,7 @@ class volume_check {
   // The clusters of the chain from `start`, owned from now on by `name`; empty with `fault` set
   // when the chain is damaged.
   std::vector<std::uint32_t> walk(std::uint32_t start, const std::string& name, std::string& fault);
-  std::vector<std::size_t> slots(const folder& where) const;
+  std::string entries_after_the_end(const folder& where, std::span<const std::size_t> rest) const;
   std::string check_folder(const folder& where, std::vector<folder>& pending);
   std::string check_entry(std::span<const std::uint8_t> entry, const std::string& name,
                           std::vector<folder>& pending);
@@ -66,50 +66,33 @@ std::vector<std::uint32_t> volume_check::walk(std::uint32_t start, const std::st
   const auto owner = static_cast<std::int32_t>(names_.size());
   names_.push_back(name);
   std::vector<std::uint32_t> chain;
-  for (std::uint32_t cluster = start;;) {
-    if (cluster < 2 || cluster > layout_.last_cluster()) {
-      fault = name + "'s cluster chain runs past the end of the disk";
-      return {};
-    }
+  const fat_table::chain_stop stop = table_.walk(image_, start, [&](std::uint32_t cluster) {
     if (owners_[cluster] == owner) {
       fault = name + "'s cluster chain runs in a loop";
-      return {};
-    }
-    if (owners_[cluster] != nobody) {
+    } else if (owners_[cluster] != nobody) {
       fault = name + " and " + names_[static_cast<std::size_t>(owners_[cluster])] +
               " share cluster " + std::to_string(cluster);
-      return {};
     }
     owners_[cluster] = owner;
     chain.push_back(cluster);
-    const std::uint32_t next = table_.get(image_, cluster);
-    if (table_.ends_chain(next)) return chain;
-    if (next == 0) {
+    return fault.empty();
+  });
+  switch (stop) {
+    case fat_table::chain_stop::end_mark:
+      return chain;
+    case fat_table::chain_stop::off_the_disk:
+      fault = name + "'s cluster chain runs past the end of the disk";
+      break;
+    case fat_table::chain_stop::free_cluster:
       fault = name + "'s cluster chain runs into a free cluster";
-      return {};
-    }
-    if (table_.is_bad(next)) {
+      break;
+    case fat_table::chain_stop::bad_cluster:
       fault = name + "'s cluster chain runs into a bad cluster";
-      return {};
-    }
-    cluster = next;
+      break;
+    case fat_table::chain_stop::stopped:
+      break;
   }
-}
-
-std::vector<std::size_t> volume_check::slots(const folder& where) const {
-  std::vector<std::size_t> offsets;
-  if (where.clusters.empty()) {
-    for (std::uint32_t i = 0; i < layout_.root_entries; ++i) {
-      offsets.push_back(layout_.root_offset() + i * fat_entry_bytes);
-    }
-    return offsets;
-  }
-  for (const std::uint32_t cluster : where.clusters) {
-    for (std::size_t at = 0; at < layout_.cluster_bytes(); at += fat_entry_bytes) {
-      offsets.push_back(layout_.cluster_offset(cluster) + at);
-    }
-  }
-  return offsets;
+  return {};
 }
 
 std::string volume_check::check_entry(std::span<const std::uint8_t> entry, const std::string& name,
@@ -136,10 +119,11 @@ std::string volume_check::check_entry(std::span<const std::uint8_t> entry, const
 
 std::string volume_check::check_folder(const folder& where, std::vector<folder>& pending) {
   std::set<std::string> seen;
-  for (const std::size_t at : slots(where)) {
-    const auto entry = image_.subspan(at, fat_entry_bytes);
+  const std::vector<std::size_t> slots = folder_slots(layout_, where.clusters);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const auto entry = image_.subspan(slots[i], fat_entry_bytes);
     const fat_slot kind = kind_of_slot(entry);
-    if (kind == fat_slot::end) break;
+    if (kind == fat_slot::end) return entries_after_the_end(where, std::span(slots).subspan(i));
     if (kind != fat_slot::file && kind != fat_slot::folder) continue;
     const std::string name = where.path + readable_name(entry);
     std::string key = name;
@@ -151,6 +135,19 @@ std::string volume_check::check_folder(const folder& where, std::vector<folder>&
     if (std::string fault = check_entry(entry, name, pending); !fault.empty()) return fault;
   }
   return {};
+}
+
+// A new entry takes the end mark's place, and whatever lay after the mark would then count as
+// entries of the folder: a folder with entries after its end is refused at once.
+std::string volume_check::entries_after_the_end(const folder& where,
+                                                std::span<const std::size_t> rest) const {
+  const bool past = std::any_of(rest.begin(), rest.end(),
+                                [&](std::size_t at) { return image_[at] != end_of_folder_mark; });
+  if (!past) return {};
+  const std::string folder_name = where.path.empty()
+                                      ? "the root folder"
+                                      : "the folder " + where.path.substr(0, where.path.size() - 1);
+  return folder_name + " holds entries after its end mark";
 }
 
 std::string volume_check::run() {

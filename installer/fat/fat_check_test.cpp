@@ -117,12 +117,25 @@ TEST(volume_check, names_the_fault_of_a_damaged_image) {
          put_double_word(image.bytes, image.entry(a_txt) + fat_field::size, 5000);
        },
        "A.TXT's size of 5000 bytes does not match its 3 clusters"},
+      {"a chain longer than its file's size",
+       [](sound_image& image) {
+         put_double_word(image.bytes, image.entry(a_txt) + fat_field::size, 100);
+       },
+       "A.TXT's size of 100 bytes does not match its 3 clusters"},
       {"two entries of one name",
        [](sound_image& image) { std::memcpy(image.bytes.data() + image.entry(b_txt), a_txt, 11); },
        "two entries are named A.TXT"},
       {"a folder without clusters",
        [](sound_image& image) { put_word(image.bytes, image.entry(sub) + fat_field::cluster, 0); },
        "the folder SUB has no clusters"},
+      // fsck.fat reads a folder past its end mark, and takes the entry for a file; DOS stops at
+      // the mark, and a new entry there would bring the stray one in.
+      {"an entry after the root folder's end mark",
+       [](sound_image& image) {
+         const std::size_t past_the_end = image.layout.root_offset() + 5 * fat_entry_bytes;
+         std::memcpy(image.bytes.data() + past_the_end, "D       TXT", 11);
+       },
+       "the root folder holds entries after its end mark", false},
       {"a fault inside a folder",
        [](sound_image& image) {
          const std::size_t inside = image.layout.cluster_offset(image.first_cluster(sub));

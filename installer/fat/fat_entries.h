@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
+
+#include "installer/fat/fat_layout.h"
 
 namespace install {
 
@@ -26,13 +29,24 @@ inline constexpr std::uint8_t archive = 0x20;
 inline constexpr std::uint8_t long_name = 0x0F;
 }  // namespace fat_attribute
 
+// The first byte of an entry's name field that marks it free, and the one that ends the folder:
+// no entry after it is looked at.
+inline constexpr std::uint8_t free_entry_mark = 0xE5;
+inline constexpr std::uint8_t end_of_folder_mark = 0x00;
+
+// The offsets in the image of a folder's entries, in order: those of the root folder's fixed area
+// when `clusters` is empty, else those of the folder's clusters. The one walk over a folder's
+// entries that the volume and its check both take.
+std::vector<std::size_t> folder_slots(const fat_layout& layout,
+                                      std::span<const std::uint32_t> clusters);
+
 // What one entry of a folder is. A folder's entries end at the first `end`; `dot` is a
 // subfolder's "." or "..".
 enum class fat_slot { end, free, long_name, label, dot, file, folder };
 
 inline fat_slot kind_of_slot(std::span<const std::uint8_t> entry) {
-  if (entry[0] == 0x00) return fat_slot::end;
-  if (entry[0] == 0xE5) return fat_slot::free;
+  if (entry[0] == end_of_folder_mark) return fat_slot::end;
+  if (entry[0] == free_entry_mark) return fat_slot::free;
   const std::uint8_t attributes = entry[fat_field::attributes];
   if (attributes == fat_attribute::long_name) return fat_slot::long_name;
   if (attributes & fat_attribute::label) return fat_slot::label;

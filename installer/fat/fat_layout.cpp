@@ -1,28 +1,28 @@
 #include "installer/fat/fat_layout.h"
 
+#include <type_traits>
+
 namespace install {
 
 namespace {
 
-constexpr std::size_t boot_sector_bytes = 512;
 // FAT12 and FAT16 tell themselves apart by their count of clusters; from this count on a volume
 // is FAT32, which no floppy is.
 constexpr std::uint32_t fat32_clusters = 65525;
 
 bool power_of_two(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
-fat_layout parameters(std::span<const std::uint8_t> sector) {
-  fat_layout layout;
-  layout.bytes_per_sector = word_at(sector, 0x0B);
-  layout.sectors_per_cluster = sector[0x0D];
-  layout.reserved_sectors = word_at(sector, 0x0E);
-  layout.fat_count = sector[0x10];
-  layout.root_entries = word_at(sector, 0x11);
-  layout.total_sectors =
-      word_at(sector, 0x13) != 0 ? word_at(sector, 0x13) : double_word_at(sector, 0x20);
-  layout.media = sector[0x15];
-  layout.sectors_per_fat = word_at(sector, 0x16);
-  return layout;
+// Each figure of a layout with its field, for reading and writing alike; the count of sectors,
+// which takes one of two fields, is left to the callers.
+template <typename Layout, typename Visit>
+void for_each_figure(Layout& layout, Visit visit) {
+  visit(boot_sector::bytes_per_sector, layout.bytes_per_sector);
+  visit(boot_sector::sectors_per_cluster, layout.sectors_per_cluster);
+  visit(boot_sector::reserved_sectors, layout.reserved_sectors);
+  visit(boot_sector::fat_count, layout.fat_count);
+  visit(boot_sector::root_entries, layout.root_entries);
+  visit(boot_sector::media, layout.media);
+  visit(boot_sector::sectors_per_fat, layout.sectors_per_fat);
 }
 
 // Why the parameters cannot be those of a FAT12 or FAT16 volume, or empty when they can.
@@ -56,13 +56,55 @@ std::string parameter_fault(std::span<const std::uint8_t> sector, const fat_layo
 
 }  // namespace
 
+std::uint32_t field_value(std::span<const std::uint8_t> sector, boot_field field) {
+  switch (field.width) {
+    case 1:
+      return sector[field.offset];
+    case 2:
+      return word_at(sector, field.offset);
+    default:
+      return double_word_at(sector, field.offset);
+  }
+}
+
+void put_field(std::span<std::uint8_t> sector, boot_field field, std::uint32_t value) {
+  switch (field.width) {
+    case 1:
+      sector[field.offset] = static_cast<std::uint8_t>(value);
+      return;
+    case 2:
+      put_word(sector, field.offset, value);
+      return;
+    default:
+      put_double_word(sector, field.offset, value);
+  }
+}
+
+fat_layout layout_in(std::span<const std::uint8_t> sector) {
+  fat_layout layout;
+  for_each_figure(layout, [&](boot_field field, auto& figure) {
+    figure = static_cast<std::remove_reference_t<decltype(figure)>>(field_value(sector, field));
+  });
+  const std::uint32_t small = field_value(sector, boot_sector::total_sectors);
+  layout.total_sectors = small != 0 ? small : field_value(sector, boot_sector::large_total_sectors);
+  return layout;
+}
+
+void put_layout(std::span<std::uint8_t> sector, const fat_layout& layout) {
+  for_each_figure(
+      layout, [&](boot_field field, std::uint32_t figure) { put_field(sector, field, figure); });
+  const bool small = layout.total_sectors <= 0xFFFF;
+  put_field(sector, boot_sector::total_sectors, small ? layout.total_sectors : 0);
+  put_field(sector, boot_sector::large_total_sectors, small ? 0 : layout.total_sectors);
+}
+
 std::optional<fat_layout> read_fat_layout(std::span<const std::uint8_t> image,
                                           std::string& problem) {
-  if (image.size() < boot_sector_bytes) {
+  if (image.size() < boot_sector::bytes) {
     problem = "it is shorter than a boot sector";
     return std::nullopt;
   }
-  const fat_layout layout = parameters(image.first(boot_sector_bytes));
+  const fat_layout layout = layout_in(image.first(boot_sector::bytes));
   if (std::string fault = parameter_fault(image, layout); !fault.empty()) {
     problem = std::move(fault);
     return std::nullopt;

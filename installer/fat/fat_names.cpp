@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "installer/fat/fat_entries.h"
+
 namespace install {
 
 namespace {
 
-// A name field whose first byte is E5h marks a free entry, so a name beginning with that
-// character is stored with 05h in its place.
-constexpr std::uint8_t free_mark = 0xE5;
+// A name field whose first byte is the free entry mark marks a free entry, so a name beginning
+// with that character is stored with 05h in its place.
 constexpr std::uint8_t stored_e5 = 0x05;
 
 bool allowed(char c) {
@@ -41,14 +42,15 @@ std::optional<short_name> to_short_name(std::string_view name) {
       !fill(base, std::span(field).first(8)) || !fill(extension, std::span(field).last(3))) {
     return std::nullopt;
   }
-  if (static_cast<std::uint8_t>(field[0]) == free_mark) field[0] = static_cast<char>(stored_e5);
+  if (static_cast<std::uint8_t>(field[0]) == free_entry_mark)
+    field[0] = static_cast<char>(stored_e5);
   return field;
 }
 
 std::string readable_name(std::span<const std::uint8_t> field) {
   std::string name;
   for (std::size_t i = 0; i < 8 && field[i] != ' '; ++i) {
-    name += static_cast<char>(i == 0 && field[0] == stored_e5 ? free_mark : field[i]);
+    name += static_cast<char>(i == 0 && field[0] == stored_e5 ? free_entry_mark : field[i]);
   }
   std::string extension;
   for (std::size_t i = 8; i < 11 && field[i] != ' '; ++i) extension += static_cast<char>(field[i]);

@@ -68,32 +68,18 @@ std::string fat_volume::damage() const {
 }
 
 std::vector<std::uint32_t> fat_volume::chain(std::uint32_t start) const {
-  const fat_table table(layout_);
   std::vector<std::uint32_t> clusters;
   // The volume was checked, so every chain ends; the bound only guards against a change of ours
   // that would have broken one.
-  for (std::uint32_t cluster = start; cluster >= 2 && cluster <= layout_.last_cluster() &&
-                                      clusters.size() <= layout_.cluster_count();
-       cluster = table.get(image_, cluster)) {
+  fat_table(layout_).walk(image_, start, [&](std::uint32_t cluster) {
     clusters.push_back(cluster);
-  }
+    return clusters.size() <= layout_.cluster_count();
+  });
   return clusters;
 }
 
 std::vector<std::size_t> fat_volume::slots(std::uint32_t folder) const {
-  std::vector<std::size_t> offsets;
-  if (folder == 0) {
-    for (std::uint32_t i = 0; i < layout_.root_entries; ++i) {
-      offsets.push_back(layout_.root_offset() + std::size_t{i} * fat_entry_bytes);
-    }
-    return offsets;
-  }
-  for (const std::uint32_t cluster : chain(folder)) {
-    for (std::size_t at = 0; at < layout_.cluster_bytes(); at += fat_entry_bytes) {
-      offsets.push_back(layout_.cluster_offset(cluster) + at);
-    }
-  }
-  return offsets;
+  return folder_slots(layout_, folder == 0 ? std::vector<std::uint32_t>() : chain(folder));
 }
 
 std::optional<std::size_t> fat_volume::slot_named(std::uint32_t folder,
@@ -289,7 +275,7 @@ void fat_volume::forget_long_name(std::uint32_t folder, std::size_t slot) {
     --at;
     const auto entry = std::span(image_).subspan(*at, fat_entry_bytes);
     if (kind_of_slot(entry) != fat_slot::long_name) break;
-    image_[*at] = 0xE5;
+    image_[*at] = free_entry_mark;
   }
 }
 
@@ -360,7 +346,7 @@ fat_status fat_volume::remove(std::string_view path) {
   }
   release(first_cluster(*where.slot));
   forget_long_name(where.folder, *where.slot);
-  image_[*where.slot] = 0xE5;
+  image_[*where.slot] = free_entry_mark;
   changed_ = true;
   return fat_status::done;
 }

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <vector>
 
 #include "installer/dos_names.h"
-#include "installer/posix/file_io_posix.h"
 
 namespace install {
 
@@ -36,31 +36,27 @@ std::vector<std::string> path_components(std::string_view path) {
   return parts;
 }
 
-// The folder entry whose name matches without regard to case: the exact name when it is there,
-// else the first match in name order, so that the choice never depends on the folder's order.
-std::optional<fs::path> find_entry(const fs::path& folder, const std::string& name) {
-  std::error_code error;
-  std::optional<fs::path> best;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const std::string candidate = entry.path().filename().string();
-    if (candidate == name) return entry.path();
-    if (equal_ignoring_case(candidate, name) && (!best || candidate < best->filename().string())) {
-      best = entry.path();
-    }
+// What an entry of a folder is: the entry itself, never what a link points to.
+bool is_file_or_link(int folder, const std::string& entry) {
+  struct stat info {};
+  return ::fstatat(folder, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+}
+
+// A file to read, through a link when it is one; never a device or a FIFO, which are not even
+// opened (O_NONBLOCK keeps a FIFO that appears meanwhile from holding the run up).
+int open_plain_file(int folder, const std::string& entry) {
+  struct stat info {};
+  if (::fstatat(folder, entry.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) return -1;
+  const int fd = ::openat(folder, entry.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
   }
-  return best;
-}
-
-bool is_plain_file(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
-
-// What rename and delete take: a file, or a link as itself, whatever it points to.
-bool is_file_or_link(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
-  return fs::is_regular_file(status) || fs::is_symlink(status);
+  return fd;
 }
 
 // DOS reports free space in 16-bit figures; pick the smallest cluster that lets the count fit.
@@ -75,72 +71,72 @@ disk_free_figures figures_for(std::uint64_t free_bytes) {
 
 }  // namespace
 
-posix_disks::posix_disks(fs::path default_folder, std::map<char, fs::path> drives,
+posix_disks::posix_disks(const fs::path& default_folder, const std::map<char, fs::path>& drives,
                          image_drives* images)
-    : default_folder_(std::move(default_folder)), drives_(std::move(drives)), images_(images) {}
+    : folders_(default_folder, drives), images_(images) {}
 
-std::optional<fs::path> posix_disks::folder_of(char letter) const {
-  if (letter == 'A') return default_folder_;
-  const auto found = drives_.find(letter);
-  if (found == drives_.end()) return std::nullopt;
-  return found->second;
+char posix_disks::letter_of(const dos_name& name) const {
+  return name.drive.value_or(static_cast<char>('A' + current_drive_));
 }
 
-std::optional<std::pair<fs::path, std::string>> posix_disks::parent_of(
-    std::string_view name) const {
+std::optional<std::pair<int, std::string>> posix_disks::parent_of(std::string_view name) {
   const auto parsed = split_dos_name(name);
   if (!parsed) return std::nullopt;
-  auto folder = folder_of(parsed->drive.value_or(static_cast<char>('A' + current_drive_)));
+  const char letter = letter_of(*parsed);
   auto parts = path_components(parsed->path);
   const bool escapes =
       std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return part == ".."; });
-  if (!folder || parts.empty() || escapes) return std::nullopt;
-  fs::path path = *folder;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const auto entry = find_entry(path, parts[i]);
-    std::error_code error;
-    if (!entry || !fs::is_directory(*entry, error)) return std::pair{fs::path(), std::string()};
-    path = *entry;
-  }
-  return std::pair{path, parts.back()};
+  if (!folders_.has(letter) || parts.empty() || escapes) return std::nullopt;
+  std::string last = std::move(parts.back());
+  parts.pop_back();
+  return std::pair{folders_.subfolder(letter, parts), std::move(last)};
 }
 
 std::optional<std::pair<char, std::string>> posix_disks::on_image(std::string_view name) const {
   if (!images_) return std::nullopt;
   auto parsed = split_dos_name(name);
   if (!parsed) return std::nullopt;
-  const char letter = parsed->drive.value_or(static_cast<char>('A' + current_drive_));
+  const char letter = letter_of(*parsed);
   if (!images_->has(letter)) return std::nullopt;
   return std::pair{letter, std::move(parsed->path)};
 }
 
-posix_disks::resolved posix_disks::resolve(std::string_view name) const {
+posix_disks::resolved posix_disks::resolve(std::string_view name) {
   const auto parent = parent_of(name);
-  if (!parent) return {name_status::bad_name, {}};
+  if (!parent) return {name_status::bad_name, -1, {}};
   const auto& [folder, last] = *parent;
-  if (folder.empty()) return {name_status::not_found, {}};
-  if (const auto entry = find_entry(folder, last)) return {name_status::found, *entry};
-  return {name_status::not_found, folder / last};
+  if (folder < 0) return {name_status::not_found, -1, {}};
+  if (std::optional<std::string> entry = entry_named(folder, last)) {
+    return {name_status::found, folder, std::move(*entry)};
+  }
+  return {name_status::not_found, folder, last};
 }
 
 std::optional<file_handle> posix_disks::open_handle(std::string_view name) {
   if (const auto image = on_image(name)) return images_->open_file(image->first, image->second);
   const auto where = resolve(name);
-  if (where.status != name_status::found || !is_plain_file(where.path)) return std::nullopt;
-  const int fd = ::open(where.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (where.status != name_status::found) return std::nullopt;
+  const int fd = open_plain_file(where.folder, where.entry);
   if (fd < 0) return std::nullopt;
   return fd;
 }
 
 std::optional<file_handle> posix_disks::create_handle(std::string_view name) {
   if (const auto image = on_image(name)) {
-    return images_->create_file(image->first, image->second);
+    auto file = images_->create_file(image->first, image->second);
+    failure_ = file ? std::string() : images_->failure();
+    return file;
   }
+  failure_.clear();
   const auto where = resolve(name);
-  if (where.status != name_status::not_found || where.path.empty()) return std::nullopt;
+  if (where.status != name_status::not_found || where.folder < 0) return std::nullopt;
   // O_EXCL also refuses a link of that name, dangling or not: nothing is written through.
-  const int fd = ::open(where.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::nullopt;
+  const int fd =
+      ::openat(where.folder, where.entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    failed_with(errno);
+    return std::nullopt;
+  }
   written_.insert(fd);
   return fd;
 }
@@ -178,40 +174,56 @@ bool posix_disks::seek_file(file_handle file, std::uint32_t offset) {
 }
 
 bool posix_disks::close_file(file_handle file) {
-  if (owned_by_image(file)) return images_->close_file(file);
-  const bool synced = written_.erase(file) == 0 || ::fsync(file) == 0;
-  return ::close(file) == 0 && synced;
+  if (owned_by_image(file)) return image_change(images_->close_file(file));
+  failure_.clear();
+  const bool synced = written_.erase(file) == 0 || ::fsync(file) == 0 || failed_with(errno);
+  return (::close(file) == 0 || failed_with(errno)) && synced;
 }
 
 bool posix_disks::rename_file(std::string_view old_name, std::string_view new_name) {
   if (const auto image = on_image(old_name)) {
-    return images_->rename_file(image->first, image->second, new_name);
+    return image_change(images_->rename_file(image->first, image->second, new_name));
   }
+  failure_.clear();
   const auto source = resolve(old_name);
   const auto target = split_dos_name(new_name);
-  if (source.status != name_status::found || !is_file_or_link(source.path) || !target ||
-      target->path.find_first_of("\\/") != std::string::npos) {
+  if (source.status != name_status::found || !is_file_or_link(source.folder, source.entry) ||
+      !target || target->path.find_first_of("\\/") != std::string::npos) {
     return false;
   }
-  const fs::path folder = source.path.parent_path();
-  if (find_entry(folder, target->path)) return false;
-  const fs::path destination = folder / target->path;
-  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) !=
-      0) {
+  const int folder = source.folder;
+  const char* const from = source.entry.c_str();
+  const char* const to = target->path.c_str();
+  if (entry_named(folder, target->path)) return false;
+  if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) != 0) {
     // Some file systems cannot rename without replacing; a hard link never replaces either.
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (::link(source.path.c_str(), destination.c_str()) != 0) return false;
-    ::unlink(source.path.c_str());
+    if (errno != EINVAL && errno != ENOSYS) return failed_with(errno);
+    if (::linkat(folder, from, folder, to, 0) != 0) return failed_with(errno);
+    ::unlinkat(folder, from, 0);
   }
-  sync_folder(folder);
+  // A rename is on the disk once its folder is synced; a failure only puts that in doubt.
+  ::fsync(folder);
   return true;
 }
 
 bool posix_disks::delete_file(std::string_view name) {
-  if (const auto image = on_image(name)) return images_->delete_file(image->first, image->second);
+  if (const auto image = on_image(name)) {
+    return image_change(images_->delete_file(image->first, image->second));
+  }
+  failure_.clear();
   const auto where = resolve(name);
-  return where.status == name_status::found && is_file_or_link(where.path) &&
-         ::unlink(where.path.c_str()) == 0;
+  return where.status == name_status::found && is_file_or_link(where.folder, where.entry) &&
+         ::unlinkat(where.folder, where.entry.c_str(), 0) == 0;
+}
+
+bool posix_disks::image_change(bool succeeded) {
+  failure_ = succeeded ? std::string() : images_->failure();
+  return succeeded;
+}
+
+bool posix_disks::failed_with(int error) {
+  failure_ = std::strerror(error);
+  return false;
 }
 
 std::vector<std::string> posix_disks::entries_named(std::string_view name) {
@@ -219,15 +231,8 @@ std::vector<std::string> posix_disks::entries_named(std::string_view name) {
     return images_->entries_named(image->first, image->second);
   }
   const auto parent = parent_of(name);
-  if (!parent || parent->first.empty()) return {};
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(parent->first, error)) {
-    const std::string candidate = entry.path().filename().string();
-    if (equal_ignoring_case(candidate, parent->second)) names.push_back(candidate);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  if (!parent || parent->first < 0) return {};
+  return entries_matching(parent->first, parent->second);
 }
 
 // The same device and inode, however the folders are named or mapped; on a disk image, the
@@ -240,7 +245,7 @@ bool posix_disks::same_folder(std::string_view first, std::string_view second) {
     }
     const auto parent = parent_of(inside);
     struct stat info {};
-    if (!parent || parent->first.empty() || ::stat(parent->first.c_str(), &info) != 0) {
+    if (!parent || parent->first < 0 || ::fstat(parent->first, &info) != 0) {
       return std::nullopt;
     }
     return image_folder{info.st_dev, info.st_ino, 0};
@@ -258,7 +263,7 @@ record_count posix_disks::count_records(std::string_view name) {
   const auto where = resolve(name);
   if (where.status != name_status::found) return {where.status, 0};
   struct stat info {};
-  if (::stat(where.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstatat(where.folder, where.entry.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
     return {name_status::not_found, 0};
   }
   const std::uint64_t records = (static_cast<std::uint64_t>(info.st_size) + 511) / 512;
@@ -270,16 +275,16 @@ std::optional<disk_free_figures> posix_disks::disk_free(int drive) {
   if (drive < 0 || drive > 26) return std::nullopt;
   const char letter = static_cast<char>('A' + (drive == 0 ? current_drive_ : drive - 1));
   if (images_ && images_->has(letter)) return images_->disk_free(letter);
-  const auto folder = folder_of(letter);
+  const int folder = folders_.folder(letter);
   struct statvfs info {};
-  if (!folder || ::statvfs(folder->c_str(), &info) != 0) return std::nullopt;
+  if (folder < 0 || ::fstatvfs(folder, &info) != 0) return std::nullopt;
   return figures_for(static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize);
 }
 
 bool posix_disks::select_drive(int drive_index) {
   const char letter = static_cast<char>('A' + drive_index);
   const bool image = images_ && images_->has(letter);
-  if (drive_index < 0 || drive_index >= 26 || (!image && !folder_of(letter))) {
+  if (drive_index < 0 || drive_index >= 26 || (!image && !folders_.has(letter))) {
     return false;
   }
   current_drive_ = drive_index;

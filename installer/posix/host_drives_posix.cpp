@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -11,31 +12,35 @@ namespace install {
 
 namespace fs = std::filesystem;
 
-bool host_drives::open(const std::map<char, fs::path>& folders,
-                       const std::map<char, fs::path>& images, std::string& problem) {
+bool host_drives::open(const drive_folders& folders, const std::map<char, fs::path>& images,
+                       std::string& problem) {
   // The release disk is the current folder unless it is an image.
-  const fs::path release = images.count('A') ? fs::path() : fs::path(".");
-  for (const auto& [letter, folder] : folders) {
-    if (!release.empty() && within_release_folder(folder, release)) {
-      problem = "Drive " + std::string(1, letter) + ": is " + folder.string() +
+  const bool release_is_folder = images.count('A') == 0;
+  // A folder mapped to two drives is locked once: a second lock of this run's would wait for it.
+  std::set<std::pair<dev_t, ino_t>> locked;
+  for (const char letter : folders.letters()) {
+    if (letter == 'A') continue;
+    const std::string name = folders.name(letter).string();
+    const int folder = folders.folder(letter);
+    struct stat status {};
+    if (folder < 0 || ::fstat(folder, &status) != 0) {
+      problem = "Cannot open the folder " + name + ": " +
+                std::strerror(folder < 0 ? folders.opening_error(letter) : errno) + ".";
+      return false;
+    }
+    if (release_is_folder && within_release_folder(folder, folders.folder('A'))) {
+      problem = "Drive " + std::string(1, letter) + ": is " + name +
                 ", which is in the release folder: the release disk is never changed, so "
                 "install onto another disk.";
       return false;
     }
-  }
-  // A folder mapped to two drives is locked once: a second lock of this run's would wait for it.
-  std::set<std::pair<dev_t, ino_t>> locked;
-  for (const auto& [letter, folder] : folders) {
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) == 0 &&
-        !locked.insert({status.st_dev, status.st_ino}).second) {
-      continue;
+    if (locked.insert({status.st_dev, status.st_ino}).second &&
+        !lock_for_run(folder, lock_kind::exclusive)) {
+      problem = in_use_message(name);
+      return false;
     }
-    std::optional<folder_lock> lock = folder_lock::take(folder, problem);
-    if (!lock) return false;
-    locks_.push_back(std::move(*lock));
   }
-  return images_.open(images, release, problem);
+  return images_.open(images, release_is_folder ? fs::path(".") : fs::path(), problem);
 }
 
 }  // namespace install

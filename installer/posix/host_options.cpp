@@ -193,10 +193,12 @@ std::string unopenable_port(const host_options& options) {
   return {};
 }
 
-std::string_view usage_text() {
+std::string usage_text() {
   return "Usage: kvr-install [--drive X=FOLDER|X=IMAGE]... [--port NAME=DEVICE]...\n"
          "                   [APPLICATION [DRIVE]] [/M] [/1 | /2 | /D]\n"
-         "   or: kvr-install --new-disk IMAGE [160|180|320|360|720|1200|1440|2880]\n"
+         "   or: kvr-install --new-disk IMAGE [" +
+         standard_floppy_size_list("|", "|") +
+         "]\n"
          "Installs the mouse support for one application from the release disk onto a\n"
          "destination disk. The release disk is the current folder, the default drive A:.\n"
          "\n"
@@ -210,7 +212,9 @@ std::string_view usage_text() {
          "                     A link named as an image updates the image it leads to and\n"
          "                     stays a link.\n"
          "  --new-disk IMAGE [SIZE]  make IMAGE an empty floppy disk image of SIZE KB\n"
-         "                     (160, 180, 320, 360, 720, 1200, 1440 or 2880; default\n"
+         "                     (" +
+         standard_floppy_size_list() +
+         "; default\n"
          "                     1440) and say its free space; an existing file is kept.\n"
          "  --port NAME=DEVICE listen for the mouse on the serial DEVICE as port NAME\n"
          "                     (COM1, COM2 or COMD); \"none\" for no device. Defaults:\n"

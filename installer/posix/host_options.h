@@ -37,6 +37,6 @@ host_options parse_host_options(std::span<const std::string> arguments);
 // nothing when all of them open.
 std::string unopenable_port(const host_options& options);
 
-std::string_view usage_text();
+std::string usage_text();
 
 }  // namespace install

@@ -30,6 +30,11 @@ bool is_bare_name(std::string_view name) {
 
 }  // namespace
 
+bool image_drives::done(fat_status status) {
+  failure_ = status == fat_status::done ? std::string() : std::string(describe(status));
+  return status == fat_status::done;
+}
+
 void image_drives::add(char letter, fat_volume& volume, image_identity identity) {
   drives_.insert_or_assign(letter, drive{&volume, identity});
 }
@@ -50,10 +55,13 @@ std::optional<file_handle> image_drives::open_file(char letter, std::string_view
 
 std::optional<file_handle> image_drives::create_file(char letter, std::string_view path) {
   fat_volume& disk = volume(letter);
-  if (disk.find(path).status != fat_status::not_found) return std::nullopt;
+  if (const fat_status found = disk.find(path).status; found != fat_status::not_found) {
+    done(found == fat_status::done ? fat_status::exists : found);
+    return std::nullopt;
+  }
   const std::uint64_t room = disk.room_for(path);
   // The entry is there from now on, as DOS makes it, so that the name is taken.
-  if (disk.write(path, {}) != fat_status::done) return std::nullopt;
+  if (!done(disk.write(path, {}))) return std::nullopt;
   const file_handle handle = next_handle();
   files_.emplace(handle, open_file_state{letter, std::string(path), {}, 0, true, room});
   return handle;
@@ -89,23 +97,25 @@ bool image_drives::seek_file(file_handle file, std::uint32_t offset) {
 
 bool image_drives::close_file(file_handle file) {
   const auto found = files_.find(file);
+  failure_.clear();
   if (found == files_.end()) return false;
   const open_file_state state = std::move(found->second);
   files_.erase(found);
-  return !state.written || volume(state.letter).write(state.path, state.bytes) == fat_status::done;
+  return !state.written || done(volume(state.letter).write(state.path, state.bytes));
 }
 
 bool image_drives::rename_file(char letter, std::string_view path, std::string_view new_name) {
   const fat_lookup found = volume(letter).find(path);
   // Only files are renamed, as on a host folder.
   if (found.status != fat_status::done || found.entry.folder || !is_bare_name(new_name)) {
+    failure_.clear();
     return false;
   }
-  return volume(letter).rename(path, new_name) == fat_status::done;
+  return done(volume(letter).rename(path, new_name));
 }
 
 bool image_drives::delete_file(char letter, std::string_view path) {
-  return volume(letter).remove(path) == fat_status::done;
+  return done(volume(letter).remove(path));
 }
 
 record_count image_drives::count_records(char letter, std::string_view path) {

@@ -44,6 +44,8 @@ class image_drives {
   std::optional<disk_free_figures> disk_free(char letter);
   // The folder that holds the last part of `path`; none when there is no such folder.
   std::optional<image_folder> parent_folder(char letter, std::string_view path) const;
+  // Why the latest change that failed did ("the root folder is full"); empty when it gave none.
+  const std::string& failure() const { return failure_; }
 
   // What puts the changed volumes in their images' places: empty when done, or why not.
   void when_committing(std::function<std::string()> commit) { commit_ = std::move(commit); }
@@ -64,11 +66,14 @@ class image_drives {
   };
 
   fat_volume& volume(char letter) { return *drives_.at(letter).volume; }
+  // Whether a change went as it should, keeping the reason when not.
+  bool done(fat_status status);
   file_handle next_handle();
 
   std::map<char, drive> drives_;
   std::map<file_handle, open_file_state> files_;
   std::function<std::string()> commit_;
+  std::string failure_;
   // Handles far above any descriptor number, so that they never meet the host's files.
   file_handle last_handle_ = 0x40000000;
 };

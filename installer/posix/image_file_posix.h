@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/fat/empty_floppy.h"
 #include "installer/fat/fat_volume.h"
 #include "installer/posix/run_lock_posix.h"
 
@@ -30,7 +31,7 @@ struct image_target {
 std::optional<image_target> find_image(const std::filesystem::path& named, std::string& problem);
 
 // Floppy images are read whole; a larger file is no floppy.
-inline constexpr std::uintmax_t largest_image_bytes = 2880 * 1024;
+inline constexpr std::uintmax_t largest_image_bytes = largest_floppy_bytes;
 
 // One disk image named as a drive. It is opened by its name alone (the name is never handed to
 // another program), locked against other runs of the installer for as long as this object

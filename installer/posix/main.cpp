@@ -45,15 +45,16 @@ int main(int argc, char** argv) {
   install::saved_terminals terminals;
   install::signal_guard guard(terminals);
   install::host_drives drives;
-  if (std::string problem; !drives.open(options.drives, options.images, problem)) {
+  // Every folder is opened here, once; the checks, the locks and the run all use it as opened.
+  install::posix_platform system(
+      {".", options.drives, 0, 1, &terminals, &guard, &drives.images().drives()});
+  if (std::string problem; !drives.open(system.folders(), options.images, problem)) {
     std::cerr << "kvr-install: " << problem << "\n";
     return 1;
   }
   for (const std::string& removed : drives.images().removed_leftovers()) {
     std::cout << removed << " deleted: a working copy that an interrupted run left\n";
   }
-  install::posix_platform system(
-      {".", options.drives, 0, 1, &terminals, &guard, &drives.images().drives()});
   install::posix_serial_ports ports(options.ports, &terminals);
   // Once the run has changed the destination it ends by itself, whatever signal came meanwhile:
   // with 1 when it undid the changes, with 0 when it kept them.

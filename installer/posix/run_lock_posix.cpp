@@ -1,12 +1,10 @@
 #include "installer/posix/run_lock_posix.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace install {
@@ -49,20 +47,6 @@ bool lock_for_run(int fd, lock_kind kind) {
 std::string in_use_message(const std::filesystem::path& what) {
   return what.string() +
          " is in use by another installation: nothing was changed; try again once it has ended.";
-}
-
-std::optional<folder_lock> folder_lock::take(const std::filesystem::path& folder,
-                                             std::string& problem) {
-  owned_fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) {
-    problem = "Cannot open the folder " + folder.string() + ": " + std::strerror(errno) + ".";
-    return std::nullopt;
-  }
-  if (!lock_for_run(fd.get(), lock_kind::exclusive)) {
-    problem = in_use_message(folder);
-    return std::nullopt;
-  }
-  return folder_lock(std::move(fd));
 }
 
 }  // namespace install

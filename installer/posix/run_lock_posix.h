@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -37,17 +36,5 @@ bool lock_for_run(int fd, lock_kind kind);
 
 // "B.IMG is in use by another installation: nothing was changed; try again once it has ended."
 std::string in_use_message(const std::filesystem::path& what);
-
-// A folder drive that this run may change, locked against other runs until the run ends.
-class folder_lock {
- public:
-  // None, with `problem` saying why in a whole sentence, when the folder cannot be opened or
-  // another run holds it.
-  static std::optional<folder_lock> take(const std::filesystem::path& folder, std::string& problem);
-
- private:
-  explicit folder_lock(owned_fd fd) : fd_(std::move(fd)) {}
-  owned_fd fd_;
-};
 
 }  // namespace install

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -108,6 +109,8 @@ TEST_F(install_into_image, installs_onto_an_image_and_into_a_folder_of_it) {
 }
 
 TEST_F(install_into_image, a_run_that_fails_or_is_refused_leaves_the_image_as_it_was) {
+  // The root folder of a 360 KB floppy: after the boot sector and two tables of two sectors.
+  constexpr std::size_t root_folder_at = 512 * (1 + 2 * 2);
   const struct {
     const char* what;
     std::function<void()> prepare;
@@ -132,13 +135,34 @@ TEST_F(install_into_image, a_run_that_fails_or_is_refused_leaves_the_image_as_it
        [this] {
          make_image(360);
          std::vector<std::uint8_t> bytes = test_support::read_image(image());
-         const std::size_t root_folder = 512 * (1 + 2 * 2);  // boot sector, two tables of two
          // USER.DAT, the second entry, starts where AUTOEXEC.BAT does.
-         bytes[root_folder + 32 + 26] = bytes[root_folder + 26];
-         bytes[root_folder + 32 + 27] = bytes[root_folder + 27];
+         bytes[root_folder_at + 32 + 26] = bytes[root_folder_at + 26];
+         bytes[root_folder_at + 32 + 27] = bytes[root_folder_at + 27];
          test_support::write_image(image(), bytes);
        },
        "is damaged: USER.DAT and AUTOEXEC.BAT share cluster", true},
+      {"an entry after the end mark of the root folder",
+       [this] {
+         make_image(360);
+         std::vector<std::uint8_t> bytes = test_support::read_image(image());
+         // AUTOEXEC.BAT and USER.DAT, then the end mark, an empty entry and a stray one.
+         std::memcpy(bytes.data() + root_folder_at + 4 * 32, "STRAY   TXT", 11);
+         test_support::write_image(image(), bytes);
+       },
+       "is damaged: the root folder holds entries after its end mark", true},
+      {"a root folder without a free entry",
+       [this] {
+         make_image(360);
+         std::vector<std::uint8_t> bytes = test_support::read_image(image());
+         // Empty files in the 110 entries after AUTOEXEC.BAT and USER.DAT.
+         for (int entry = 2; entry < 112; ++entry) {
+           const std::string name = "FILE" + std::to_string(1000 + entry) + "TXT";
+           std::memcpy(bytes.data() + root_folder_at + entry * 32, name.data(), 11);
+           bytes[root_folder_at + entry * 32 + 11] = 0x20;
+         }
+         test_support::write_image(image(), bytes);
+       },
+       "Unable to rename B:AUTOEXEC.BAT to AUTOEXEC.OLD: the root folder is full\n", false},
       {"an image that nobody may write",
        [this] {
          make_image(360);
