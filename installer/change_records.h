@@ -28,6 +28,12 @@ class change_records {
  public:
   virtual ~change_records() = default;
 
+  // False, with a message that names it and says how to remove it, when the destination holds a
+  // record that this program did not write; the run must then stop with nothing done.
+  virtual bool records_are_ours(std::string_view prefix) {
+    (void)prefix;
+    return true;
+  }
   // Puts back what a run that ended in the middle of its changes left on the destination (the
   // drive prefix, "B:" or "B:SUB\"), as its record says, and tells each step.
   virtual void recover_interrupted_run(std::string_view prefix) { (void)prefix; }

@@ -2,39 +2,25 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "installer/change_records.h"
+#include "installer/content_mark.h"
+#include "installer/journal_record.h"
 #include "installer/platform.h"
 
 namespace install {
 
-// The record of one run's changes on a destination, kept there in a file that is written anew
-// before each change is made, so that a run ended in the middle of its changes (killed, or the
-// machine stopped) leaves what the next run needs to undo them. It is platform-free, but only
-// host platforms keep it: INSTALL.EXE has no room for it. The record takes two files,
-// INST0000.JN1 and INST0000.JN2, written in turn, so that one whole record outlives a write that
-// breaks off.
-// What a file that the run wrote holds, so that a later run can tell that file from any other:
-// its length and a checksum (32-bit FNV-1a) of its bytes.
-struct content_mark {
-  std::uint32_t size = 0;
-  std::uint32_t checksum = 2166136261u;
-
-  void add(std::span<const char> bytes);
-};
-
+// The record of one run's changes on a destination (journal_record.h), kept there in a file that
+// is written anew before each change is made, so that a run ended in the middle of its changes
+// (killed, or the machine stopped) leaves what the next run needs to undo them. It is
+// platform-free, but only host platforms keep it: INSTALL.EXE has no room for it.
 class destination_journal {
  public:
   destination_journal(platform& system, std::string prefix);
-
-  // The line of the record for a change; that of a placed file carries the mark of what the
-  // temporary file holds.
-  static std::string line_of(const recorded_change& change, const content_mark& mark = {});
 
   // Records a change about to be made; false when the record could not be written, and the change
   // must not be made then.
@@ -44,9 +30,7 @@ class destination_journal {
   bool close();
 
  private:
-  std::string text() const;
   bool write_file(const std::string& name);
-  std::optional<content_mark> mark_of(std::string_view name);
 
   platform& system_;
   std::string prefix_;
@@ -54,10 +38,25 @@ class destination_journal {
   std::string current_;  // the file that holds the latest whole record
 };
 
+// What a destination file holds now; none when it cannot be read as a file or holds more than
+// `limit` bytes.
+std::optional<content_mark> mark_of_file(platform& system, const std::string& name,
+                                         std::uint32_t limit);
+
+// The mark recorded for a file that could not be read when it was moved aside (a link to
+// nothing): no file of any content has it.
+inline constexpr content_mark unreadable_mark{0, 0};
+
+// False, with a message that names the record file and says how to remove it, when the
+// destination (the drive prefix, "B:" or "B:SUB\") holds a record that this program did not
+// write: nothing may then be done on that destination.
+bool records_are_ours(platform& system, const std::string& prefix);
+
 // Puts the destination back as it was before a run that ended in the middle of its changes, as
 // that run's record says, or, when it ended while keeping them, finishes keeping them; it tells
-// each step. A file is deleted only when it is one that the run wrote, so a record that outlived
-// its run harms nothing. Nothing happens when there is no record.
+// each step. Only the files the record names are touched, and each is first checked against what
+// the record says it holds: a file that differs stays, and is named. Nothing happens when there is
+// no record, or when the record is foreign (records_are_ours).
 void recover_interrupted_run(platform& system, const std::string& prefix);
 
 // The records of changes that a host platform keeps, one journal for each destination a run
@@ -66,6 +65,7 @@ class destination_journals {
  public:
   explicit destination_journals(platform& system) : system_(system) {}
 
+  bool records_are_ours(std::string_view prefix);
   void recover_interrupted_run(std::string_view prefix);
   bool record_change(std::string_view prefix, const recorded_change& change);
   bool forget_changes(std::string_view prefix);

@@ -7,7 +7,9 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "installer/journal_record.h"
 #include "tests/support/platform_simulated.h"
 #include "tests/support/printed_param_name.h"
 #include "tests/support/test_disks.h"
@@ -159,6 +161,10 @@ TEST(copy_file, copies_in_chunks_of_512_when_the_whole_file_does_not_fit_in_memo
                           "close A:M_LOTUS.COM", "rename B:INST0001.NEW M_LOTUS.COM"));
 }
 
+// The size of the record of changes that the destination holds while the first file is written.
+const auto first_record =
+    static_cast<std::uint32_t>(record_text(std::vector<std::string>{"NEW INST0001.NEW"}).size());
+
 struct failure_case {
   const char* what;
   std::function<void(simulated_platform&)> arrange;
@@ -219,12 +225,12 @@ INSTANTIATE_TEST_SUITE_P(
                      4, "\nError writing M_LOTUS.COM on drive B:\n"},
         failure_case{"disk full at the first write",
                      // Room for the earlier file and the record of the change, none for more.
-                     [](simulated_platform& s) { s.drive('B').capacity = 25 + 46; }, 4,
+                     [](simulated_platform& s) { s.drive('B').capacity = 25 + first_record; }, 4,
                      "\nNot enough room on drive B:\n"},
         failure_case{"disk full in the second chunk",
                      [](simulated_platform& s) {
                        s.fail(operation::allocate, 1);
-                       s.drive('B').capacity = 700 + 25 + 46;
+                       s.drive('B').capacity = 700 + 25 + first_record;
                      },
                      4, "\nNot enough room on drive B:\n"},
         failure_case{"closing the destination fails",

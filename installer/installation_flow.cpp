@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "installer/application_table.h"
+#include "installer/backup_names.h"
 #include "installer/batch_files.h"
 #include "installer/destination_changes.h"
 #include "installer/destination_checks.h"
@@ -56,16 +57,10 @@ bool check_free_space(platform& system, installation_state& state) {
 }
 
 // A name for the back-up of a file whose own back-up name is taken by an earlier back-up, which
-// stays as it is: the name with a number in place of its last characters, as OLDPE1.PRO.
+// stays as it is.
 std::string free_backup_name(destination_changes& changes, std::string_view name) {
-  const std::size_t dot = std::min(name.find('.'), name.size());
-  const std::string_view stem = name.substr(0, dot);
-  const std::string_view extension = name.substr(dot);
-  for (int number = 1; number <= 99; ++number) {
-    const std::string digits = std::to_string(number);
-    const std::string candidate =
-        std::string(stem.substr(0, std::min(stem.size(), 8 - digits.size()))) + digits +
-        std::string(extension);
+  for (int number = 1; number <= last_backup_number; ++number) {
+    std::string candidate = numbered_backup_name(name, number);
     if (!changes.exists(candidate)) return candidate;
   }
   return {};
@@ -175,6 +170,8 @@ int run_installation(platform& system, serial_ports& ports, std::span<const std:
   if (!ask_application_and_destination(system, state, words)) return exit_code::failure;
   // Refused as soon as it is known, so that no question is asked in vain.
   if (!destination_is_off_the_release_disk(system, state)) return exit_code::failure;
+  // A record there that this program did not write is never acted on.
+  if (!system.records_are_ours(state.destination)) return exit_code::failure;
   ask_the_rest(system, ports, state);
   if (!confirm_installation(system, state)) return exit_code::success;
   if (!size_release_files(system, state)) {

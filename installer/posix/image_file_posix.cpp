@@ -44,33 +44,70 @@ bool same_times(const timespec& one, const timespec& other) {
   return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
 }
 
-bool is_working_copy_name(const std::string& name, const std::string& prefix) {
-  constexpr std::size_t unique_letters = 6;
-  return name.size() == prefix.size() + unique_letters && name.starts_with(prefix) &&
-         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+constexpr std::size_t unique_letters = 6;
+constexpr std::string_view trailer_heading = "\nKVR-INSTALL WORKING COPY ";
+
+bool all_of_alnum(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-// Earlier versions named a working copy ".B.IMG." and six letters; such a file is one only when
-// it holds a FAT volume.
-bool is_earlier_working_copy(const fs::path& path, const fs::path& target) {
-  const std::string prefix = "." + target.filename().string() + ".";
-  if (!is_working_copy_name(path.filename().string(), prefix)) return false;
+// The checksum that a working copy's name carries; none for a name of any other form.
+std::optional<std::string> named_checksum(std::string_view name, std::string_view prefix) {
+  const std::size_t suffix = 1 + 8;
+  if (name.size() != prefix.size() + unique_letters + suffix || !name.starts_with(prefix) ||
+      !all_of_alnum(name.substr(prefix.size(), unique_letters)) ||
+      name[prefix.size() + unique_letters] != '-') {
+    return std::nullopt;
+  }
+  const std::string_view checksum = name.substr(name.size() - 8);
+  if (checksum.find_first_not_of("0123456789ABCDEF") != std::string_view::npos) return std::nullopt;
+  return std::string(checksum);
+}
+
+// The form of the working copies that earlier versions left: the prefix and six letters or
+// digits, with no mark to tell them by.
+bool is_unmarked_working_copy_name(std::string_view name, std::string_view prefix) {
+  return name.size() == prefix.size() + unique_letters && name.starts_with(prefix) &&
+         all_of_alnum(name.substr(prefix.size()));
+}
+
+// Whether the file holds what the checksum of its name says: the trailer at the end of a copy
+// being written, or the whole image once the trailer is cut off.
+bool carries_the_mark(const fs::path& path, const std::string& checksum) {
   owned_fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
   if (!fd.valid() || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::uintmax_t>(status.st_size) > largest_image_bytes) {
+      static_cast<std::uintmax_t>(status.st_size) > largest_image_bytes + 64) {
     return false;
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
-  std::string problem;
-  return read_all(fd.get(), bytes) && read_fat_layout(bytes, problem);
+  if (!read_all(fd.get(), bytes)) return false;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::uint32_t named = static_cast<std::uint32_t>(std::stoul(checksum, nullptr, 16));
+  // The trailer stands at the image's size and repeats the name's checksum.
+  const std::size_t trailer_at = text.rfind(trailer_heading);
+  if (trailer_at != std::string_view::npos &&
+      text.substr(trailer_at) ==
+          working_copy_trailer({static_cast<std::uint32_t>(trailer_at), named})) {
+    return true;
+  }
+  content_mark whole;
+  whole.add(std::span<const std::uint8_t>(bytes));
+  return hex_of(whole.checksum) == checksum;
 }
 
 }  // namespace
 
 std::string working_copy_prefix(const fs::path& target) {
   return "." + target.filename().string() + ".kvr-install-";
+}
+
+std::string working_copy_suffix(const content_mark& image) { return "-" + hex_of(image.checksum); }
+
+std::string working_copy_trailer(const content_mark& image) {
+  return std::string(trailer_heading) + std::to_string(image.size) + " " + hex_of(image.checksum) +
+         "\n";
 }
 
 std::optional<image_target> find_image(const fs::path& named, std::string& problem) {
@@ -155,18 +192,21 @@ bool image_file::load(std::string& problem) {
   return true;
 }
 
-std::vector<std::string> image_file::remove_leftovers() {
-  std::vector<std::string> removed;
+image_file::leftovers image_file::remove_leftovers() {
+  leftovers found;
   const std::string prefix = working_copy_prefix(target());
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(target().parent_path(), error)) {
     const std::string name = entry.path().filename().string();
-    const bool ours = (is_working_copy_name(name, prefix) && entry.is_regular_file(error) &&
-                       !entry.is_symlink(error)) ||
-                      is_earlier_working_copy(entry.path(), target());
-    if (ours && ::unlink(entry.path().c_str()) == 0) removed.push_back(entry.path().string());
+    const std::optional<std::string> checksum = named_checksum(name, prefix);
+    if (checksum && carries_the_mark(entry.path(), *checksum) &&
+        ::unlink(entry.path().c_str()) == 0) {
+      found.removed.push_back(entry.path().string());
+    } else if (checksum || is_unmarked_working_copy_name(name, prefix)) {
+      found.kept.push_back(entry.path().string());
+    }
   }
-  return removed;
+  return found;
 }
 
 std::string image_file::unchanged_on_disk() const {
@@ -182,15 +222,26 @@ std::string image_file::unchanged_on_disk() const {
 }
 
 std::string image_file::write_beside(fs::path& written) const {
-  std::string pattern = (target().parent_path() / (working_copy_prefix(target()) + "XXXXXX"));
-  owned_fd copy(mkostemp(pattern.data(), O_CLOEXEC));
+  content_mark image;
+  image.add(std::span<const std::uint8_t>(volume_->image()));
+  const std::string suffix = working_copy_suffix(image);
+  std::string pattern =
+      (target().parent_path() / (working_copy_prefix(target()) + "XXXXXX" + suffix));
+  owned_fd copy(mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC));
   if (!copy.valid()) return because("Cannot write beside " + target().string());
   written = pattern;
+  // The trailer first, so that a copy that a killed run leaves half written carries the mark;
+  // writing the image cuts it off.
+  const std::string trailer = working_copy_trailer(image);
+  if (pwrite(copy.get(), trailer.data(), trailer.size(), static_cast<off_t>(image.size)) !=
+      static_cast<ssize_t>(trailer.size())) {
+    return because("Cannot write " + written.string());
+  }
   if (fchown(copy.get(), seen_.st_uid, seen_.st_gid) != 0) {
     // Only root may give a file away; an image owned by whoever ran this is still the image.
   }
-  if (fchmod(copy.get(), seen_.st_mode & 07777) != 0 || !write_all_sparse(copy.get(), volume_->image()) ||
-      fsync(copy.get()) != 0 || !copy.close()) {
+  if (fchmod(copy.get(), seen_.st_mode & 07777) != 0 ||
+      !write_all_sparse(copy.get(), volume_->image()) || fsync(copy.get()) != 0 || !copy.close()) {
     return because("Cannot write " + written.string());
   }
   return {};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/content_mark.h"
 #include "installer/fat/empty_floppy.h"
 #include "installer/fat/fat_volume.h"
 #include "installer/posix/run_lock_posix.h"
@@ -53,9 +54,13 @@ class image_file {
   image_identity identity() const { return target_.identity; }
   fat_volume& volume() { return *volume_; }
 
-  // The working copies of this image that a run killed while writing it left beside it: removed
-  // now. Their names.
-  std::vector<std::string> remove_leftovers();
+  // The working copies of this image that a run killed while writing it left beside it: those
+  // that carry this program's mark are removed now; any that only looks like one stays.
+  struct leftovers {
+    std::vector<std::string> removed;
+    std::vector<std::string> kept;
+  };
+  leftovers remove_leftovers();
 
   // Puts the changed volume in the image's place, once; nothing to do when unchanged. Empty when
   // done, or why not: the image is then as it was. An image that changed on disk since it was
@@ -80,5 +85,14 @@ class image_file {
 
 // The prefix of a working copy's name beside the image `target`: ".B.IMG.kvr-install-".
 std::string working_copy_prefix(const std::filesystem::path& target);
+
+// A working copy carries a mark that only this program writes: its name is the prefix, six
+// unique letters or digits, '-' and the checksum of the image it is to become
+// (".B.IMG.kvr-install-a1B2c3-1F2E3D4C"), and while it is written it ends in a trailer that
+// names that image's size and checksum; the trailer is cut off once the image is whole, just
+// before the copy is renamed over the image. A copy is this program's when its name has that
+// form and either its trailer stands at the image's size or it holds the image of its name.
+std::string working_copy_suffix(const content_mark& image);
+std::string working_copy_trailer(const content_mark& image);
 
 }  // namespace install

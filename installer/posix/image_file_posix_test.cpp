@@ -201,22 +201,45 @@ TEST_F(image_file_test, a_second_run_waits_a_moment_then_stops_while_the_first_h
   EXPECT_TRUE(open(path));
 }
 
-TEST_F(image_file_test, removes_the_working_copies_that_killed_runs_left_and_nothing_else) {
+// A working copy is this program's only by its name and its mark: the trailer of one that a run
+// was killed while writing, or the image that its name's checksum names. Everything else stays,
+// and a file that only looks like a working copy is named.
+TEST_F(image_file_test, removes_only_the_working_copies_that_carry_this_programs_mark) {
   const std::string image_bytes = read_file(path);
-  test_support::write_file(folder.path() / ".B.IMG.kvr-install-a1B2c3", "half written");
-  test_support::write_file(folder.path() / ".B.IMG.Xy12Z9", image_bytes);  // an earlier version's
-  test_support::write_file(folder.path() / ".B.IMG.notes1", "not an image");
+  content_mark image;
+  image.add(std::string_view(image_bytes));
+  const std::string prefix = folder.path() / working_copy_prefix(path);
+  const std::string half_written = prefix + "a1B2c3" + working_copy_suffix(image);
+  const std::string trailer_cut_off = prefix + "Qw3Er5" + working_copy_suffix(image);
+  const std::string other_bytes = prefix + "Zz9Yy8" + working_copy_suffix(image);
+  const std::string unmarked = prefix + "a1B2c3";
+  std::string first_half = image_bytes.substr(0, image_bytes.size() / 2);
+  first_half.resize(image_bytes.size());
+  test_support::write_file(half_written, first_half + working_copy_trailer(image));
+  test_support::write_file(trailer_cut_off, image_bytes);
+  // As long as the image, a trailer of another image's size.
+  std::string forged = image_bytes;
+  forged.back() ^= 1;
+  test_support::write_file(other_bytes,
+                           forged + working_copy_trailer({image.size + 1, image.checksum}));
+  test_support::write_file(unmarked, "half written by an earlier version");
+  // The user's own copies, FAT images all of them.
+  for (const char* copy : {".B.IMG.backup", ".B.IMG.before", ".B.IMG.Xy12Z9"}) {
+    test_support::write_file(folder.path() / copy, image_bytes);
+  }
   test_support::write_file(folder.path() / ".C.IMG.kvr-install-a1B2c3", "another image's");
   auto file = open(path);
   ASSERT_TRUE(file);
 
-  const std::vector<std::string> removed = file->remove_leftovers();
+  const image_file::leftovers found = file->remove_leftovers();
 
-  EXPECT_THAT(removed, ::testing::UnorderedElementsAre(
-                           (folder.path() / ".B.IMG.kvr-install-a1B2c3").string(),
-                           (folder.path() / ".B.IMG.Xy12Z9").string()));
-  EXPECT_THAT(file_names(folder.path()),
-              ElementsAre(".B.IMG.notes1", ".C.IMG.kvr-install-a1B2c3", "B.IMG"));
+  EXPECT_THAT(found.removed, ::testing::UnorderedElementsAre(half_written, trailer_cut_off));
+  EXPECT_THAT(found.kept, ::testing::UnorderedElementsAre(other_bytes, unmarked));
+  EXPECT_THAT(
+      file_names(folder.path()),
+      ElementsAre(".B.IMG.Xy12Z9", ".B.IMG.backup", ".B.IMG.before",
+                  fs::path(other_bytes).filename().string(), fs::path(unmarked).filename().string(),
+                  ".C.IMG.kvr-install-a1B2c3", "B.IMG"));
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ bool image_session::open(const std::map<char, fs::path>& images, const fs::path&
     if (!file) return false;
     image_file& kept = files_.emplace_back(std::move(*file));
     if (how == image_file::use::change) {
-      for (std::string& removed : kept.remove_leftovers()) removed_.push_back(std::move(removed));
+      image_file::leftovers found = kept.remove_leftovers();
+      leftovers_.removed.insert(leftovers_.removed.end(), found.removed.begin(),
+                                found.removed.end());
+      leftovers_.kept.insert(leftovers_.kept.end(), found.kept.begin(), found.kept.end());
     }
     drives_.add(letter, kept.volume(), kept.identity());
   }

@@ -24,14 +24,15 @@ class image_session {
             const std::filesystem::path& release, std::string& problem);
 
   image_drives& drives() { return drives_; }
-  // The working copies that killed runs had left beside the images, removed by open().
-  const std::vector<std::string>& removed_leftovers() const { return removed_; }
+  // The working copies that killed runs had left beside the images, removed by open(), and the
+  // files that only look like such copies, left as they are.
+  const image_file::leftovers& leftovers() const { return leftovers_; }
 
  private:
   std::string commit();
 
   std::deque<image_file> files_;  // a deque keeps the volumes where the drives point
-  std::vector<std::string> removed_;
+  image_file::leftovers leftovers_;
   image_drives drives_;
 };
 

@@ -52,8 +52,13 @@ int main(int argc, char** argv) {
     std::cerr << "kvr-install: " << problem << "\n";
     return 1;
   }
-  for (const std::string& removed : drives.images().removed_leftovers()) {
+  for (const std::string& removed : drives.images().leftovers().removed) {
     std::cout << removed << " deleted: a working copy that an interrupted run left\n";
+  }
+  for (const std::string& kept : drives.images().leftovers().kept) {
+    std::cout << kept
+              << " looks like a working copy that an interrupted run left, but does not carry "
+                 "this program's mark, so it stays\n";
   }
   install::posix_serial_ports ports(options.ports, &terminals);
   // Once the run has changed the destination it ends by itself, whatever signal came meanwhile:

@@ -44,6 +44,9 @@ class posix_platform final : public platform, public posix_console, public posix
 
   std::optional<std::vector<char>> allocate(std::size_t bytes) override;
 
+  bool records_are_ours(std::string_view prefix) override {
+    return journals_.records_are_ours(prefix);
+  }
   void recover_interrupted_run(std::string_view prefix) override {
     journals_.recover_interrupted_run(prefix);
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the menu compiler, the menu program reader and the language server's
-# documents under random edits. Builds the libFuzzer
+# Fuzzes the menu compiler, the menu program reader, the language server's
+# documents under random edits and the installer's recovery from the records of
+# changes on a destination. Builds the libFuzzer
 # targets with clang in build-fuzz; for each, replays every saved input (its
 # regression corpus and its seeds: for the compiler the checked-in seeds, the
 # examples and the sources of the unit tests; for the reader the menu programs
@@ -12,7 +13,8 @@
 #
 # FUZZ_SECONDS (default 60) bounds the compiler's fuzzing, READ_FUZZ_SECONDS
 # (default 30) the reader's, LSP_FUZZ_SECONDS (default 30) the language
-# server's, which starts from the compiler's seeds; FUZZ_JOBS (default 1)
+# server's, which starts from the compiler's seeds, JOURNAL_FUZZ_SECONDS
+# (default 30) the recovery's, which starts from tests/fuzz/journal_seeds; FUZZ_JOBS (default 1)
 # above 1 fuzzes in that many child processes (libFuzzer's fork mode).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +24,7 @@ out=$build/tests/fuzz
 seconds=${FUZZ_SECONDS:-60}
 read_seconds=${READ_FUZZ_SECONDS:-30}
 lsp_seconds=${LSP_FUZZ_SECONDS:-30}
+journal_seconds=${JOURNAL_FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-1}
 
 log=$(mktemp)
@@ -31,7 +34,7 @@ echo "== building the fuzz target (clang, $build)"
 if ! { cmake -S "$root" -B "$build" -DKVR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WARNINGS_AS_ERRORS=ON \
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
        cmake --build "$build" -j"$(nproc)" \
-         --target kvr kvr_fuzz kvr_read_fuzz kvr_lsp_fuzz kvr_fuzz_seed_extractor \
+         --target kvr kvr_fuzz kvr_read_fuzz kvr_lsp_fuzz kvr_journal_fuzz kvr_fuzz_seed_extractor \
          kvr_fuzz_source_seeds kvr_fuzz_dictionary; } \
          >"$log" 2>&1; then
   cat "$log"
@@ -135,6 +138,8 @@ fuzz kvr_read_fuzz "$read_seconds" "$here/read_regression" "${limits[@]}" -max_l
   -- "$read_seeds"
 fuzz kvr_lsp_fuzz "$lsp_seconds" "$here/lsp_regression" "${limits[@]}" -max_len=4096 \
   -dict="$out/kvr.dict" -- "$here/seeds" "$seeds"
+fuzz kvr_journal_fuzz "$journal_seconds" "$here/journal_regression" "${limits[@]}" -max_len=4096 \
+  -- "$here/journal_seeds"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

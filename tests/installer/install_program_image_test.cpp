@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "installer/journal_record.h"
 #include "installer/posix/empty_disk_image.h"
+#include "installer/posix/image_file_posix.h"
 #include "tests/installer/host_runs.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_images.h"
@@ -381,18 +383,58 @@ TEST_F(install_into_image, an_image_changed_by_another_program_during_the_run_is
   expect_image_as_it_was(theirs);
 }
 
+// On an image as on a folder, a record that this program did not write is never acted on: the
+// run stops before any question and the image stays byte for byte as it was.
+TEST_F(install_into_image, a_record_that_this_program_did_not_write_is_never_acted_on) {
+  for (const std::vector<std::string>& lines : std::vector<std::vector<std::string>>{
+           {"NEW USER.DAT"},
+           {"NEW user.dat"},
+           {"NEW SUB\\DEEP.TXT"},
+           {"PUT A.TXT USER.DAT - 5 0"},
+           {"DEL X USER.DAT", "COMMIT"},
+           {"NEW INST0001.NEW", "PUT AUTOEXEC.BAT INST0001.NEW - 4 00000000", "COMMIT",
+            "NEW INST0002.NEW"}}) {
+    SCOPED_TRACE(lines.front());
+    make_image(360);
+    test_support::mcopy_in(image(), "INST0000.JN1", record_text(lines));
+    const std::string before = read_file(image());
+
+    const finished_run run = run_install(release(), arguments(), "");
+
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("B:INST0000.JN1 is not a record that this program wrote ("));
+    EXPECT_THAT(run.out, Not(HasSubstr("Do you want")));
+    expect_image_as_it_was(before);
+    fs::remove(image());
+  }
+}
+
+// A working copy that a run killed while writing the image left carries this program's mark and
+// goes; the user's own copies of the image stay, whatever they are named.
 TEST_F(install_into_image, the_next_run_removes_a_working_copy_that_a_killed_run_left) {
   make_image(360);
-  const fs::path left = images() / ".B.IMG.kvr-install-Qw3Er5";
-  test_support::write_file(left, "half written");
+  const std::string image_bytes = read_file(image());
+  content_mark mark;
+  mark.add(std::string_view(image_bytes));
+  const fs::path left =
+      images() / (working_copy_prefix(image()) + "Qw3Er5" + working_copy_suffix(mark));
+  test_support::write_file(left,
+                           std::string(image_bytes.size(), '\0') + working_copy_trailer(mark));
+  const fs::path unmarked = images() / ".B.IMG.kvr-install-Qw3Er5";
+  for (const fs::path& copy : {images() / ".B.IMG.backup", images() / ".B.IMG.before", unmarked}) {
+    test_support::write_file(copy, image_bytes);
+  }
 
   const finished_run run = run_install(release(), arguments(), "");
 
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_THAT(run.out,
               HasSubstr(left.string() + " deleted: a working copy that an interrupted run"));
+  EXPECT_THAT(run.out, HasSubstr(unmarked.string() + " looks like a working copy"));
+  EXPECT_THAT(run.out, Not(HasSubstr(".B.IMG.backup")));
   expect_installed(image());
-  EXPECT_THAT(file_names(images()), ElementsAre("B.IMG"));
+  EXPECT_THAT(file_names(images()),
+              ElementsAre(".B.IMG.backup", ".B.IMG.before", unmarked.filename().string(), "B.IMG"));
 }
 
 TEST_F(install_into_image, installs_from_a_release_image_and_leaves_it_untouched) {

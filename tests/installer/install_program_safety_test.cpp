@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/journal_record.h"
 #include "tests/installer/host_runs.h"
 #include "tests/support/test_disks.h"
 
@@ -241,6 +242,62 @@ TEST_F(install_safety, the_next_run_puts_back_what_a_killed_run_left) {
                                   "changed:\n"));
   EXPECT_THAT(next.out, HasSubstr("B:AUTOEXEC.OLD restored to AUTOEXEC.BAT\n"));
   EXPECT_EQ(snapshot(destination()), snapshot(rehearsal.path()));
+}
+
+// The lines of records that another program could leave on a destination, each as a whole
+// record with its checksum right, and records that are not whole.
+std::vector<std::pair<std::string, std::string>> hostile_records(const std::string& user_file) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const std::vector<std::string>& lines : std::vector<std::vector<std::string>>{
+           {"NEW EVIL\\VICTIM.TXT"},
+           {"PUT X.TXT Y.TXT EVIL\\VICTIM.TXT 0 0", "DEL Z.TXT EVIL\\OLDSTUFF.TXT", "COMMIT"},
+           {"NEW " + user_file},
+           {"NEW user.txt"},
+           {"NEW SUB\\DEEP.TXT"},
+           {"PUT A.TXT " + user_file + " - 5 0"},
+           {"DEL X " + user_file, "COMMIT"},
+           {"NEW INST0001.NEW", "PUT " + user_file + " INST0001.NEW - 4 00000000"},
+       }) {
+    records.emplace_back(lines.front(), record_text(lines));
+  }
+  records.emplace_back("cut after a whole line", "KVR INSTALL JOURNAL 1\r\nNEW INST0001.NEW\r\n");
+  std::string wrong = record_text(std::vector<std::string>{"NEW INST0001.NEW"});
+  wrong[wrong.size() - 3] ^= 1;
+  records.emplace_back("a wrong checksum", wrong);
+  return records;
+}
+
+// A record of changes that this program did not write is never acted on, whatever it names:
+// through a link to a folder outside, the user's own files, a subfolder. The run stops before any
+// question, names the record and how to remove it, and nothing anywhere changes.
+TEST_F(install_safety, a_record_that_this_program_did_not_write_is_never_acted_on) {
+  fs::create_directory_symlink("../outside", destination() / "EVIL");
+  put(outside() / "VICTIM.TXT", "theirs");
+  put(outside() / "OLDSTUFF.TXT", "old");
+  put(destination() / "USER.TXT", "mine");
+  fs::create_directory(destination() / "SUB");
+  put(destination() / "SUB" / "DEEP.TXT", "deep");
+  for (const char* name : {"X.TXT", "Y.TXT", "Z.TXT", "A.TXT", "X"})
+    put(destination() / name, name);
+  for (const auto& [what, text] : hostile_records("USER.TXT")) {
+    SCOPED_TRACE(what);
+    for (const char* record : {"INST0000.JN1", "INST0000.JN2"}) {
+      put(destination() / record, text);
+      const test_support::tree destination_before = snapshot(destination());
+      const test_support::tree outside_before = snapshot(outside());
+
+      const finished_run run = run_install(release(), arguments({"LOTUS"}), "");
+
+      EXPECT_EQ(run.status, 1) << run.out;
+      EXPECT_THAT(run.out, HasSubstr("B:" + std::string(record) +
+                                     " is not a record that this program wrote ("));
+      EXPECT_THAT(run.out, HasSubstr("delete B:" + std::string(record)));
+      EXPECT_THAT(run.out, Not(HasSubstr("Do you want")));
+      EXPECT_EQ(snapshot(destination()), destination_before);
+      EXPECT_EQ(snapshot(outside()), outside_before);
+      fs::remove(destination() / record);
+    }
+  }
 }
 
 // Before any change a signal ends the program as it would any program, also at the AUTOEXEC clash

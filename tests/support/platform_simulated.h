@@ -48,6 +48,9 @@ class simulated_platform final : private simulated_records,
 
   std::optional<std::vector<char>> allocate(std::size_t bytes) override;
 
+  bool records_are_ours(std::string_view prefix) override {
+    return journals_.records_are_ours(prefix);
+  }
   void recover_interrupted_run(std::string_view prefix) override {
     journals_.recover_interrupted_run(prefix);
   }
