@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "image/code_page_437.h"
+#include "image/screen_characters.h"
 
 namespace kvr::lsp {
 

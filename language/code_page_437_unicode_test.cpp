@@ -1,4 +1,4 @@
-#include "language/code_page_437.h"
+#include "language/code_page_437_unicode.h"
 
 #include <gtest/gtest.h>
 
