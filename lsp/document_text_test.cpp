@@ -18,6 +18,10 @@ TEST(document_text, source_bytes_in_each_charset) {
       {"\t\x01\x7f", charset::cp437, "\t\x01\x7f"},
       {"Caf\u00e9 \U0001F600", charset::utf8, "Caf\u00e9 \U0001F600"},
       {"a\r\nb\rc", charset::cp437, "a\r\nb\rc"},
+      // Bytes that are no UTF-8 (the surrogate U+DFFF) are each a "?".
+      {"a\xED\xBF\xBF"
+       "b",
+       charset::cp437, "a???b"},
   };
   for (const row& r : rows) {
     EXPECT_EQ(document_text(r.text, r.set).source(), r.source) << r.text;
@@ -35,6 +39,17 @@ TEST(document_text, lines_as_the_compiler_counts_them) {
   EXPECT_EQ(doc.source_offset({1, 3}), 7u);
   EXPECT_EQ(doc.source_offset({1, 99}), 8u);
   EXPECT_EQ(doc.source_offset({9, 0}), doc.source().size());
+
+  // Lines after characters that code page 437 holds in one byte.
+  const document_text shifted("\u00e9\r\n\u2502b\r\u00e9\n\nc\u00e9", charset::cp437);
+  ASSERT_EQ(shifted.line_count(), 4u);
+  EXPECT_EQ(shifted.source_line(0), "\x82");
+  EXPECT_EQ(shifted.source_line(1),
+            "\xB3"
+            "b\r\x82");
+  EXPECT_EQ(shifted.source_line(2), "");
+  EXPECT_EQ(shifted.source_line(3), "c\x82");
+  EXPECT_EQ(shifted.source_offset({3, 1}), 10u);
 }
 
 // Each row: a byte place and the protocol position of the same character.

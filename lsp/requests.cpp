@@ -88,10 +88,20 @@ protocol_position position_param(const json& position) {
   return {integer_param(position.at("line")), integer_param(position.at("character"))};
 }
 
+// The one report of a document that is not checked, at its start.
+json refusal_diagnostic(std::string_view reason) {
+  const json start = position_json({0, 0});
+  return {{"range", {{"start", start}, {"end", start}}},
+          {"severity", static_cast<int>(severity::error)},
+          {"source", "kvr"},
+          {"message", reason}};
+}
+
 json diagnostics_notification(const std::string& uri, const document* open) {
   json params = {{"uri", uri}, {"diagnostics", json::array()}};
   if (open) {
     params["version"] = open->version;
+    if (!open->refused.empty()) params["diagnostics"].push_back(refusal_diagnostic(open->refused));
     for (const source_report& report : open->analysis.reports) {
       params["diagnostics"].push_back(
           {{"range", range_json(open->text, report_range(open->text, report))},
@@ -101,6 +111,12 @@ json diagnostics_notification(const std::string& uri, const document* open) {
     }
   }
   return {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}};
+}
+
+json refusal_notification(const std::string& uri, std::string_view reason) {
+  return {{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", {{"uri", uri}, {"diagnostics", json::array({refusal_diagnostic(reason)})}}}};
 }
 
 json completion_reply(const document& open, const json& params) {
