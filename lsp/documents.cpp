@@ -49,9 +49,8 @@ const document& document_store::open(const std::string& uri, std::int64_t versio
                                      std::string_view text) {
   const auto found = documents_.find(uri);
   if (found == documents_.end() && documents_.size() >= limits_.open_documents) {
-    throw document_refused{
-        "The document is not checked: " + std::to_string(limits_.open_documents) +
-        " documents are open, as many as may be; close one."};
+    throw document_refused{"The document is not checked: as many documents are open as may be (" +
+                           std::to_string(limits_.open_documents) + "); close one."};
   }
   const std::size_t others =
       open_text_ - (found == documents_.end() ? 0 : found->second.text.text().size());
