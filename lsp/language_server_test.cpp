@@ -216,6 +216,21 @@ TEST(language_server, says_why_a_document_past_the_limits_is_not_checked) {
   EXPECT_EQ(fixed["diagnostics"][0]["message"], "Invalid statement");
 }
 
+// Two reports for each button whose menu is not defined: the first 1000 are
+// published, and where the rest begin, how many they are.
+TEST(language_server, publishes_a_thousand_reports_and_how_many_more) {
+  std::string text;
+  for (int i = 0; i < 501; ++i) {
+    text += "b" + std::to_string(i) + ": button(menu(u" + std::to_string(i) + "))\n";
+  }
+  session s;
+  const json diagnostics = s.open(text)["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1001u);
+  EXPECT_EQ(diagnostics[999]["severity"], 1);
+  EXPECT_EQ(diagnostics[1000]["message"], "2 more reports from here on are not shown.");
+  EXPECT_EQ(diagnostics[1000]["severity"], 2);
+}
+
 // The column of a report counts UTF-16 units, whatever the source's bytes.
 TEST(language_server, places_reports_in_utf16_units_in_either_charset) {
   const std::string text = "m: menu(item('\u00e9\U0001F600', nomenu(m)))";

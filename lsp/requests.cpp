@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include "lsp/completion.h"
 #include "lsp/hover.h"
@@ -102,15 +103,28 @@ json diagnostics_notification(const std::string& uri, const document* open) {
   if (open) {
     params["version"] = open->version;
     if (!open->refused.empty()) params["diagnostics"].push_back(refusal_diagnostic(open->refused));
-    for (const source_report& report : open->analysis.reports) {
+    const std::span<const source_report> reports = open->analysis.reports;
+    const std::size_t shown = std::min(reports.size(), max_published_reports);
+    for (const source_report& report : reports.first(shown)) {
       params["diagnostics"].push_back(
           {{"range", range_json(open->text, report_range(open->text, report))},
            {"severity", static_cast<int>(report.level)},
            {"source", "kvr"},
            {"message", open->text.to_utf8(report.message)}});
     }
+    // Where the reports that are not shown begin.
+    if (shown < reports.size()) {
+      params["diagnostics"].push_back(
+          {{"range", range_json(open->text, report_range(open->text, reports[shown]))},
+           {"severity", static_cast<int>(severity::warning)},
+           {"source", "kvr"},
+           {"message",
+            std::to_string(reports.size() - shown) + " more reports from here on are not shown."}});
+    }
   }
-  return {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}};
+  return {{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", std::move(params)}};
 }
 
 json refusal_notification(const std::string& uri, std::string_view reason) {

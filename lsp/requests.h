@@ -23,6 +23,11 @@ std::int64_t integer_param(const json& value);
 // A Position object: {"line": L, "character": C}.
 protocol_position position_param(const json& position);
 
+// The reports published for a document at most, and one more that says how
+// many follow: an editor's list of problems is read, not searched, and each
+// report costs the server far more than the text it points at.
+inline constexpr std::size_t max_published_reports = 1000;
+
 // The reports of the document's text (or why it is not checked); an empty
 // list for a closed document.
 json diagnostics_notification(const std::string& uri, const document* open);
