@@ -104,25 +104,30 @@ std::size_t document_text::source_offset(byte_place place) const {
 
 protocol_position document_text::to_protocol(byte_place place) const {
   if (place.line >= line_starts_.size()) return end();
-  std::size_t offset = line_starts_[place.line];
-  protocol_position position{static_cast<std::int64_t>(place.line + lone_crs_before(offset)), 0};
-  std::size_t column = 0;
-  while (offset < text_.size()) {
-    const decoded d = decode_at(text_, offset);
+  line_walk walk = last_walk_;
+  if (walk.line != place.line || walk.column > place.column) {
+    const std::size_t start = line_starts_[place.line];
+    walk = {
+        place.line, 0, start, {static_cast<std::int64_t>(place.line + lone_crs_before(start)), 0}};
+  }
+  while (walk.text_offset < text_.size()) {
+    const decoded d = decode_at(text_, walk.text_offset);
     const std::size_t bytes = charset_ == charset::utf8 ? d.length : 1;
-    if (d.c == '\n' || column + bytes > place.column) break;
-    const bool crlf = d.c == '\r' && offset + 1 < text_.size() && text_[offset + 1] == '\n';
+    if (d.c == '\n' || walk.column + bytes > place.column) break;
+    const bool crlf =
+        d.c == '\r' && walk.text_offset + 1 < text_.size() && text_[walk.text_offset + 1] == '\n';
     if (crlf) break;
     if (d.c == '\r') {
-      ++position.line;
-      position.character = 0;
+      ++walk.position.line;
+      walk.position.character = 0;
     } else {
-      position.character += utf16_units(d.c);
+      walk.position.character += utf16_units(d.c);
     }
-    column += bytes;
-    offset += d.length;
+    walk.column += bytes;
+    walk.text_offset += d.length;
   }
-  return position;
+  last_walk_ = walk;
+  return walk.position;
 }
 
 document_text::walk_result document_text::walk_protocol_line(protocol_position position) const {

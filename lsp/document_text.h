@@ -86,6 +86,15 @@ class document_text {
     std::size_t text_offset;
     byte_place place;
   };
+  // Where the last walk along a compiler line stopped: places asked for in
+  // order along one line (the reports of a long line) go on from there
+  // rather than from the line's start.
+  struct line_walk {
+    std::size_t line = static_cast<std::size_t>(-1);
+    std::size_t column = 0;
+    std::size_t text_offset = 0;
+    protocol_position position;
+  };
 
   std::size_t source_start(std::size_t line) const;
   // The lone CRs before `text_offset`.
@@ -101,6 +110,7 @@ class document_text {
   std::vector<std::uint32_t> line_starts_;  // in `text_`, of each compiler line
   std::vector<std::uint32_t> lone_crs_;     // in `text_`: each ends an editor's line
   std::vector<shift> shifts_;               // by line
+  mutable line_walk last_walk_;
 };
 
 // The code page 437 byte of a character; '?' for one that has none. Control

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kvr::lsp {
 namespace {
 
@@ -96,6 +98,26 @@ TEST(document_text, every_character_start_maps_there_and_back) {
         EXPECT_EQ(doc.to_source(position), (byte_place{line, column}))
             << "line " << line << " column " << column;
       }
+    }
+  }
+}
+
+// A place is worked out the same whatever was asked for before it.
+TEST(document_text, places_asked_for_in_any_order_map_alike) {
+  const char* text = "\u00e9a\rb\U0001F600c\u2502\nd";
+  for (const charset set : {charset::cp437, charset::utf8}) {
+    const document_text doc(text, set);
+    const std::size_t columns = doc.source_line(0).size();
+    std::vector<protocol_position> forward;
+    for (std::size_t column = 0; column <= columns + 1; ++column) {
+      forward.push_back(doc.to_protocol({0, column}));
+    }
+    for (std::size_t column = columns + 2; column-- > 0;) {
+      EXPECT_EQ(doc.to_protocol({0, column}), forward[column]) << column;
+      // Each fresh, and after a place on another line.
+      EXPECT_EQ(document_text(text, set).to_protocol({0, column}), forward[column]) << column;
+      EXPECT_EQ(doc.to_protocol({1, 1}), (protocol_position{2, 1}));
+      EXPECT_EQ(doc.to_protocol({0, column}), forward[column]) << column;
     }
   }
 }
