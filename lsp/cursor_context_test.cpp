@@ -45,7 +45,8 @@ TEST_P(cursor_contexts, name_what_may_stand_at_the_place) {
 }
 
 // The compiler reads a line longer than 254 bytes as several, each on its
-// own, and stops reading a line's quoted text at a NUL: so does completion.
+// own, stops reading a line's quoted text at a NUL, and sees only 7 bits of
+// a character outside quoted text: so does completion.
 TEST(cursor_context, sees_the_source_as_the_compiler_reads_it) {
   using namespace std::string_literals;
   const std::string remark_piece = ";" + std::string(253, 'x');
@@ -57,6 +58,11 @@ TEST(cursor_context, sees_the_source_as_the_compiler_reads_it) {
       {"menu(title('" + std::string(300, 'a') + "') item(|", place_kind::nothing},
       {"menu(title('a\0') item(|"s, place_kind::nothing},
       {"menu(title('a') item(|"s, place_kind::action},
+      // A quote with its high bit set opens quoted text as "'" does, and
+      // after a closing "'" the two read as one doubled quote.
+      {"''\xA7"
+       "button(|",
+       place_kind::nothing},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(context_at_bar(c.source).kind, c.kind) << c.source;
