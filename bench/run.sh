@@ -6,7 +6,10 @@
 #     bytes of memory per source byte beyond what a small compile holds;
 #   - a small compile: at most 2 times /bin/true;
 #   - 10 times the labels, the keystroke sequences or the menu items: at most
-#     11 times the time.
+#     11 times the time;
+#   - the language server with a document of 10,000,000 empty lines open (each
+#     byte a line, the worst case of its line index): at its peak at most 8
+#     bytes of memory per document byte beyond what it holds with an empty one.
 # Sources and menu programs live on tmpfs (/dev/shm), so that the disk is not
 # what is measured; the menu program is still renamed into place durably.
 # Each figure is the fastest of several runs. Usage: bench/run.sh [BUILD_FOLDER];
@@ -89,3 +92,30 @@ for shape in labels sequences menu_items; do
   row "10 times the $shape, times the time" "$scale" "<= 11" \
     "$(verdict "$scale" 11 max)  ($(field "$one" 1) us for 20000, $(field "$ten" 1) us for 200000)"
 done
+
+# An editor's session with the language server: it opens a document of LINES
+# empty lines, then shuts the server down. Each line is "\n" in the JSON.
+frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+lsp_session() {  # LINES OUT
+  local open='{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":'
+  open+='{"uri":"file:///B.KVR","languageId":"kvr","version":1,"text":"'
+  local close='"}}}'
+  {
+    frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+    printf 'Content-Length: %d\r\n\r\n%s' $((${#open} + 2 * $1 + ${#close})) "$open"
+    (yes '\n' || true) | head -n "$1" | tr -d '\n'
+    printf '%s' "$close"
+    frame '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+    frame '{"jsonrpc":"2.0","method":"exit"}'
+  } > "$2"
+}
+lines=10000000
+lsp_session 0 "$work/EMPTY.LSP"
+lsp_session "$lines" "$work/LINES.LSP"
+# One run each: the runs would share one standard input.
+empty_run=$(measure 1 "$kvr" --lsp < "$work/EMPTY.LSP")
+lines_run=$(measure 1 "$kvr" --lsp < "$work/LINES.LSP")
+lsp_memory=$(awk -v peak="$(field "$lines_run" 3)" -v base="$(field "$empty_run" 3)" \
+  -v b="$lines" 'BEGIN { printf "%.2f", (peak - base) * 1024 / b }')
+row "language server, 10,000,000 lines: bytes/byte" "$lsp_memory" "<= 8" \
+  "$(verdict "$lsp_memory" 8 max)  ($(field "$lines_run" 3) KB at the peak, an empty document $(field "$empty_run" 3) KB)"

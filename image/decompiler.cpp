@@ -6,10 +6,10 @@
 #include <set>
 #include <vector>
 
-#include "image/code_page_437.h"
 #include "image/decompiler_order.h"
 #include "image/menu_lines.h"
 #include "image/program_limits.h"
+#include "image/screen_characters.h"
 #include "image/writer.h"
 #include "language/clause_tables.h"
 #include "language/definitions.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "image/code_page_437.h"
+#include "image/screen_characters.h"
 #include "language/clause_tables.h"
 #include "language/key_tables.h"
 #include "language/keywords.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "language/code_page_437.h"
+#include "language/code_page_437_unicode.h"
 #include "language/key_tables.h"
 
 namespace kvr {

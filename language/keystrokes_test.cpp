@@ -54,6 +54,7 @@ TEST(read_text, utf8_texts_become_code_page_437) {
       {"'ab\u20ac'", "ab?", "Character U+20AC has no code page 437 form", 3},
       {"'\U0001F600x'", "?x", "Character U+1F600 has no code page 437 form", 1},
       {"'\xC3'", "?", "Quoted text is not UTF-8", 1},
+      {"'a\xED\xBF\xBF'", "a???", "Quoted text is not UTF-8", 2},  // the surrogate U+DFFF
   };
   for (const row& r : rows) {
     test_parser t(r.source);

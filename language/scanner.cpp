@@ -113,7 +113,7 @@ std::optional<std::int16_t> scanner::read_number() {
   return static_cast<std::int16_t>(value);
 }
 
-void scanner::skip_quoted() {
+bool scanner::skip_quoted() {
   const unsigned char quote = take_char();
   for (unsigned char c = current_char(); c != 0; c = current_char()) {
     if (c == quote) {
@@ -122,19 +122,25 @@ void scanner::skip_quoted() {
     }
     take_char();
   }
-  take_char();
+  return take_char() != 0;
+}
+
+bool scanner::take_item() {
+  const unsigned char c = current_char();
+  if (is_name_char(c)) {
+    while (is_name_char(current_char())) take_char();
+  } else if (is_quote_char(c)) {
+    return skip_quoted();
+  } else {
+    take_char();
+  }
+  return true;
 }
 
 // Names, numbers, quoted text and single characters: everything but a group.
 void scanner::skip_simple_item() {
-  const unsigned char c = skip_blanks();
-  if (is_name_char(c)) {
-    while (is_name_char(current_char())) take_char();
-  } else if (is_quote_char(c)) {
-    skip_quoted();
-  } else {
-    take_char();
-  }
+  skip_blanks();
+  take_item();
 }
 
 // Skips to the ")" that closes a group already opened, however deep the

@@ -94,6 +94,16 @@ class scanner {
   std::optional<name> read_name();
   std::optional<std::int16_t> read_number();
   void skip_item();
+  // Consumes the item at the position, which is no blank: a run of name
+  // characters, quoted text, or one character; reads no further line. False
+  // for quoted text that the line ends before its closing quote.
+  bool take_item();
+  // Moves to the start of the next line, whatever is left of this one; false
+  // at the end of the source.
+  bool next_line() {
+    if (!source_.end_of_source()) read_next_line();
+    return !source_.end_of_source();
+  }
 
   bool end_of_source() const { return source_.end_of_source(); }
   reports& report() { return report_; }
@@ -116,7 +126,7 @@ class scanner {
   std::size_t match_here(text_view literal) const;
   void report_missing(text_view literal);
   void skip_simple_item();
-  void skip_quoted();
+  bool skip_quoted();
   void skip_group();
 
   source_listing& source_;

@@ -1,5 +1,7 @@
 #include "lsp/completion.h"
 
+#include <algorithm>
+
 #include "language/clause_tables.h"
 #include "language/key_tables.h"
 #include "language/keyword_tables.h"
@@ -114,15 +116,13 @@ void add_for(place_kind kind, completion_builder& out, const source_analysis& an
 
 completion_list complete(const document_text& text, byte_place place,
                          const source_analysis& analysis) {
-  const std::size_t offset = text.source_offset(place);
-  const cursor_context context = context_at(text.source(), offset);
-  // The word written so far lies on the place's line.
-  const std::size_t line_start = text.source_offset({place.line, 0});
-  const std::size_t word_start = std::max(context.word_start, line_start);
+  const std::string_view line = text.source_line(place.line);
+  place.column = std::min(place.column, line.size());
+  const cursor_context context = context_at(text.source(), place);
   completion_list list;
-  list.replace_from = {place.line, word_start - line_start};
+  list.replace_from = {place.line, context.word_start};
   const std::string_view written =
-      std::string_view(text.source()).substr(word_start, offset - word_start);
+      line.substr(context.word_start, place.column - context.word_start);
   completion_builder out(written, list.items);
   add_for(context.kind, out, analysis, list.replace_from);
   return list;

@@ -1,12 +1,14 @@
 #include "lsp/cursor_context.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "language/clause_tables.h"
 #include "language/keywords.h"
 #include "language/scanner.h"
+#include "language/scanner_items.h"
 
 namespace kvr::lsp {
 
@@ -130,44 +132,63 @@ place_kind kind_inside(const std::vector<group>& stack) {
   }
 }
 
-// Walks the source as the compiler's line cleaner and scanner see it: outside
-// quoted text 7-bit characters, control characters as blanks, ";" to the
-// line end a remark; quoted text ends at its quote or at the line end.
+// Follows the groups that the items before the place open and close; the
+// scanner decides what an item is, and so where remarks and quoted text lie.
 class context_reader {
  public:
-  context_reader(std::string_view source, std::size_t offset)
-      : source_(source), offset_(std::min(offset, source.size())) {}
+  context_reader(std::string_view source, byte_place place)
+      : items_(source), at_{static_cast<std::int64_t>(place.line) + 1, place.column + 1} {}
 
   cursor_context read() {
-    while (position_ < offset_) {
-      if (!step()) return result_;
+    while (const std::optional<scanned_item> item = items_.next()) {
+      if (!before_place(*item)) break;
+      if (const std::optional<cursor_context> found = take(*item)) return *found;
     }
-    return {kind_inside(stack_), offset_};
+    return {kind_inside(stack_), at_.column - 1};
   }
 
  private:
-  unsigned char low(std::size_t i) const {
-    return i < source_.size() ? static_cast<unsigned char>(source_[i]) & 0x7F : 0;
+  bool before_place(const scanned_item& item) const {
+    return item.start.line < at_.line ||
+           (item.start.line == at_.line && item.start.column < at_.column);
   }
 
-  std::size_t line_end(std::size_t from) const {
-    const std::size_t end = source_.find('\n', from);
-    return end == std::string_view::npos ? source_.size() : end;
-  }
-
-  // Reads one item; false when the place lies inside it and `result_` is known.
-  bool step() {
-    const unsigned char c = low(position_);
-    if (c <= ' ') {
-      ++position_;
-      return true;
+  // The context when the place lies inside the item.
+  std::optional<cursor_context> take(const scanned_item& item) {
+    switch (item.kind) {
+      case scanned_kind::unread:
+        if (item.reaches(at_)) return cursor_context{place_kind::nothing, at_.column - 1};
+        return std::nullopt;
+      case scanned_kind::quoted_text:
+        // Up to its closing quote; an open one to the line's end.
+        if (item.reaches(at_) && (item.open || at_.column < item.start.column + item.length)) {
+          return cursor_context{place_kind::nothing, at_.column - 1};
+        }
+        opening_word_.clear();
+        return std::nullopt;
+      case scanned_kind::word:
+        if (item.reaches(at_)) return cursor_context{kind_inside(stack_), item.start.column - 1};
+        // A number opens nothing.
+        opening_word_.clear();
+        if (is_name_start(static_cast<unsigned char>(item.text[0]))) {
+          for (const char c : item.text) {
+            opening_word_.push_back(static_cast<char>(fold(static_cast<unsigned char>(c))));
+          }
+        }
+        return std::nullopt;
+      case scanned_kind::character:
+        return take_character(item.text[0]);
     }
-    if (c == ';') return skip_remark();
-    if (is_quote_char(c)) return skip_quoted(c);
-    if (is_name_char(c)) return read_word();
-    if (c == '[' && in(group::keys)) return read_key_item();
-    ++position_;
-    if (c == '(' && !in(group::keys)) {
+    return std::nullopt;
+  }
+
+  std::optional<cursor_context> take_character(char c) {
+    if (c == '[' && in(group::keys)) {
+      const scanned_item key = items_.take_run_before(']');
+      if (key.start.line == at_.line && at_.column <= key.start.column + key.length) {
+        return cursor_context{place_kind::key_name, key.start.column - 1};
+      }
+    } else if (c == '(' && !in(group::keys)) {
       stack_.push_back(child_group(stack_, opening_word_));
     } else if (c == ')' && !stack_.empty()) {
       stack_.pop_back();
@@ -175,74 +196,21 @@ class context_reader {
       stack_.back() = group::button_label;
     }
     opening_word_.clear();
-    return true;
+    return std::nullopt;
   }
 
   bool in(group g) const { return !stack_.empty() && stack_.back() == g; }
 
-  bool stop(place_kind kind, std::size_t word_start) {
-    result_ = {kind, word_start};
-    return false;
-  }
-
-  bool skip_remark() {
-    position_ = line_end(position_);
-    return position_ < offset_ || stop(place_kind::nothing, offset_);
-  }
-
-  bool skip_quoted(unsigned char quote) {
-    std::size_t i = position_ + 1;
-    const std::size_t end = line_end(i);
-    while (i < end) {
-      if (static_cast<unsigned char>(source_[i]) == quote) {
-        if (i + 1 < end && static_cast<unsigned char>(source_[i + 1]) == quote) {
-          i += 2;
-          continue;
-        }
-        break;
-      }
-      ++i;
-    }
-    if (offset_ <= i) return stop(place_kind::nothing, offset_);
-    position_ = i + 1;
-    opening_word_.clear();
-    return true;
-  }
-
-  bool read_word() {
-    const std::size_t start = position_;
-    std::string word;
-    while (position_ < source_.size() && is_name_char(low(position_))) {
-      const unsigned char c = low(position_++);
-      word.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
-    }
-    if (offset_ <= position_) return stop(kind_inside(stack_), start);
-    // A number opens nothing.
-    opening_word_ = is_name_start(low(start)) ? std::move(word) : std::string();
-    return true;
-  }
-
-  bool read_key_item() {
-    const std::size_t start = position_ + 1;
-    std::size_t end = start;
-    while (end < source_.size() && source_[end] != ']' && source_[end] != '\n') ++end;
-    if (offset_ <= end) return stop(place_kind::key_name, start);
-    position_ = end + 1;
-    return true;
-  }
-
-  std::string_view source_;
-  std::size_t offset_;
-  std::size_t position_ = 0;
+  scanned_items items_;
+  source_place at_;
   std::vector<group> stack_;
   std::string opening_word_;  // the word before the blanks at the position, folded
-  cursor_context result_;
 };
 
 }  // namespace
 
-cursor_context context_at(std::string_view source, std::size_t offset) {
-  return context_reader(source, offset).read();
+cursor_context context_at(std::string_view source, byte_place place) {
+  return context_reader(source, place).read();
 }
 
 }  // namespace kvr::lsp

@@ -1,12 +1,15 @@
 #pragma once
 
 // What may be written at a place of a source: a statement, a clause of a
-// given statement, a label of a given kind, a key name. Read from the text
-// before the place alone, so it answers for sources that do not compile.
+// given statement, a label of a given kind, a key name. Read from the items
+// before the place alone, as the compiler's scanner reads them, so it answers
+// for sources that do not compile.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "lsp/document_text.h"
 
 namespace kvr::lsp {
 
@@ -29,12 +32,12 @@ enum class place_kind : std::uint8_t {
 
 struct cursor_context {
   place_kind kind = place_kind::nothing;
-  // Where the word being written at the place begins: a name's first byte,
-  // or for a key name the byte after "[".
+  // The column where the word being written at the place begins: a name's
+  // first byte, or for a key name the byte after "[".
   std::size_t word_start = 0;
 };
 
-// The context at byte `offset` of `source`.
-cursor_context context_at(std::string_view source, std::size_t offset);
+// The context at `place` of `source`, the compiler's bytes.
+cursor_context context_at(std::string_view source, byte_place place);
 
 }  // namespace kvr::lsp

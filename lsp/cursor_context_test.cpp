@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace kvr::lsp {
@@ -15,16 +16,57 @@ struct context_case {
   const char* word;
 };
 
+// What the place of the "|" in `marked` holds: its context, and the word
+// written before it on its line.
+struct seen_context {
+  place_kind kind;
+  std::string word;
+};
+
+seen_context context_at_bar(std::string source) {
+  const std::size_t offset = source.find('|');
+  source.erase(offset, 1);
+  const std::size_t line_start = offset == 0 ? 0 : source.rfind('\n', offset - 1) + 1;
+  const auto line =
+      static_cast<std::size_t>(std::count(source.begin(), source.begin() + offset, '\n'));
+  const byte_place place{line, offset - line_start};
+  const cursor_context context = context_at(source, place);
+  if (context.word_start > place.column) return {context.kind, "(a word after the place)"};
+  return {context.kind,
+          source.substr(line_start + context.word_start, place.column - context.word_start)};
+}
+
 class cursor_contexts : public testing::TestWithParam<context_case> {};
 
 TEST_P(cursor_contexts, name_what_may_stand_at_the_place) {
-  std::string source = GetParam().source;
-  const std::size_t offset = source.find('|');
-  source.erase(offset, 1);
-  const cursor_context context = context_at(source, offset);
-  EXPECT_EQ(context.kind, GetParam().kind) << GetParam().source;
-  EXPECT_EQ(source.substr(context.word_start, offset - context.word_start), GetParam().word)
-      << GetParam().source;
+  const seen_context seen = context_at_bar(GetParam().source);
+  EXPECT_EQ(seen.kind, GetParam().kind) << GetParam().source;
+  EXPECT_EQ(seen.word, GetParam().word) << GetParam().source;
+}
+
+// The compiler reads a line longer than 254 bytes as several, each on its
+// own, stops reading a line's quoted text at a NUL, and sees only 7 bits of
+// a character outside quoted text: so does completion.
+TEST(cursor_context, sees_the_source_as_the_compiler_reads_it) {
+  using namespace std::string_literals;
+  const std::string remark_piece = ";" + std::string(253, 'x');
+  const struct {
+    std::string source;
+    place_kind kind;
+  } cases[] = {
+      {remark_piece + "menu(|", place_kind::menu_clause},
+      {"menu(title('" + std::string(300, 'a') + "') item(|", place_kind::nothing},
+      {"menu(title('a\0') item(|"s, place_kind::nothing},
+      {"menu(title('a') item(|"s, place_kind::action},
+      // A quote with its high bit set opens quoted text as "'" does, and
+      // after a closing "'" the two read as one doubled quote.
+      {"''\xA7"
+       "button(|",
+       place_kind::nothing},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(context_at_bar(c.source).kind, c.kind) << c.source;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

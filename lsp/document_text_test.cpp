@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kvr::lsp {
 namespace {
 
@@ -18,6 +20,10 @@ TEST(document_text, source_bytes_in_each_charset) {
       {"\t\x01\x7f", charset::cp437, "\t\x01\x7f"},
       {"Caf\u00e9 \U0001F600", charset::utf8, "Caf\u00e9 \U0001F600"},
       {"a\r\nb\rc", charset::cp437, "a\r\nb\rc"},
+      // Bytes that are no UTF-8 (the surrogate U+DFFF) are each a "?".
+      {"a\xED\xBF\xBF"
+       "b",
+       charset::cp437, "a???b"},
   };
   for (const row& r : rows) {
     EXPECT_EQ(document_text(r.text, r.set).source(), r.source) << r.text;
@@ -35,6 +41,17 @@ TEST(document_text, lines_as_the_compiler_counts_them) {
   EXPECT_EQ(doc.source_offset({1, 3}), 7u);
   EXPECT_EQ(doc.source_offset({1, 99}), 8u);
   EXPECT_EQ(doc.source_offset({9, 0}), doc.source().size());
+
+  // Lines after characters that code page 437 holds in one byte.
+  const document_text shifted("\u00e9\r\n\u2502b\r\u00e9\n\nc\u00e9", charset::cp437);
+  ASSERT_EQ(shifted.line_count(), 4u);
+  EXPECT_EQ(shifted.source_line(0), "\x82");
+  EXPECT_EQ(shifted.source_line(1),
+            "\xB3"
+            "b\r\x82");
+  EXPECT_EQ(shifted.source_line(2), "");
+  EXPECT_EQ(shifted.source_line(3), "c\x82");
+  EXPECT_EQ(shifted.source_offset({3, 1}), 10u);
 }
 
 // Each row: a byte place and the protocol position of the same character.
@@ -81,6 +98,26 @@ TEST(document_text, every_character_start_maps_there_and_back) {
         EXPECT_EQ(doc.to_source(position), (byte_place{line, column}))
             << "line " << line << " column " << column;
       }
+    }
+  }
+}
+
+// A place is worked out the same whatever was asked for before it.
+TEST(document_text, places_asked_for_in_any_order_map_alike) {
+  const char* text = "\u00e9a\rb\U0001F600c\u2502\nd";
+  for (const charset set : {charset::cp437, charset::utf8}) {
+    const document_text doc(text, set);
+    const std::size_t columns = doc.source_line(0).size();
+    std::vector<protocol_position> forward;
+    for (std::size_t column = 0; column <= columns + 1; ++column) {
+      forward.push_back(doc.to_protocol({0, column}));
+    }
+    for (std::size_t column = columns + 2; column-- > 0;) {
+      EXPECT_EQ(doc.to_protocol({0, column}), forward[column]) << column;
+      // Each fresh, and after a place on another line.
+      EXPECT_EQ(document_text(text, set).to_protocol({0, column}), forward[column]) << column;
+      EXPECT_EQ(doc.to_protocol({1, 1}), (protocol_position{2, 1}));
+      EXPECT_EQ(doc.to_protocol({0, column}), forward[column]) << column;
     }
   }
 }

@@ -47,11 +47,11 @@ std::string label_hover(const document_text& text, const label_symbol& label) {
 }
 
 std::optional<hover_text> key_hover(const document_text& text, byte_place place) {
-  const std::size_t line_start = text.source_offset({place.line, 0});
-  const cursor_context context = context_at(text.source(), text.source_offset(place));
-  if (context.kind != place_kind::key_name || context.word_start < line_start) return std::nullopt;
   const std::string_view line = text.source_line(place.line);
-  const std::size_t start = context.word_start - line_start;
+  place.column = std::min(place.column, line.size());
+  const cursor_context context = context_at(text.source(), place);
+  if (context.kind != place_kind::key_name) return std::nullopt;
+  const std::size_t start = context.word_start;
   const std::size_t end = std::min(line.find(']', start), line.size());
   const std::string_view item = line.substr(start, end - start);
   const std::optional<std::uint16_t> code = key_item_code(item);

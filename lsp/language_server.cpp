@@ -20,6 +20,7 @@ constexpr int method_not_found = -32601;
 constexpr int invalid_params = -32602;
 constexpr int internal_error = -32603;
 constexpr int server_not_initialized = -32002;
+constexpr int request_failed = -32803;
 
 constexpr std::string_view out_of_memory_message = "kvr: no more memory available\n";
 
@@ -85,15 +86,24 @@ const language_server::notification_handler language_server::notification_handle
 
 std::vector<nlohmann::json> language_server::handle(std::string_view body) {
   try {
-    return replies_to(body);
+    return replies_to(body, nullptr);
   } catch (const std::bad_alloc&) {
     return {error_reply(nullptr, internal_error, "out of memory for a message")};
   }
 }
 
-std::vector<nlohmann::json> language_server::replies_to(std::string_view body) {
+std::vector<nlohmann::json> language_server::handle_and_free(std::string& body) {
+  try {
+    return replies_to(body, &body);
+  } catch (const std::bad_alloc&) {
+    return {error_reply(nullptr, internal_error, "out of memory for a message")};
+  }
+}
+
+std::vector<nlohmann::json> language_server::replies_to(std::string_view body, std::string* freed) {
   std::vector<json> out;
   const json message = json::parse(body, nullptr, false);
+  if (freed) std::string().swap(*freed);
   if (message.is_discarded()) {
     out.push_back(error_reply(nullptr, parse_error, "the message is not JSON"));
     return out;
@@ -192,6 +202,7 @@ const document& language_server::named_document(const json& params) const {
   const std::string& uri = uri_param(params);
   const document* open = documents_.find(uri);
   if (!open) throw request_error{invalid_params, "no open document " + uri};
+  if (!open->refused.empty()) throw request_error{request_failed, open->refused};
   return *open;
 }
 
@@ -222,9 +233,13 @@ void language_server::exit(const json&, std::vector<json>&) { exit_requested_ = 
 void language_server::did_open(const json& params, std::vector<json>& out) {
   const json& opened = params.at("textDocument");
   const std::string& uri = uri_param(params);
-  const document& open =
-      documents_.open(uri, version_param(opened), opened.at("text").get<std::string>());
-  out.push_back(diagnostics_notification(uri, &open));
+  try {
+    const document& open = documents_.open(uri, version_param(opened),
+                                           opened.at("text").get_ref<const std::string&>());
+    out.push_back(diagnostics_notification(uri, &open));
+  } catch (const document_refused& refused) {
+    out.push_back(refusal_notification(uri, refused.reason));
+  }
 }
 
 void language_server::did_change(const json& params, std::vector<json>& out) {
@@ -248,10 +263,10 @@ int run_language_server(charset set, std::istream& in, std::ostream& out, std::o
   language_server server(set);
   try {
     while (!server.exit_requested()) {
-      const framed_message message = read_message(in);
+      framed_message message = read_message(in);
       if (message.result == framed_message::outcome::end_of_input) break;
       const std::vector<nlohmann::json> replies = message.result == framed_message::outcome::message
-                                                      ? server.handle(message.body)
+                                                      ? server.handle_and_free(message.body)
                                                       : server.unreadable_message();
       for (const nlohmann::json& reply : replies) {
         write_message(out, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

@@ -19,12 +19,15 @@ namespace kvr::lsp {
 
 class language_server {
  public:
-  explicit language_server(charset set) : documents_(set) {}
+  explicit language_server(charset set, store_limits limits = {}) : documents_(set, limits) {}
 
   // Handles one message (its JSON text) and returns the messages to send,
   // in order. Any text is answered or dropped; nothing ends the server but
   // the "exit" notification.
   std::vector<nlohmann::json> handle(std::string_view body);
+  // The same for a body that the server frees once it has read it, so that
+  // a large document is not held once more while it is taken.
+  std::vector<nlohmann::json> handle_and_free(std::string& body);
   // The answer to a message whose header could not be read.
   std::vector<nlohmann::json> unreadable_message() const;
 
@@ -45,7 +48,7 @@ class language_server {
   static const request_handler request_handlers[];
   static const notification_handler notification_handlers[];
 
-  std::vector<json> replies_to(std::string_view body);
+  std::vector<json> replies_to(std::string_view body, std::string* freed);
   json request_reply(const json& id, std::string_view method, const json& params);
   void take_notification(std::string_view method, const json& params, std::vector<json>& out);
 

@@ -14,7 +14,8 @@ constexpr std::string_view uri = "file:///menus/M.KVR";
 
 class session {
  public:
-  explicit session(charset set = charset::cp437, bool initialize = true) : server_(set) {
+  explicit session(charset set = charset::cp437, bool initialize = true, store_limits limits = {})
+      : server_(set, limits) {
     if (initialize) request("initialize", {{"capabilities", json::object()}});
   }
 
@@ -181,6 +182,53 @@ TEST(language_server, publishes_reports_after_each_change_and_clears_them) {
   EXPECT_EQ(closed["diagnostics"], json::array());
   EXPECT_FALSE(closed.contains("version"));
   EXPECT_EQ(s.request("textDocument/hover", s.at(0, 0))["error"]["code"], -32602);
+}
+
+// A document past the limits is answered as the protocol allows: a report
+// on it for the notification, an error for each request about it.
+TEST(language_server, says_why_a_document_past_the_limits_is_not_checked) {
+  session s(charset::cp437, true, {.document_size = 8, .open_documents = 1, .open_text = 8});
+  const json refused = s.open("m: menu()");
+  ASSERT_EQ(refused["diagnostics"].size(), 1u);
+  EXPECT_EQ(refused["diagnostics"][0]["message"],
+            "The document is not checked: it is larger than the 8 bytes a document may be.");
+  EXPECT_EQ(refused["diagnostics"][0]["range"], range(0, 0, 0));
+  const json hover = s.request("textDocument/hover", s.at(0, 0));
+  EXPECT_EQ(hover["error"]["code"], -32803);
+  EXPECT_EQ(hover["error"]["message"], refused["diagnostics"][0]["message"]);
+
+  // One document is open, refused or not: another is not taken.
+  const json other = s.diagnostics_after(
+      "textDocument/didOpen",
+      {{"textDocument", {{"uri", "file:///O.KVR"}, {"version", 1}, {"text", ""}}}});
+  EXPECT_EQ(other["uri"], "file:///O.KVR");
+  EXPECT_EQ(other["diagnostics"][0]["message"],
+            "The document is not checked: as many documents are open as may be (1); close one.");
+  EXPECT_EQ(s.request("textDocument/hover",
+                      {{"textDocument", {{"uri", "file:///O.KVR"}}},
+                       {"position", {{"line", 0}, {"character", 0}}}})["error"]["code"],
+            -32602);
+
+  // The whole text, small enough, is checked again.
+  const json fixed = s.diagnostics_after(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", {{{"text", "x"}}}}});
+  EXPECT_EQ(fixed["diagnostics"][0]["message"], "Invalid statement");
+}
+
+// Two reports for each button whose menu is not defined: the first 1000 are
+// published, and where the rest begin, how many they are.
+TEST(language_server, publishes_a_thousand_reports_and_how_many_more) {
+  std::string text;
+  for (int i = 0; i < 501; ++i) {
+    text += "b" + std::to_string(i) + ": button(menu(u" + std::to_string(i) + "))\n";
+  }
+  session s;
+  const json diagnostics = s.open(text)["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1001u);
+  EXPECT_EQ(diagnostics[999]["severity"], 1);
+  EXPECT_EQ(diagnostics[1000]["message"], "2 more reports from here on are not shown.");
+  EXPECT_EQ(diagnostics[1000]["severity"], 2);
 }
 
 // The column of a report counts UTF-16 units, whatever the source's bytes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include "lsp/completion.h"
 #include "lsp/hover.h"
@@ -88,19 +89,48 @@ protocol_position position_param(const json& position) {
   return {integer_param(position.at("line")), integer_param(position.at("character"))};
 }
 
+// The one report of a document that is not checked, at its start.
+json refusal_diagnostic(std::string_view reason) {
+  const json start = position_json({0, 0});
+  return {{"range", {{"start", start}, {"end", start}}},
+          {"severity", static_cast<int>(severity::error)},
+          {"source", "kvr"},
+          {"message", reason}};
+}
+
 json diagnostics_notification(const std::string& uri, const document* open) {
   json params = {{"uri", uri}, {"diagnostics", json::array()}};
   if (open) {
     params["version"] = open->version;
-    for (const source_report& report : open->analysis.reports) {
+    if (!open->refused.empty()) params["diagnostics"].push_back(refusal_diagnostic(open->refused));
+    const std::span<const source_report> reports = open->analysis.reports;
+    const std::size_t shown = std::min(reports.size(), max_published_reports);
+    for (const source_report& report : reports.first(shown)) {
       params["diagnostics"].push_back(
           {{"range", range_json(open->text, report_range(open->text, report))},
            {"severity", static_cast<int>(report.level)},
            {"source", "kvr"},
            {"message", open->text.to_utf8(report.message)}});
     }
+    // Where the reports that are not shown begin.
+    if (shown < reports.size()) {
+      params["diagnostics"].push_back(
+          {{"range", range_json(open->text, report_range(open->text, reports[shown]))},
+           {"severity", static_cast<int>(severity::warning)},
+           {"source", "kvr"},
+           {"message",
+            std::to_string(reports.size() - shown) + " more reports from here on are not shown."}});
+    }
   }
-  return {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}};
+  return {{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", std::move(params)}};
+}
+
+json refusal_notification(const std::string& uri, std::string_view reason) {
+  return {{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", {{"uri", uri}, {"diagnostics", json::array({refusal_diagnostic(reason)})}}}};
 }
 
 json completion_reply(const document& open, const json& params) {

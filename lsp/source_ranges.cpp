@@ -1,6 +1,6 @@
 #include "lsp/source_ranges.h"
 
-#include "language/code_page_437.h"
+#include "language/code_page_437_unicode.h"
 #include "language/scanner.h"
 
 namespace kvr::lsp {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "image/code_page_437.h"
+#include "image/screen_characters.h"
 #include "preview/console_font.h"
 #include "preview/psf_font.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "image/code_page_437.h"
+#include "image/screen_characters.h"
 #include "preview/screen.h"
 
 namespace kvr {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/code_page_437.h"
+#include "image/screen_characters.h"
 #include "lsp/requests.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "image/code_page_437.h"
+#include "image/screen_characters.h"
 #include "preview/screen.h"
 #include "preview/screen_overview.h"
 #include "tests/release/release_support.h"

@@ -1,4 +1,4 @@
-#include "language/code_page_437.h"
+#include "language/code_page_437_unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,15 @@ TEST(code_page_437, utf8_is_decoded_only_when_well_formed) {
       {"\xC3\xA9x", U'\u00E9', 2},
       {"\xE2\x94\x8C", U'\u250C', 3},
       {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
-      {"\xA9", 0, 0},              // a continuation byte alone
-      {"\xC3", 0, 0},              // cut short
-      {"\xC3x", 0, 0},             // not continued
-      {"\xC0\x80", 0, 0},          // overlong NUL
-      {"\xE0\x80\xAF", 0, 0},      // overlong "/"
-      {"\xED\xA0\x80", 0, 0},      // a surrogate
+      {"\xA9", 0, 0},          // a continuation byte alone
+      {"\xC3", 0, 0},          // cut short
+      {"\xC3x", 0, 0},         // not continued
+      {"\xC0\x80", 0, 0},      // overlong NUL
+      {"\xE0\x80\xAF", 0, 0},  // overlong "/"
+      {"\xED\xA0\x80", 0, 0},  // the first surrogate and the last
+      {"\xED\xBF\xBF", 0, 0},
+      {"\xED\x9F\xBF", U'\uD7FF', 3},  // and the characters either side
+      {"\xEE\x80\x80", U'\uE000', 3},
       {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
       {"\xFF", 0, 0},
       {"", 0, 0},

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "language/code_page_437.h"
+#include "language/code_page_437_unicode.h"
 
 namespace kvr {
 
