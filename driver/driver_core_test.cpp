@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -508,6 +510,39 @@ TEST(driver_core, a_menu_whose_cells_the_segment_cannot_save_never_pops_up) {
   EXPECT_TRUE(run.idle);
   expect_first_screen(run, 0, "segment one byte short");
   EXPECT_FALSE(run_driver(menu_segment_of(image), pop_up).idle);
+}
+
+
+std::string example(const std::string& name) {
+  std::ifstream in(std::string(KVR_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(driver_core, the_examples_menus_type_what_their_items_say) {
+  struct example_case {
+    const char* name;
+    const char* script;
+    keys typed;
+  };
+  const example_case cases[] = {
+      // The script of doc/driver.md.
+      {"PLAIN.KVR",
+       "buttons leftright\nbuttons none\nscreen\nmove 0 24\nbuttons left\nbuttons none",
+       keys_of("Y")},
+      {"LOTUS.KVR", "buttons leftright\nbuttons none\nmove 0 90\nbuttons left\nbuttons none",
+       {0x4300}},
+      {"LOTUS.KVR", "press left\nrelease left\nmove 14 0\nbuttons right\nbuttons none",
+       {0x1C0D, right, 0x011B}},
+  };
+  for (const example_case& c : cases) {
+    const std::vector<std::uint8_t> image = compiled_image(example(c.name));
+    const driver_run_result run = run_driver(menu_segment_of(image), c.script);
+    EXPECT_EQ(run.error, "") << c.name;
+    EXPECT_EQ(run.keys, c.typed) << c.name << "\n" << c.script;
+    if (!run.screens.empty()) expect_menu_shown(run, 0, image, 0, 0, c.name);
+  }
 }
 
 }  // namespace
