@@ -27,6 +27,12 @@ keys times(int count, const keys& some) {
   return all;
 }
 
+std::string times_text(int count, const std::string& text) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 // A script against the keystrokes the application reads.
 struct typing_case {
   const char* name;
@@ -142,6 +148,12 @@ TEST(driver_core, actions_run_in_order) {
        "buttons left\nbuttons none", times(driver_core::max_depth, keys_of("a"))},
       {"and beeps with enablebeep", "enablebeep(yes) b: button(keys('a') button(b)) mouse(left(b))",
        "buttons left\nbuttons none", times(driver_core::max_depth, keys_of("a")), 1},
+      // 40 to the 8th actions without the limit.
+      {"a button that reaches itself 40 times ends at the most actions, with one beep",
+       "enablebeep(yes) b: button(" + times_text(40, "button(b) ") + ") mouse(left(b))",
+       "buttons left\nbuttons none",
+       {},
+       1},
       {"two buttons that reach each other end",
        "a: button(button(b) keys('a')) b: button(button(a) keys('b')) mouse(left(a))",
        "buttons left\nbuttons none", keys_of("babababa")},
@@ -512,7 +524,6 @@ TEST(driver_core, a_menu_whose_cells_the_segment_cannot_save_never_pops_up) {
   EXPECT_FALSE(run_driver(menu_segment_of(image), pop_up).idle);
 }
 
-
 std::string example(const std::string& name) {
   std::ifstream in(std::string(KVR_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
   std::ostringstream text;
@@ -531,9 +542,11 @@ TEST(driver_core, the_examples_menus_type_what_their_items_say) {
       {"PLAIN.KVR",
        "buttons leftright\nbuttons none\nscreen\nmove 0 24\nbuttons left\nbuttons none",
        keys_of("Y")},
-      {"LOTUS.KVR", "buttons leftright\nbuttons none\nmove 0 90\nbuttons left\nbuttons none",
+      {"LOTUS.KVR",
+       "buttons leftright\nbuttons none\nmove 0 90\nbuttons left\nbuttons none",
        {0x4300}},
-      {"LOTUS.KVR", "press left\nrelease left\nmove 14 0\nbuttons right\nbuttons none",
+      {"LOTUS.KVR",
+       "press left\nrelease left\nmove 14 0\nbuttons right\nbuttons none",
        {0x1C0D, right, 0x011B}},
   };
   for (const example_case& c : cases) {
