@@ -105,6 +105,40 @@ std::string describe(const std::vector<std::uint16_t>& cells) {
   return text;
 }
 
+// A menu box on MPROBE's pattern: outside the box the pattern; in it the characters that
+// `kvr --preview` draws, black on light grey (reverse video) but for the highlighted item's line
+// between the borders, light grey on black.
+void expect_menu_on_pattern(const std::vector<std::uint16_t>& cells, const screen& preview,
+                            int highlighted_item) {
+  ASSERT_EQ(cells.size(), 80u * 25u);
+  int top = -1;
+  int left = -1;
+  int right = -1;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      if (preview.at(column, row).look == cell_look::outside) continue;
+      if (top < 0) top = row;
+      if (left < 0 || column < left) left = column;
+      if (column > right) right = column;
+    }
+  }
+  ASSERT_GE(top, 0);
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const screen_cell& expected = preview.at(column, row);
+      const std::uint16_t cell = cells[row * 80 + column];
+      if (expected.look == cell_look::outside) {
+        ASSERT_EQ(cell, pattern_cell(column, row)) << column << ", " << row << "\n"
+                                                   << describe(cells);
+        continue;
+      }
+      const bool lit = row == top + 1 + highlighted_item && column > left && column < right;
+      ASSERT_EQ(cell, (lit ? 0x0700 : 0x7000) | expected.byte) << column << ", " << row << "\n"
+                                                               << describe(cells);
+    }
+  }
+}
+
 // Release folder and a destination for INSTALL, DOSBox's C: with MPROBE.EXE and the
 // "application" batch file that MOUSE.BAT starts.
 class driver_under_dos : public ::testing::Test {
@@ -139,7 +173,7 @@ TEST_F(driver_under_dos, lotus_menus_pop_up_move_choose_and_type_from_the_releas
       {200ms, 0, 0, false, false},
   });
   ASSERT_NE(mouse.port(), 0);
-  write_file(drive_c() / "LOTUS.BAT", "C:\\MPROBE W 9\r\n");
+  write_file(drive_c() / "LOTUS.BAT", "C:\r\nMPROBE W 9\r\nB:\r\n");
   write_file(drive_c() / "ANS.TXT", "N\nN\n\n");
   write_file(drive_c() / "ENTERS.TXT", "\r\n\r\n\r\n\r\n");
 
@@ -163,25 +197,151 @@ TEST_F(driver_under_dos, lotus_menus_pop_up_move_choose_and_type_from_the_releas
   for (const logged_key& key : log.keys) keys.push_back(key.keystroke);
   EXPECT_THAT(keys, ::testing::ElementsAre(0x4D00, 0x4D00, 0x4D00, 0x352F, 0x2E43));
 
-  // The pattern, the menu, the menu with the highlight two items down, the pattern again.
-  ASSERT_GE(log.screens.size(), 4u);
+  // The pattern, the menu with the highlight on its first item, then on its third, the pattern
+  // again.
+  ASSERT_EQ(log.screens.size(), 4u);
   const std::vector<std::uint16_t> pattern = pattern_screen();
   EXPECT_EQ(read_screen(drive_c() / (log.screens[0].name + ".BIN")), pattern);
-  const std::vector<std::uint16_t> menu = read_screen(drive_c() / (log.screens[1].name + ".BIN"));
   const screen preview = preview_of_first_menu("LOTUS");
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      const screen_cell& expected = preview.at(column, row);
-      const std::uint16_t cell = menu[row * 80 + column];
-      if (expected.look == cell_look::outside) {
-        ASSERT_EQ(cell, pattern_cell(column, row)) << column << ", " << row << "\n"
-                                                   << describe(menu);
-      } else {
-        ASSERT_EQ(cell & 0xFF, expected.byte) << column << ", " << row << "\n" << describe(menu);
-      }
-    }
-  }
+  expect_menu_on_pattern(read_screen(drive_c() / (log.screens[1].name + ".BIN")), preview, 0);
+  expect_menu_on_pattern(read_screen(drive_c() / (log.screens[2].name + ".BIN")), preview, 2);
   EXPECT_EQ(read_screen(drive_c() / (log.screens.back().name + ".BIN")), pattern);
+}
+
+// The driver and the probe on C:, without an installation.
+class driver_alone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(KVR_DRIVER, drive_c() / "TALVORIN.COM");
+    fs::copy_file(KVR_OLD_PROCESSOR_DRIVER, drive_c() / "TALVOR86.COM");
+    fs::copy_file(KVR_MOUSE_PROBE, drive_c() / "MPROBE.EXE");
+    fs::copy_file(release_test::built_menu_program("LOTUS"), drive_c() / "M_LOTUS.COM");
+  }
+  fs::path drive_c() const { return drive_c_.path(); }
+  std::string output(const std::string& name) const { return read_file(drive_c() / name); }
+
+  temporary_folder drive_c_;
+};
+
+// Mouse-aware programs' calls, with a packet that moves 16 right and 8 down with the left button
+// held, then lets it go; a second load says so and leaves the first in place.
+TEST_F(driver_alone, answers_interrupt_33h_and_stays_once) {
+  serial_mouse mouse({{500ms, 16, 8, true, false}, {300ms, 0, 0, false, false}});
+  ASSERT_NE(mouse.port(), 0);
+  std::vector<std::string> commands = {"TALVORIN /m:4096 > LOAD.TXT", "MPROBE S > S.TXT",
+                                       "TALVORIN /2 > TWICE.TXT"};
+  for (const std::string& command : errorlevel_commands("C:\\LEVEL.TXT"))
+    commands.push_back(command);
+  commands.push_back("M_LOTUS > MENUS.TXT");
+
+  const dosbox_outcome outcome =
+      run_in_dosbox(drive_c(), commands, std::chrono::seconds(60), mouse.com1_section());
+
+  ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  EXPECT_THAT(output("LOAD.TXT"),
+              HasSubstr("TALVORIN resident mouse driver: serial mouse on COM1 (3F8h, IRQ 4), "
+                        "4096 bytes of menu space"));
+  EXPECT_EQ(output("S.TXT"),
+            "reset FFFF 0002 0000 0000\r\n"
+            // 16 mickeys at 8 per 8 pixels across, 8 at 16 per 8 down.
+            "position 0003 0000 0150 0068\r\n"
+            "motion 000B 0000 0010 0008\r\n"
+            "press 0000 0001 0150 0068\r\n"
+            "release 0000 0001 0150 0068\r\n"
+            "press 0000 0000 0150 0068\r\n"
+            "set 0004 0000 0064 0028\r\n"
+            "position 0003 0000 0064 0028\r\n"
+            "xrange 0007 0000 012C 00C8\r\n"
+            "yrange 0008 0000 0032 003C\r\n"
+            "position 0003 0000 00C8 0032\r\n"
+            "ratio 000F 0000 0010 0020\r\n"
+            "motion 000B 0000 0000 0000\r\n"
+            "press 0000 0000 0150 0068\r\n"
+            "release 0000 0000 0000 0000\r\n"
+            "show 0001 1111 2222 3333\r\n"
+            "shown 7700\r\n"
+            "hide 0002 1111 2222 3333\r\n"
+            "hidden 0000\r\n"
+            "unknown 0077 1111 2222 3333\r\n"
+            "softreset FFFF 0002 0000 0000\r\n"
+            "position 0003 0000 0140 0064\r\n");
+  EXPECT_EQ(output("TWICE.TXT"),
+            "TALVORIN: a mouse driver with menus is already resident; it stays as it is.\r\n");
+  EXPECT_EQ(read_errorlevel(drive_c() / "LEVEL.TXT"), 1);
+  // The first one's 4096 bytes of menu space, which a menu program still finds.
+  EXPECT_THAT(output("MENUS.TXT"), HasSubstr("4096 bytes of menu space available"));
+}
+
+TEST_F(driver_alone, refuses_what_it_cannot_do_and_stays_out_of_memory) {
+  std::vector<std::string> commands = {"TALVOR86 /1 /m:4096 > OLD.TXT"};
+  for (const std::string& command : errorlevel_commands("C:\\OLD.LVL")) commands.push_back(command);
+  commands.push_back("TALVORIN /1 /x > SWITCH.TXT");
+  for (const std::string& command : errorlevel_commands("C:\\SWITCH.LVL"))
+    commands.push_back(command);
+  commands.push_back("TALVORIN /m:65000 > LARGE.TXT");
+  for (const std::string& command : errorlevel_commands("C:\\LARGE.LVL"))
+    commands.push_back(command);
+  commands.push_back("TALVORIN /? > HELP.TXT");
+  // Nothing of the driver stayed: the menu program finds none.
+  commands.push_back("M_LOTUS > MENUS.TXT");
+
+  const dosbox_outcome outcome = run_in_dosbox(drive_c(), commands);
+
+  ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  EXPECT_EQ(output("OLD.TXT"), "This program needs an 80386 or a later processor.\r\n");
+  EXPECT_EQ(read_errorlevel(drive_c() / "OLD.LVL"), 1);
+  EXPECT_THAT(output("SWITCH.TXT"),
+              ::testing::StartsWith("TALVORIN: Unknown switch: /x\r\nUsage:"));
+  EXPECT_EQ(read_errorlevel(drive_c() / "SWITCH.LVL"), 1);
+  EXPECT_THAT(output("LARGE.TXT"), HasSubstr("TALVORIN: /m: takes from 64 to "));
+  EXPECT_EQ(read_errorlevel(drive_c() / "LARGE.LVL"), 1);
+  EXPECT_THAT(output("HELP.TXT"), HasSubstr("TALVORIN /1    - Force Assignment to COM1\r\n"));
+  EXPECT_THAT(output("MENUS.TXT"), HasSubstr("Unable to locate resident mouse driver."));
+}
+
+// In CGA's graphics mode 4 no menu pops up, and motion and buttons still type their keys: the
+// left button types LOTUS's Enter.
+TEST_F(driver_alone, types_keys_in_a_graphics_mode_without_menus) {
+  serial_mouse mouse({
+      {1000ms, 40, 0},
+      {600ms, 0, 0, true, true},
+      {200ms, 0, 0, false, false},
+      {600ms, 0, 0, true, false},
+      {200ms, 0, 0, false, false},
+  });
+  ASSERT_NE(mouse.port(), 0);
+
+  const dosbox_outcome outcome = run_in_dosbox(
+      drive_c(), {"TALVORIN /1 /m:4963 > LOAD.TXT", "M_LOTUS > MENUS.TXT", "MPROBE W 5 G"},
+      std::chrono::seconds(60), mouse.com1_section());
+
+  ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  ASSERT_TRUE(mouse.heard_ready()) << output("LOAD.TXT") << output("MENUS.TXT");
+  std::vector<std::uint16_t> keys;
+  for (const logged_key& key : read_probe_log(drive_c() / "KEYS.TXT").keys) {
+    keys.push_back(key.keystroke);
+  }
+  EXPECT_THAT(keys, ::testing::ElementsAre(0x4D00, 0x4D00, 0x4D00, 0x1C0D));
+}
+
+// With /B the mouse comes from the interrupt 33h driver loaded before (here a stand-in for
+// DOSBox's that plays a script: 40 mickeys across, then a click of the left button), while the
+// menu program still finds the driver behind COM1's vector.
+TEST_F(driver_alone, takes_the_mouse_from_the_driver_loaded_before_with_b) {
+  fs::copy_file(KVR_EARLIER_MOUSE_DRIVER, drive_c() / "EARLIER.COM");
+
+  const dosbox_outcome outcome = run_in_dosbox(
+      drive_c(),
+      {"EARLIER", "TALVORIN /1 /B /m:4963 > LOAD.TXT", "M_LOTUS > MENUS.TXT", "MPROBE W 4"});
+
+  ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  EXPECT_THAT(output("LOAD.TXT"), HasSubstr("the mouse of the driver loaded before"));
+  EXPECT_THAT(output("MENUS.TXT"), HasSubstr("Lotus 1-2-3 menus loaded."));
+  std::vector<std::uint16_t> keys;
+  for (const logged_key& key : read_probe_log(drive_c() / "KEYS.TXT").keys) {
+    keys.push_back(key.keystroke);
+  }
+  EXPECT_THAT(keys, ::testing::ElementsAre(0x4D00, 0x4D00, 0x4D00, 0x1C0D));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 //                         and every new state of the text screen in SCREENnn.BIN (4000 bytes,
 //                         with a line "SCREENnn tick" in KEYS.TXT). With G it first switches to
 //                         the CGA graphics mode 4 and records no screens.
-//   MPROBE S              calls interrupt 33h's services and prints what they give, a line each.
+//   MPROBE S              calls interrupt 33h's services and prints what they give, a line each;
+//                         after the first (a reset) it says "R" and waits two seconds for the
+//                         test's mouse.
 
 #include <cstdint>
 #include <string>
@@ -113,7 +115,16 @@ void say(std::string_view what, const mouse_call& call) {
 
 int services() {
   say("reset", call_mouse(0x00));
+  // The test's mouse moves and clicks the left button now.
+  out8(0x3F8, 'R');
+  const std::uint16_t start = ticks();
+  while (static_cast<std::uint16_t>(ticks() - start) < 36) {
+  }
   say("position", call_mouse(0x03));
+  say("motion", call_mouse(0x0B));
+  say("press", call_mouse(0x05, 0));
+  say("release", call_mouse(0x06, 0));
+  say("press", call_mouse(0x05, 0));
   say("set", call_mouse(0x04, 0, 100, 40));
   say("position", call_mouse(0x03));
   say("xrange", call_mouse(0x07, 0, 300, 200));
