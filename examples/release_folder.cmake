@@ -1,6 +1,6 @@
-# Fills a release folder: KVR.EXE, INSTALL.EXE, the menu programs M_<alias>.COM and the
-# files that other makers supply, and KVR.IMG, a 1.44 MB floppy image holding exactly
-# those files, for emulators and for writing a real disk. Run with `cmake -P`,
+# Fills a release folder: KVR.EXE, INSTALL.EXE, the resident driver TALVORIN.COM, the menu
+# programs M_<alias>.COM and the files that other makers supply, and KVR.IMG, a 1.44 MB
+# floppy image holding exactly those files, for emulators and for writing a real disk. Run with `cmake -P`,
 # given
 #   MENU_FOLDER     the folder holding the compiled M_<alias>.COM
 #   ALIASES         the aliases, separated by commas
@@ -8,15 +8,20 @@
 #                   environment variable KVR_OUTSIDE_FILES names it
 #   RELEASE_FOLDER  the folder to fill; whatever it held before is removed
 #   PROGRAMS        optional: the DOS programs that the build made (KVR.EXE,
-#                   INSTALL.EXE),
-#                   separated by commas
+#                   INSTALL.EXE, TALVORIN.COM), separated by commas; a
+#                   TALVORIN.COM in the outside folder takes the built one's
+#                   place
 #   IMAGE_TOOL      make_release_image, built with the installer, which makes
 #                   the image with the installer's own FAT code
 # A missing file, or files too large for the floppy, are named and fail the run
 # before the release folder is touched, so a failed run never leaves a
 # half-made release behind.
 
-set(outside_files TALVORIN.COM DOZEZOR.COM PE.PRO PE.HLP PLAIN.COM V_KVRIBM.BIN V_KVRHGC.BIN)
+cmake_minimum_required(VERSION 3.25)
+
+set(outside_files DOZEZOR.COM PE.PRO PE.HLP PLAIN.COM V_KVRIBM.BIN V_KVRHGC.BIN)
+# Built here, unless the outside folder holds another.
+set(replaceable_programs TALVORIN.COM)
 
 foreach(parameter MENU_FOLDER ALIASES RELEASE_FOLDER IMAGE_TOOL)
   if(NOT DEFINED ${parameter} OR "${${parameter}}" STREQUAL "")
@@ -53,7 +58,16 @@ foreach(alias IN LISTS aliases)
   list(APPEND menu_programs "${program}")
 endforeach()
 
-string(REPLACE "," ";" programs "${PROGRAMS}")
+string(REPLACE "," ";" built_programs "${PROGRAMS}")
+set(programs)
+foreach(program IN LISTS built_programs)
+  get_filename_component(name "${program}" NAME)
+  if(name IN_LIST replaceable_programs AND NOT "${OUTSIDE_FOLDER}" STREQUAL ""
+     AND EXISTS "${OUTSIDE_FOLDER}/${name}" AND NOT IS_DIRECTORY "${OUTSIDE_FOLDER}/${name}")
+    set(program "${OUTSIDE_FOLDER}/${name}")
+  endif()
+  list(APPEND programs "${program}")
+endforeach()
 foreach(program IN LISTS programs)
   if(NOT EXISTS "${program}")
     message(SEND_ERROR "Missing DOS program: ${program} (the build makes it when clang, lld and \

@@ -352,7 +352,16 @@ TEST_F(install_under_dos, full_floppy_fails_the_copy_and_recovers) {
     write_file(fillers / ("F" + std::to_string(i) + ".DAT"),
                std::string(3072, static_cast<char>('a' + i % 26)));
   }
-  write_file(fillers / "BIG.DAT", std::string(18 * 1024, 'z'));
+  // The installer's need for LOTUS: 2048 bytes and, for each file, its size in 512-byte records
+  // (which DOS counts) in whole kilobytes and one more.
+  std::uintmax_t need = 2048;
+  for (const char* name : {"M_LOTUS.COM", "TALVORIN.COM"}) {
+    const std::uintmax_t counted = (fs::file_size(release() / name) + 511) / 512 * 512;
+    need += (counted / 1024 + 1) * 1024;
+  }
+  const std::uintmax_t room = 362496 - 109 * 3072;
+  ASSERT_GT(room, need);
+  write_file(fillers / "BIG.DAT", std::string(room - need, 'z'));
   const fs::path image = work_.path() / "FULL.IMG";
   const command_run formatted =
       run_mtools("mformat -C -i " + shell_quoted(image.string()) + " -f 360 ::");

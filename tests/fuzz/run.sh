@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Fuzzes the menu compiler, the menu program reader, the language server's
-# documents under random edits and the installer's recovery from the records of
-# changes on a destination. Builds the libFuzzer
+# documents under random edits, the installer's recovery from the records of
+# changes on a destination, and the driver core under random images and
+# events. Builds the libFuzzer
 # targets with clang in build-fuzz; for each, replays every saved input (its
 # regression corpus and its seeds: for the compiler the checked-in seeds, the
 # examples and the sources of the unit tests; for the reader the menu programs
-# and bare images compiled from those), then fuzzes for a bounded time. The
+# and bare images compiled from those; for the driver those images in their
+# menu segments, with events that pop menus up, move, choose and close them),
+# then fuzzes for a bounded time. The
 # compiler's seeds also hold 200 generated sources that compile. Any
 # finding fails the run and its input is copied into the target's regression
-# folder (tests/fuzz/regression/, tests/fuzz/read_regression/), so that every
+# folder (tests/fuzz/regression/, tests/fuzz/read_regression/,
+# tests/fuzz/driver_regression/), so that every
 # later run replays it.
 #
 # FUZZ_SECONDS (default 60) bounds the compiler's fuzzing, READ_FUZZ_SECONDS
 # (default 30) the reader's, LSP_FUZZ_SECONDS (default 30) the language
 # server's, which starts from the compiler's seeds, JOURNAL_FUZZ_SECONDS
-# (default 30) the recovery's, which starts from tests/fuzz/journal_seeds; FUZZ_JOBS (default 1)
+# (default 30) the recovery's, which starts from tests/fuzz/journal_seeds,
+# DRIVER_FUZZ_SECONDS (default 30) the driver core's; FUZZ_JOBS (default 1)
 # above 1 fuzzes in that many child processes (libFuzzer's fork mode).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,6 +30,7 @@ seconds=${FUZZ_SECONDS:-60}
 read_seconds=${READ_FUZZ_SECONDS:-30}
 lsp_seconds=${LSP_FUZZ_SECONDS:-30}
 journal_seconds=${JOURNAL_FUZZ_SECONDS:-30}
+driver_seconds=${DRIVER_FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-1}
 
 log=$(mktemp)
@@ -34,8 +40,8 @@ echo "== building the fuzz target (clang, $build)"
 if ! { cmake -S "$root" -B "$build" -DKVR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WARNINGS_AS_ERRORS=ON \
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
        cmake --build "$build" -j"$(nproc)" \
-         --target kvr kvr_fuzz kvr_read_fuzz kvr_lsp_fuzz kvr_journal_fuzz kvr_fuzz_seed_extractor \
-         kvr_fuzz_source_seeds kvr_fuzz_dictionary; } \
+         --target kvr kvr_fuzz kvr_read_fuzz kvr_lsp_fuzz kvr_journal_fuzz kvr_driver_fuzz \
+         kvr_fuzz_seed_extractor kvr_fuzz_source_seeds kvr_driver_fuzz_seeds kvr_fuzz_dictionary; } \
          >"$log" 2>&1; then
   cat "$log"
   exit 1
@@ -66,6 +72,12 @@ for source in "$seeds"/* "$here"/seeds/*; do
   fi
   rm -f "$name.KVR"
 done
+
+# The driver's seeds: those images in their segments, with events.
+driver_seeds=$build/driver-fuzz-seeds
+rm -rf "$driver_seeds"
+mkdir -p "$driver_seeds"
+"$out/kvr_driver_fuzz_seeds" "$driver_seeds" "$read_seeds"/*.image >/dev/null
 
 passed=0
 failed=0
@@ -140,6 +152,8 @@ fuzz kvr_lsp_fuzz "$lsp_seconds" "$here/lsp_regression" "${limits[@]}" -max_len=
   -dict="$out/kvr.dict" -- "$here/seeds" "$seeds"
 fuzz kvr_journal_fuzz "$journal_seconds" "$here/journal_regression" "${limits[@]}" -max_len=4096 \
   -- "$here/journal_seeds"
+fuzz kvr_driver_fuzz "$driver_seconds" "$here/driver_regression" "${limits[@]}" -max_len=8192 \
+  -- "$driver_seeds"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

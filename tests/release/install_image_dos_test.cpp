@@ -1,5 +1,5 @@
 // A floppy image that the host installer wrote, used under DOS: mounted as B:, its MOUSE.BAT
-// loads the release's resident driver (here the stand-in) and the menu program.
+// loads the release's resident driver, TALVORIN.COM, and the menu program.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,8 +23,6 @@ TEST(installed_image_under_dos, mouse_bat_loads_the_driver_and_the_menus) {
   const temporary_folder work;
   const temporary_folder drive_c;
   put_standin_files(outside.path(), outside_files.size());
-  fs::copy_file(KVR_STANDIN_DRIVER, outside.path() / "TALVORIN.COM",
-                fs::copy_options::overwrite_existing);
   const fs::path release = work.path() / "release";
   const command_run made = run_release_script(outside.path().string(), "", release);
   ASSERT_EQ(made.status, 0) << made.output;
@@ -48,7 +46,7 @@ TEST(installed_image_under_dos, mouse_bat_loads_the_driver_and_the_menus) {
 
   ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
   const std::string printed = test_support::read_file(drive_c.path() / "OUT.TXT");
-  EXPECT_THAT(printed, HasSubstr("stand-in driver installed"));
+  EXPECT_THAT(printed, HasSubstr("TALVORIN resident mouse driver: serial mouse on COM1"));
   std::string comments;
   for (const std::string& line : comment_statements(read_file(example_source("LOTUS")))) {
     comments += line + "\r\n";

@@ -1,5 +1,5 @@
-// Every example's menu program, run under DOS after the stand-in resident
-// driver, installs its menus and prints the comment lines of its source.
+// Every example's menu program, run under DOS after the resident driver
+// TALVORIN.COM, installs its menus and prints the comment lines of its source.
 
 #include <gtest/gtest.h>
 
@@ -19,19 +19,19 @@ namespace fs = std::filesystem;
 
 class menus_under_dos : public ::testing::TestWithParam<std::string_view> {};
 
-// The stand-in reserves exactly the program's total_size, as MOUSE.BAT
-// reserves it with /m: for the real driver.
+// The driver reserves exactly the program's total_size, as MOUSE.BAT
+// reserves it with /m:.
 TEST_P(menus_under_dos, prints_the_figures_and_the_comment_lines) {
   const std::string alias(GetParam());
   const std::string program_name = "M_" + alias + ".COM";
   const std::uint16_t total = total_size(read_file(built_menu_program(alias)));
   const temporary_folder drive_c;
   ASSERT_FALSE(drive_c.path().empty());
-  fs::copy_file(KVR_STANDIN_DRIVER, drive_c.path() / "STANDIN.COM");
+  fs::copy_file(KVR_DRIVER, drive_c.path() / "TALVORIN.COM");
   fs::copy_file(built_menu_program(alias), drive_c.path() / program_name);
 
   const dosbox_outcome outcome = run_in_dosbox(
-      drive_c.path(), {"STANDIN.COM /m:" + std::to_string(total), program_name + " > OUT.TXT"});
+      drive_c.path(), {"TALVORIN /m:" + std::to_string(total), program_name + " > OUT.TXT"});
 
   ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
   std::string comments;

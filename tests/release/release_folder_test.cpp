@@ -133,5 +133,18 @@ INSTANTIATE_TEST_SUITE_P(named, release_script_with_all_files, ::testing::Bool()
                            return std::string(info.param ? "by_environment" : "by_cache_variable");
                          });
 
+// The release carries the build's own resident driver unless the outside folder holds another.
+TEST_F(release_script, a_driver_in_the_outside_folder_is_shipped_in_place_of_the_built_one) {
+  if (dos_programs().empty()) GTEST_SKIP() << "the build has no DOS toolchain";
+  put_standin_files(outside.path(), outside_files.size());
+  write_file(outside.path() / "TALVORIN.COM", standin_contents("TALVORIN.COM"));
+
+  const command_run result = run_release_script(outside.path().string(), "", release());
+
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(read_file(release() / "TALVORIN.COM"), standin_contents("TALVORIN.COM"));
+  EXPECT_EQ(image_file(release() / "KVR.IMG", "TALVORIN.COM"), standin_contents("TALVORIN.COM"));
+}
+
 }  // namespace
 }  // namespace kvr::release_test

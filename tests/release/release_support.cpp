@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 std::vector<fs::path> dos_programs() {
   const std::string compiler_program = KVR_DOS_COMPILER_PROGRAM;
   const std::string install_program = KVR_DOS_INSTALL_PROGRAM;
+  const std::string driver_program = KVR_DOS_DRIVER_PROGRAM;
   if (install_program.empty()) return {};
-  return {compiler_program, install_program};
+  return {compiler_program, install_program, driver_program};
 }
 
 fs::path example_source(std::string_view alias) {
@@ -65,12 +66,11 @@ command_run run_release_script(const std::string& outside_folder,
   for (const fs::path& program : dos_programs()) {
     programs += (programs.empty() ? "" : ",") + program.string();
   }
-  return run_command(environment + shell_quoted(KVR_CMAKE) +
-                     " -DMENU_FOLDER=" + shell_quoted(KVR_MENU_FOLDER) + " -DALIASES=" + aliases +
-                     " -DPROGRAMS=" + shell_quoted(programs) +
-                     " -DOUTSIDE_FOLDER=" + shell_quoted(outside_folder) + " -DRELEASE_FOLDER=" +
-                     shell_quoted(release.string()) + " -DIMAGE_TOOL=" +
-                     shell_quoted(KVR_IMAGE_TOOL) + " -P " + shell_quoted(KVR_RELEASE_SCRIPT));
+  return run_command(
+      environment + shell_quoted(KVR_CMAKE) + " -DMENU_FOLDER=" + shell_quoted(KVR_MENU_FOLDER) +
+      " -DALIASES=" + aliases + " -DPROGRAMS=" + shell_quoted(programs) + " -DOUTSIDE_FOLDER=" +
+      shell_quoted(outside_folder) + " -DRELEASE_FOLDER=" + shell_quoted(release.string()) +
+      " -DIMAGE_TOOL=" + shell_quoted(KVR_IMAGE_TOOL) + " -P " + shell_quoted(KVR_RELEASE_SCRIPT));
 }
 
 command_run run_mtools(const std::string& command_line) {

@@ -25,11 +25,11 @@ inline constexpr std::array<std::string_view, 14> example_aliases = {
     "WS",    "WP",   "FC", "DBASE", "ACCESS", "FW",    "PLAIN"};
 
 // The release-disk files that other makers supply.
-inline constexpr std::array<std::string_view, 7> outside_files = {
-    "TALVORIN.COM", "DOZEZOR.COM", "PE.PRO", "PE.HLP", "PLAIN.COM", "V_KVRIBM.BIN", "V_KVRHGC.BIN"};
+inline constexpr std::array<std::string_view, 6> outside_files = {
+    "DOZEZOR.COM", "PE.PRO", "PE.HLP", "PLAIN.COM", "V_KVRIBM.BIN", "V_KVRHGC.BIN"};
 
-// The DOS programs of the release disk that the build made (KVR.EXE, INSTALL.EXE): none when the
-// build has no DOS toolchain.
+// The DOS programs of the release disk that the build made (KVR.EXE, INSTALL.EXE, the resident
+// driver TALVORIN.COM): none when the build has no DOS toolchain.
 std::vector<std::filesystem::path> dos_programs();
 
 std::filesystem::path example_source(std::string_view alias);
