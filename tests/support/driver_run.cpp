@@ -41,8 +41,14 @@ driver_run_result run_driver(std::vector<std::uint8_t> segment, std::string_view
   driver::event_script_reader reader(script.data(), static_cast<std::uint32_t>(script.size()));
   driver::script_event event;
   while (reader.next(event)) {
-    if (event.kind == driver::event_kind::tick) pc.application_reads();
-    player.play(event);
+    if (event.kind == driver::event_kind::tick) {
+      for (std::uint32_t tick = 0; tick < event.count; ++tick) {
+        pc.application_reads();
+        core.tick();
+      }
+    } else {
+      player.play(event);
+    }
     if (event.kind == driver::event_kind::screen) {
       result.screens.push_back({pc.cells, core.open_menu(), core.highlighted_item(),
                                 core.cursor_in_force(), event.line});
