@@ -4,8 +4,8 @@
 // menu segment as the loader leaves it (the image at offset 0, the save area
 // behind it) and turns mouse motion, buttons, timer ticks and typed keys into
 // keystrokes and screen cells, through the narrow host interface of
-// driver/driver_host.h. The
-// DOS driver, `kvr --try` and the browser page all run this one core.
+// driver/driver_host.h. The DOS driver, `kvr --try` and the browser page all
+// run this one core; doc/driver.md says what it does, for menu authors.
 //
 // Freestanding: no allocation, no I/O, no exceptions, no recursion (built for
 // DOS, its deepest call takes under 512 bytes of stack besides the host's
