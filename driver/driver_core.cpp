@@ -1,7 +1,5 @@
 #include "driver/driver_core.h"
 
-#include "image/image_format.h"
-
 namespace kvr::driver {
 
 namespace {
@@ -15,6 +13,7 @@ constexpr std::uint32_t cursor_x_sensitivity = 8;
 constexpr std::uint32_t cursor_y_sensitivity = 10;
 constexpr std::uint32_t cursor_x_hysteresis = 12;
 constexpr std::uint32_t cursor_y_hysteresis = 14;
+constexpr std::uint32_t cursor_size = 16;
 
 // One motion report types a direction's sequence at most this often; more
 // would only overflow the queue.
@@ -73,9 +72,10 @@ void driver_core::type(std::uint16_t keystroke) {
 void driver_core::type_sequence(std::uint16_t block, std::int32_t times) {
   if (block == 0) return;
   const std::uint8_t count = segment_.byte(block);
-  if (!segment_.holds(block + 1u, 2u * count)) return;
+  const std::uint8_t* codes = segment_.at(block + 1u, 2u * count);
+  if (codes == nullptr) return;
   for (std::int32_t time = 0; time < times && time < max_repeats; ++time) {
-    for (std::uint32_t key = 0; key < count; ++key) type(segment_.word(block + 1u + 2 * key));
+    for (std::uint8_t key = 0; key < count; ++key) type(menu_segment::word_of(codes + 2 * key));
   }
 }
 
@@ -93,18 +93,25 @@ void driver_core::motion(int dx, int dy) {
 }
 
 void driver_core::move_cursor(int dx, int dy) {
-  const std::uint32_t cursor = cursor_;
-  if (cursor == 0) return;
+  if (cursor_ == 0) return;
+  const std::uint8_t* cursor = segment_.at(cursor_, cursor_size);
+  if (cursor == nullptr) return;
+  const auto value = [cursor](std::uint32_t offset) {
+    return signed_word(menu_segment::word_of(cursor + offset));
+  };
   const std::int32_t x_steps =
-      x_motion_.advance(dx, signed_word(segment_.word(cursor + cursor_x_sensitivity)),
-                        signed_word(segment_.word(cursor + cursor_x_hysteresis)));
+      x_motion_.advance(dx, value(cursor_x_sensitivity), value(cursor_x_hysteresis));
   const std::int32_t y_steps =
-      y_motion_.advance(dy, signed_word(segment_.word(cursor + cursor_y_sensitivity)),
-                        signed_word(segment_.word(cursor + cursor_y_hysteresis)));
-  if (x_steps > 0) type_sequence(segment_.word(cursor + cursor_right), x_steps);
-  if (x_steps < 0) type_sequence(segment_.word(cursor + cursor_left), -x_steps);
-  if (y_steps > 0) type_sequence(segment_.word(cursor + cursor_down), y_steps);
-  if (y_steps < 0) type_sequence(segment_.word(cursor + cursor_up), -y_steps);
+      y_motion_.advance(dy, value(cursor_y_sensitivity), value(cursor_y_hysteresis));
+  // The steps' sign picks the direction: the references stand up, down, left, right.
+  if (x_steps != 0) {
+    type_sequence(menu_segment::word_of(cursor + (x_steps > 0 ? cursor_right : cursor_left)),
+                  x_steps > 0 ? x_steps : -x_steps);
+  }
+  if (y_steps != 0) {
+    type_sequence(menu_segment::word_of(cursor + (y_steps > 0 ? cursor_down : cursor_up)),
+                  y_steps > 0 ? y_steps : -y_steps);
+  }
 }
 
 void driver_core::buttons(std::uint8_t held) {
@@ -155,65 +162,6 @@ void driver_core::pop_up(std::uint16_t menu) {
   }
   close_menu();
   menu_.open(segment_, host_, menu);
-}
-
-void driver_core::run(std::uint16_t actions) {
-  // An explicit stack rather than recursion: the DOS driver runs this on
-  // an interrupt's stack.
-  struct frame {
-    std::uint32_t next;  // offset of the next action entry
-    std::uint8_t left;   // entries still to run
-  };
-  frame stack[max_depth];
-  int depth = 0;
-  int performed = 0;
-  stack[depth++] = {actions + 1u, segment_.byte(actions)};
-  while (depth > 0 && !segment_.damaged()) {
-    frame& top = stack[depth - 1];
-    if (top.left == 0) {
-      --depth;
-      continue;
-    }
-    if (++performed > max_actions) {
-      beep_if_enabled();
-      return;
-    }
-    const std::uint32_t entry = top.next;
-    const std::uint8_t kind = segment_.byte(entry);
-    const std::uint16_t target = segment_.word(entry + 1);
-    --top.left;
-    top.next += kind == image_format::kind_button ? image_format::button_entry_size
-                                                  : image_format::action_entry_size;
-    switch (kind) {
-      case image_format::kind_keys:
-        type_sequence(target, 1);
-        break;
-      case image_format::kind_menu:
-        pop_up(target);
-        break;
-      case image_format::kind_cursor:
-        cursor_ = target;
-        x_motion_.reset();
-        y_motion_.reset();
-        break;
-      case image_format::kind_button: {
-        const std::uint8_t combination = segment_.byte(entry + 3);
-        if (combination > image_format::max_combination || combination % 2 != 0) {
-          segment_.mark_damaged();
-        } else if (combination != 0) {
-          bindings_[combination / 2] = target;
-        } else if (target == 0) {
-        } else if (depth == max_depth) {
-          beep_if_enabled();
-        } else {
-          stack[depth++] = {target + 1u, segment_.byte(target)};
-        }
-        break;
-      }
-      default:
-        segment_.mark_damaged();
-    }
-  }
 }
 
 void driver_core::tick() {

@@ -27,6 +27,12 @@ keys times(int count, const keys& some) {
   return all;
 }
 
+std::string times_text(int count, const std::string& text) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 // A script against the keystrokes the application reads.
 struct typing_case {
   const char* name;
@@ -142,6 +148,12 @@ TEST(driver_core, actions_run_in_order) {
        "buttons left\nbuttons none", times(driver_core::max_depth, keys_of("a"))},
       {"and beeps with enablebeep", "enablebeep(yes) b: button(keys('a') button(b)) mouse(left(b))",
        "buttons left\nbuttons none", times(driver_core::max_depth, keys_of("a")), 1},
+      // 40 to the 8th actions without the limit.
+      {"a button that reaches itself 40 times ends at the most actions, with one beep",
+       "enablebeep(yes) b: button(" + times_text(40, "button(b) ") + ") mouse(left(b))",
+       "buttons left\nbuttons none",
+       {},
+       1},
       {"two buttons that reach each other end",
        "a: button(button(b) keys('a')) b: button(button(a) keys('b')) mouse(left(a))",
        "buttons left\nbuttons none", keys_of("babababa")},
@@ -220,6 +232,18 @@ std::string menu_source(const std::string& options, const std::string& position 
 
 const char* const pop_up = "buttons leftright\nbuttons none\n";
 
+// The menu pops up where the preview puts it, and the right button puts
+// the screen back.
+void expect_placed_as_preview(const std::string& source, const char* name) {
+  const std::vector<std::uint8_t> image = compiled_image(source);
+  const driver_run_result run = run_driver(
+      menu_segment_of(image), std::string(pop_up) + "screen\nbuttons right\nbuttons none\nscreen");
+  EXPECT_EQ(run.error, "") << name;
+  expect_menu_shown(run, 0, image, 0, 0, name);
+  expect_first_screen(run, 1, name);
+  EXPECT_EQ(run.pc.outside_accesses, 0) << name;
+}
+
 TEST(driver_core, a_menu_stands_where_the_preview_puts_it_at_every_anchor_and_clipped) {
   const char* const positions[] = {
       "",  // left to the driver: centred
@@ -238,15 +262,15 @@ TEST(driver_core, a_menu_stands_where_the_preview_puts_it_at_every_anchor_and_cl
       "position(upperleft(-100, 100))",
   };
   for (const char* position : positions) {
-    const std::vector<std::uint8_t> image = compiled_image(menu_source("", position));
-    const driver_run_result run =
-        run_driver(menu_segment_of(image),
-                   std::string(pop_up) + "screen\nbuttons right\nbuttons none\nscreen");
-    EXPECT_EQ(run.error, "");
-    expect_menu_shown(run, 0, image, 0, 0, position);
-    expect_first_screen(run, 1, position);
-    EXPECT_EQ(run.pc.outside_accesses, 0) << position;
+    expect_placed_as_preview(menu_source("", position), position);
   }
+}
+
+TEST(driver_core, fixedmenu_and_the_global_position_place_menus_through_the_compiler) {
+  const char* const options[] = {"fixedmenu(yes)", "fixedmenu(yes) menucenter(10, 5)",
+                                 "position(lowerleft(3, 20))",
+                                 "position(lowerleft(3, 20)) fixedmenu(no)"};
+  for (const char* option : options) expect_placed_as_preview(menu_source(option), option);
 }
 
 TEST(driver_core, reverse_video_no_shows_the_box_in_normal_video_with_a_reverse_highlight) {
@@ -512,7 +536,6 @@ TEST(driver_core, a_menu_whose_cells_the_segment_cannot_save_never_pops_up) {
   EXPECT_FALSE(run_driver(menu_segment_of(image), pop_up).idle);
 }
 
-
 std::string example(const std::string& name) {
   std::ifstream in(std::string(KVR_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
   std::ostringstream text;
@@ -531,9 +554,11 @@ TEST(driver_core, the_examples_menus_type_what_their_items_say) {
       {"PLAIN.KVR",
        "buttons leftright\nbuttons none\nscreen\nmove 0 24\nbuttons left\nbuttons none",
        keys_of("Y")},
-      {"LOTUS.KVR", "buttons leftright\nbuttons none\nmove 0 90\nbuttons left\nbuttons none",
+      {"LOTUS.KVR",
+       "buttons leftright\nbuttons none\nmove 0 90\nbuttons left\nbuttons none",
        {0x4300}},
-      {"LOTUS.KVR", "press left\nrelease left\nmove 14 0\nbuttons right\nbuttons none",
+      {"LOTUS.KVR",
+       "press left\nrelease left\nmove 14 0\nbuttons right\nbuttons none",
        {0x1C0D, right, 0x011B}},
   };
   for (const example_case& c : cases) {

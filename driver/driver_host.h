@@ -16,6 +16,9 @@ inline constexpr std::uint8_t button_left = 4;
 
 // What the core needs of the machine around it. Every call is short and
 // never blocks: the DOS driver calls the core from its interrupt handlers.
+// type_key, read_cell and write_cell are required; beep and text_mode may be
+// left null (no sound; always a text mode). The core names only cells of the
+// 80 x 25 screen.
 struct driver_host {
   void* context = nullptr;
   // One keystroke into the keyboard buffer (character code in the low byte,

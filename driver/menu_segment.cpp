@@ -18,19 +18,20 @@ bool menu_segment::take_image() {
   return true;
 }
 
-bool menu_segment::holds(std::uint32_t offset, std::uint32_t length) {
-  if (offset <= image_end_ && length <= image_end_ - offset) return true;
+const std::uint8_t* menu_segment::at(std::uint32_t offset, std::uint32_t length) {
+  if (offset <= image_end_ && length <= image_end_ - offset) return bytes_ + offset;
   damaged_ = true;
-  return false;
+  return nullptr;
 }
 
 std::uint8_t menu_segment::byte(std::uint32_t offset) {
-  return holds(offset, 1) ? bytes_[offset] : 0;
+  const std::uint8_t* bytes = at(offset, 1);
+  return bytes ? *bytes : 0;
 }
 
 std::uint16_t menu_segment::word(std::uint32_t offset) {
-  if (!holds(offset, 2)) return 0;
-  return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+  const std::uint8_t* bytes = at(offset, 2);
+  return bytes ? word_of(bytes) : 0;
 }
 
 void menu_segment::save(std::uint32_t index, std::uint16_t cell) {

@@ -34,12 +34,15 @@ class menu_segment {
   // lies between the header's end and the segment's end).
   bool take_image();
 
+  // The `length` bytes at `offset`, when they all lie in the image; else
+  // nullptr, and the image is marked damaged.
+  const std::uint8_t* at(std::uint32_t offset, std::uint32_t length);
+  static std::uint16_t word_of(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+  }
   // The image's bytes and words (low byte first); 0 outside the image.
   std::uint8_t byte(std::uint32_t offset);
   std::uint16_t word(std::uint32_t offset);
-  // Whether `length` bytes from `offset` lie in the image; marks the image
-  // damaged when they do not.
-  bool holds(std::uint32_t offset, std::uint32_t length);
   // An option word of the header is a flag set by "yes" only when it is 1.
   bool flag(std::uint32_t offset) { return word(offset) == 1; }
 

@@ -37,20 +37,21 @@ class popup_box {
   std::uint16_t highlight() const { return highlight_; }
 
  private:
-  // The part of the box that lies on the screen, in lines and line indexes.
-  struct visible_part {
-    std::int32_t first_line, end_line, first_index, end_index;
-    std::uint32_t cells() const;
-  };
-  visible_part visible() const;
-  void draw_line(menu_segment& segment, const driver_host& host, std::int32_t line) const;
+  enum class painting : std::uint8_t { open, close, line };
+  // Walks the box's cells on the screen in order, each with its place in the
+  // save area: `open` saves each cell and draws the box over it, `close`
+  // puts the saved cells back, `line` draws line `only` again.
+  void paint(menu_segment& segment, const driver_host& host, painting what,
+             std::uint16_t only = 0) const;
 
   std::uint16_t block_ = 0;
   std::uint16_t items_ = 0;
   std::uint16_t width_ = 0;
   std::uint16_t item_table_ = 0;
-  std::int32_t column_ = 0;
-  std::int32_t row_ = 0;
+  std::int16_t column_ = 0;  // of the upper-left corner, which may lie past an edge
+  std::int16_t row_ = 0;
+  // The part of the box on the screen: lines and indexes in a line.
+  std::uint16_t first_line_ = 0, end_line_ = 0, first_index_ = 0, end_index_ = 0;
   std::uint16_t highlight_ = 0;
   bool reverse_ = true;
 };
