@@ -186,6 +186,39 @@ TEST_P(example_try, pops_up_the_main_menu_as_the_preview_draws_it) {
   }
 }
 
+// A box in normal video, cut off by the screen's right and bottom edges,
+// stands as the preview draws it; with enablekbdint a key closes it.
+TEST(try_examples, clipped_normal_video_box_and_a_key_that_closes_it) {
+  const test_support::temporary_folder folder;
+  const std::string source =
+      write_file(folder.path() / "EDGE.KVR",
+                 "reversevideo(no) enablekbdint(yes)\n"
+                 "b: button(menu(m))  mouse(left(b))\n"
+                 "m: menu(position(upperleft(72, 22)) title('Edge') item('Alpha', keys('A')) "
+                 "item('Beta'))\n");
+  const command_run preview = run_command("env LC_ALL=C.UTF-8 " + shell_quoted(KVR_PROGRAM) +
+                                          " --preview --color=always " + shell_quoted(source));
+  ASSERT_EQ(preview.status, 0) << preview.output;
+  const command_run tried =
+      try_script(source, std::string(left) + "screen\nkey x\nscreen\n", "--color=always");
+  ASSERT_EQ(tried.status, 0) << tried.output;
+  const std::vector<std::string> expected = preview_screen(preview.output, "m");
+  std::vector<std::string> shown = tried_screen(tried.output);
+  ASSERT_EQ(shown.size(), 51u) << tried.output;
+  EXPECT_EQ(shown[25], "screen at line 5: no menu open; cursor none");
+  shown.resize(25);
+  ASSERT_EQ(expected.size(), 25u) << preview.output;
+  for (int row = 0; row < 25; ++row) {
+    // Row 23 holds the first item, highlighted in reverse video.
+    if (row == 23) {
+      EXPECT_NE(shown[row], expected[row]);
+      EXPECT_NE(shown[row].find("\x1b[0;7m"), std::string::npos) << shown[row];
+    } else {
+      EXPECT_EQ(shown[row], expected[row]) << "row " << row;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(examples, example_try, testing::ValuesIn(release_test::example_aliases),
                          [](const auto& info) { return std::string(info.param); });
 
