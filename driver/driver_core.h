@@ -4,12 +4,14 @@
 // menu segment as the loader leaves it (the image at offset 0, the save area
 // behind it) and turns mouse motion, buttons, timer ticks and typed keys into
 // keystrokes and screen cells, through the narrow host interface of
-// driver/driver_host.h. The
-// DOS driver, `kvr --try` and the browser page all run this one core.
+// driver/driver_host.h. The DOS driver, `kvr --try` and the browser page all
+// run this one core; doc/driver.md says what it does, for menu authors.
 //
-// Freestanding: no allocation, no I/O, no exceptions. Every block of the
-// image is read through offsets checked against the segment's size; an image
-// it does not expect leaves the core idle.
+// Freestanding: no allocation, no I/O, no exceptions, no recursion (built for
+// DOS, its deepest call takes under 512 bytes of stack besides the host's
+// own calls). Every block of the image is read through offsets checked
+// against the image's end, and the save area behind it written within the
+// segment's size; an image it does not expect leaves the core idle.
 
 #include <cstdint>
 

@@ -81,6 +81,9 @@ kvr --decompile C.COM -o n|notes.txt
 kvr --preview |A.KVR C.COM b.kvr d.com sub
 kvr --preview-png |sub
 kvr --preview-png sub |A.KVR C.COM b.kvr d.com sub
+kvr --try |A.KVR C.COM b.kvr d.com sub
+kvr --try C.COM --events n|notes.txt
+kvr --try C.COM --mi|--mickeys=+
 # kvr-install: options, drives and ports as NAME=VALUE, new disks and their sizes
 kvr-install --ne|--new-disk
 kvr-install --drive b|B=+
