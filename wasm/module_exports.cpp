@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "compiler/compilation.h"
+#include "image/decompiler.h"
+#include "image/image_format.h"
+#include "image/image_reader.h"
 
 #define KVR_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
@@ -91,6 +94,40 @@ std::int32_t kvr_compile(std::uint32_t name_size, std::uint32_t flags) {
   }
   if (run.out_of_memory()) return status_out_of_memory;
   return generated ? status_generated : status_not_generated;
+}
+
+// Reads back the menu program that follows the first `name_size` bytes of the
+// input (its file's name, which the source's first remark gives) and writes
+// its source as the text; when it is no menu program, or no source gives it,
+// the text says why, as kvr does.
+KVR_EXPORT("kvr_decompile")
+std::int32_t kvr_decompile(std::uint32_t name_size, std::uint32_t flags) {
+  request& now = current();
+  if (name_size > now.input.size()) return status_not_generated;
+  const std::string_view origin(now.input.data(), name_size);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(now.input.data() + name_size);
+  const std::size_t size = now.input.size() - name_size;
+  constexpr std::size_t longest_program =
+      kvr::image_format::loader_length + kvr::image_format::max_image_size;
+  if (size > longest_program) {
+    now.text = std::string(origin) + " is not a menu program: longer than " +
+               kvr::image_model::decimal_text(longest_program) + " bytes.";
+    return status_not_generated;
+  }
+  kvr::image_model::read_result read = kvr::read_menu_program({bytes, size});
+  if (read.error) {
+    now.text = std::string(origin) + " is not a menu program: at " +
+               kvr::image_model::hex_word(read.error->offset) + ", " + read.error->message + ".";
+    return status_not_generated;
+  }
+  const kvr::decompiled_source source =
+      kvr::decompile(*read.image, origin, {.utf8_texts = (flags & flag_utf8) != 0});
+  if (!source.source) {
+    now.text = "no menu source gives " + std::string(origin) + ": " + source.refusal + ".";
+    return status_not_generated;
+  }
+  now.text = *source.source;
+  return status_generated;
 }
 
 KVR_EXPORT("kvr_program") const std::uint8_t* kvr_program() { return current().program.data(); }
