@@ -1,13 +1,15 @@
-# Checks the compiler core's objects as a DOS program links them: every
-# symbol that an object needs from outside the core must be one that the DOS
-# runtime (dos/) defines. Anything else (iostream, exceptions, printf,
+# Checks a core's objects (the compiler core's, the driver core's) as a DOS
+# program links them: every symbol that an object needs from outside the core
+# must be one that the DOS runtime (dos/) defines; with NO_ALLOCATION, not
+# operator new or delete either. Anything else (iostream, exceptions, printf,
 # thread-safe statics, hash maps, 64-bit division helpers, files) fails the
 # build, naming the object, the symbol and, where it can, what brought it in.
 # Prints the size of the core: the sum of its objects' .text sections, and of
 # their data.
 #
 # cmake -DCORE_OBJECTS=<file> -DRUNTIME_OBJECTS=<file> (one object per line)
-#       -DNM=<nm> -DSIZE=<size> -DSTAMP=<file> -P check_freestanding.cmake
+#       -DNM=<nm> -DSIZE=<size> -DSTAMP=<file> [-DNAME=<core's name>]
+#       [-DNO_ALLOCATION=ON] -P check_freestanding.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,6 +22,10 @@ set(forbidden_patterns
   "_Hashtable|_Prime_rehash_policy|unordered_map" "std::unordered_map"
   "__udivdi3|__divdi3|__umoddi3|__moddi3" "a 64-bit division"
   "filesystem" "std::filesystem")
+if(NOT NAME)
+  set(NAME "compiler core")
+endif()
+set(allocation_pattern "^_Zn[wa]|^_Zd[la]")
 
 # The symbols that the objects listed in `list_file` define.
 function(defined_symbols list_file result)
@@ -55,6 +61,10 @@ foreach(object IN LISTS objects)
   string(REGEX MATCHALL "(^|\n)[^ \n]+ U" lines "${out}")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^\n?([^ ]+) U$" "\\1" symbol "${line}")
+    if(NO_ALLOCATION AND symbol MATCHES "${allocation_pattern}")
+      list(APPEND problems "${name} needs ${symbol}: allocation")
+      continue()
+    endif()
     if(symbol IN_LIST defined)
       continue()
     endif()
@@ -87,9 +97,12 @@ endforeach()
 if(problems)
   list(REMOVE_DUPLICATES problems)
   list(JOIN problems "\n  " text)
-  message(FATAL_ERROR "The compiler core is not freestanding:\n  ${text}")
+  message(FATAL_ERROR "The ${NAME} is not freestanding:\n  ${text}")
 endif()
 list(LENGTH objects count)
-message(STATUS "Compiler core, ${count} objects for DOS (-m16 -Oz): ${text_bytes} bytes of code "
+string(SUBSTRING "${NAME}" 0 1 initial)
+string(TOUPPER "${initial}" initial)
+string(REGEX REPLACE "^." "${initial}" title "${NAME}")
+message(STATUS "${title}, ${count} objects for DOS (-m16 -Oz): ${text_bytes} bytes of code "
                "(.text), ${data_bytes} bytes of data (.rodata, .data, .bss)")
 file(WRITE "${STAMP}" "text ${text_bytes}\ndata ${data_bytes}\n")

@@ -6,28 +6,48 @@
 # (cmake/check_freestanding.cmake).
 
 function(kvr_core_sources)
+  kvr_add_sources_to(KVR_CORE_SOURCES ${ARGN})
+endfunction()
+
+# Appends sources of the calling folder to a global list of sources.
+function(kvr_add_sources_to property)
   foreach(source IN LISTS ARGN)
     if(NOT IS_ABSOLUTE "${source}")
       set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
     endif()
-    set_property(GLOBAL APPEND PROPERTY KVR_CORE_SOURCES "${source}")
+    set_property(GLOBAL APPEND PROPERTY ${property} "${source}")
   endforeach()
 endfunction()
 
-# Compiles the core with the DOS toolchain (dos/dos_program.cmake), into the
-# objects a DOS program of the compiler links, and checks them against the
-# DOS runtime: the build fails when the core needs anything else.
+# The driver core (driver/): freestanding too, and without allocation, since
+# the resident driver runs it from its interrupt handlers. Its folder names
+# its sources with kvr_driver_core_sources().
+function(kvr_driver_core_sources)
+  kvr_add_sources_to(KVR_DRIVER_CORE_SOURCES ${ARGN})
+endfunction()
+
+# Compiles the cores with the DOS toolchain (dos/dos_program.cmake), into the
+# objects a DOS program links, and checks them against the DOS runtime: the
+# build fails when a core needs anything else.
 function(kvr_check_freestanding)
   if(NOT KVR_DOS_PROGRAMS)
-    message(STATUS "The compiler core's freestanding check needs the DOS toolchain: skipped")
+    message(STATUS "The freestanding check of the cores needs the DOS toolchain: skipped")
     return()
   endif()
   find_program(KVR_NM nm REQUIRED)
   find_program(KVR_SIZE size REQUIRED)
-  get_property(sources GLOBAL PROPERTY KVR_CORE_SOURCES)
-  kvr_dos_objects(core SOURCES ${sources} OWNER kvr_freestanding_check)
+  kvr_check_one_core(KVR_CORE_SOURCES kvr_freestanding_check freestanding "compiler core" OFF)
+  kvr_check_one_core(KVR_DRIVER_CORE_SOURCES kvr_driver_freestanding_check
+                     driver_freestanding "driver core" ON)
+endfunction()
+
+# One core: its sources in the global property `property`, checked by the
+# target `target` in the build folder's `folder`.
+function(kvr_check_one_core property target folder name no_allocation)
+  get_property(sources GLOBAL PROPERTY ${property})
+  kvr_dos_objects(core SOURCES ${sources} OWNER ${target})
   get_property(runtime GLOBAL PROPERTY KVR_DOS_RUNTIME_OBJECTS)
-  set(folder ${CMAKE_BINARY_DIR}/freestanding)
+  set(folder ${CMAKE_BINARY_DIR}/${folder})
   list(JOIN core "\n" core_lines)
   list(JOIN runtime "\n" runtime_lines)
   file(WRITE ${folder}/core_objects.txt "${core_lines}\n")
@@ -36,12 +56,13 @@ function(kvr_check_freestanding)
     OUTPUT ${folder}/checked.txt
     COMMAND ${CMAKE_COMMAND} -DCORE_OBJECTS=${folder}/core_objects.txt
             -DRUNTIME_OBJECTS=${folder}/runtime_objects.txt -DNM=${KVR_NM} -DSIZE=${KVR_SIZE}
-            -DSTAMP=${folder}/checked.txt -P ${CMAKE_SOURCE_DIR}/cmake/check_freestanding.cmake
+            -DSTAMP=${folder}/checked.txt -DNAME=${name} -DNO_ALLOCATION=${no_allocation}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_freestanding.cmake
     DEPENDS ${core} ${runtime} ${CMAKE_SOURCE_DIR}/cmake/check_freestanding.cmake
-    COMMENT "Checking that the compiler core is freestanding"
+    COMMENT "Checking that the ${name} is freestanding"
     VERBATIM)
-  add_custom_target(kvr_freestanding_check ALL DEPENDS ${folder}/checked.txt)
-  add_dependencies(kvr_freestanding_check kvr_dos_runtime kvr_loader_bin ${core_owners})
+  add_custom_target(${target} ALL DEPENDS ${folder}/checked.txt)
+  add_dependencies(${target} kvr_dos_runtime kvr_loader_bin ${core_owners})
 endfunction()
 
 # The layers: every include of a product folder must be one that the map in
@@ -53,6 +74,7 @@ function(kvr_check_layers)
        ${CMAKE_SOURCE_DIR}/language/*.h ${CMAKE_SOURCE_DIR}/language/*.cpp
        ${CMAKE_SOURCE_DIR}/image/*.h ${CMAKE_SOURCE_DIR}/image/*.cpp
        ${CMAKE_SOURCE_DIR}/preview/*.h ${CMAKE_SOURCE_DIR}/preview/*.cpp
+       ${CMAKE_SOURCE_DIR}/driver/*.h ${CMAKE_SOURCE_DIR}/driver/*.cpp
        ${CMAKE_SOURCE_DIR}/compiler/*.h ${CMAKE_SOURCE_DIR}/compiler/*.cpp
        ${CMAKE_SOURCE_DIR}/lsp/*.h ${CMAKE_SOURCE_DIR}/lsp/*.cpp
        ${CMAKE_SOURCE_DIR}/wasm/*.h ${CMAKE_SOURCE_DIR}/wasm/*.cpp

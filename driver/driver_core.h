@@ -3,40 +3,26 @@
 // The resident driver's behaviour, with no machine under it: it holds the
 // menu segment as the loader leaves it (the image at offset 0, the save area
 // behind it) and turns mouse motion, buttons, timer ticks and typed keys into
-// keystrokes and screen cells, through the narrow host interface below. The
-// DOS driver, `kvr --try` and the browser page all run this one core.
+// keystrokes and screen cells, through the narrow host interface of
+// driver/driver_host.h. The DOS driver, `kvr --try` and the browser page all
+// run this one core; doc/driver.md says what it does, for menu authors.
 //
-// Freestanding: no allocation, no I/O, no exceptions. Every block of the
-// image is read through offsets checked against the segment's size; an image
-// it does not expect leaves the core idle.
+// Freestanding: no allocation, no I/O, no exceptions, no recursion (built for
+// DOS, its deepest call takes under 512 bytes of stack besides the host's
+// own calls). Every block of the image is read through offsets checked
+// against the image's end, and the save area behind it written within the
+// segment's size; an image it does not expect leaves the core idle.
 
 #include <cstdint>
 
+#include "driver/axis_motion.h"
+#include "driver/button_chord.h"
+#include "driver/driver_host.h"
+#include "driver/key_queue.h"
+#include "driver/menu_segment.h"
+#include "driver/popup_box.h"
+
 namespace kvr::driver {
-
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
-
-// The mouse table's button masks.
-inline constexpr std::uint8_t button_right = 1;
-inline constexpr std::uint8_t button_middle = 2;
-inline constexpr std::uint8_t button_left = 4;
-
-// What the core needs of the machine around it. Every call is short and
-// never blocks: the DOS driver calls the core from its interrupt handlers.
-struct driver_host {
-  void* context = nullptr;
-  // One keystroke into the keyboard buffer (character code in the low byte,
-  // scan code in the high byte); false when the buffer is full.
-  bool (*type_key)(void* context, std::uint16_t keystroke) = nullptr;
-  // A cell of the 80 x 25 text screen: the character in the low byte, the
-  // attribute in the high byte.
-  std::uint16_t (*read_cell)(void* context, int column, int row) = nullptr;
-  void (*write_cell)(void* context, int column, int row, std::uint16_t cell) = nullptr;
-  void (*beep)(void* context) = nullptr;
-  // False while the screen is in a graphics mode: no menu pops up then.
-  bool (*text_mode)(void* context) = nullptr;
-};
 
 // One driver's whole state; the host keeps it (in the DOS driver, in its
 // resident data) and calls it from one place at a time.
@@ -59,13 +45,44 @@ class driver_core {
   void key_pressed(std::uint16_t keystroke);
 
   // For status lines and tests.
-  bool idle() const;                // no image the core can use
+  bool idle() const;  // no image the core can use
   bool menu_open() const;
-  std::uint16_t cursor_in_force() const;  // offset of the cursor block, 0 for none
+  std::uint16_t cursor_in_force() const;   // offset of the cursor block, 0 for none
+  std::uint16_t open_menu() const;         // offset of the open menu's block, 0 for none
+  std::uint16_t highlighted_item() const;  // of the open menu, 0 for its first
+  std::uint16_t waiting_keys() const;      // keystrokes waiting for room in the buffer
+
+  // The deepest chain of button definitions that run one another, and the
+  // most actions one event performs: what reaches itself ends there.
+  static constexpr int max_depth = 8;
+  static constexpr int max_actions = 256;
 
  private:
-  // The core's own state is its implementer's to lay out; no member may
-  // allocate.
+  void reset();
+  void go_idle();
+  void settle();  // after every event: a damaged image makes the core idle
+  void beep_if_enabled();
+  void type(std::uint16_t keystroke);
+  void type_sequence(std::uint16_t block, std::int32_t times);
+  void act(std::uint8_t mask);
+  void act_in_menu(std::uint8_t mask);
+  void run(std::uint16_t actions);
+  void pop_up(std::uint16_t menu);
+  void close_menu();
+  void move_cursor(int dx, int dy);
+
+  menu_segment segment_;
+  driver_host host_;
+  bool idle_ = true;
+  bool lost_keys_ = false;  // during one event: the queue was full
+  std::uint16_t cursor_ = 0;
+  // Mouse-table entries that button actions bound, by mask; 0 for none.
+  std::uint16_t bindings_[8] = {};
+  axis_motion x_motion_;
+  axis_motion y_motion_;
+  button_chord chord_;
+  key_queue waiting_;
+  popup_box menu_;
 };
 
 }  // namespace kvr::driver

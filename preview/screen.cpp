@@ -2,26 +2,18 @@
 
 #include <algorithm>
 
-#include "image/image_format.h"
-
 namespace kvr {
-
-namespace {
-
-// An axis left to the driver is centred; a box larger than the screen (only
-// a damaged image has one) then overhangs both edges.
-int centred(int screen_size, int box_size) { return (screen_size - box_size) / 2; }
-
-}  // namespace
 
 menu_box menu_box_from_image(std::vector<std::string> lines, std::uint8_t column_byte,
                              std::uint8_t row_byte, std::uint16_t reverse_video_word) {
   menu_box box;
   box.lines = std::move(lines);
-  box.column = static_cast<std::int8_t>(column_byte);
-  box.row = static_cast<std::int8_t>(row_byte);
-  box.column_by_driver = column_byte == image_format::unplaced;
-  box.row_by_driver = row_byte == image_format::unplaced;
+  const menu_axis column = menu_axis_of(column_byte);
+  const menu_axis row = menu_axis_of(row_byte);
+  box.column = column.value;
+  box.row = row.value;
+  box.column_by_driver = column.by_driver;
+  box.row_by_driver = row.by_driver;
   box.reverse_video = reverse_video_word == 1;
   return box;
 }
@@ -35,8 +27,8 @@ int box_width(const menu_box& box) {
 int box_height(const menu_box& box) { return static_cast<int>(box.lines.size()); }
 
 screen_place place_of(const menu_box& box) {
-  return {box.column_by_driver ? centred(screen_columns, box_width(box)) : box.column,
-          box.row_by_driver ? centred(screen_rows, box_height(box)) : box.row};
+  return {menu_axis_place({box.column, box.column_by_driver}, screen_columns, box_width(box)),
+          menu_axis_place({box.row, box.row_by_driver}, screen_rows, box_height(box))};
 }
 
 screen draw_menu(const menu_box& box) {

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "image/menu_place.h"
+
 namespace kvr {
 
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
+inline constexpr int screen_columns = text_screen_columns;
+inline constexpr int screen_rows = text_screen_rows;
 
 // One menu as the image holds it.
 struct menu_box {
@@ -37,8 +39,8 @@ struct screen_place {
   int row = 0;
 };
 
-// Where the box's upper-left corner goes; an axis left to the driver is
-// centred on the screen.
+// Where the box's upper-left corner goes (image/menu_place.h, which the
+// driver places its menus with too).
 screen_place place_of(const menu_box& box);
 
 enum class cell_look : std::uint8_t { outside, box_normal, box_reverse };

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Fuzzes the menu compiler, the menu program reader and the language server's
-# documents under random edits. Builds the libFuzzer
+# Fuzzes the menu compiler, the menu program reader, the language server's
+# documents under random edits and the driver core under random images and
+# events. Builds the libFuzzer
 # targets with clang in build-fuzz; for each, replays every saved input (its
 # regression corpus and its seeds: for the compiler the checked-in seeds, the
 # examples and the sources of the unit tests; for the reader the menu programs
-# and bare images compiled from those), then fuzzes for a bounded time. The
+# and bare images compiled from those; for the driver those images in their
+# menu segments, with events that pop menus up, move, choose and close them),
+# then fuzzes for a bounded time. The
 # compiler's seeds also hold 200 generated sources that compile. Any
 # finding fails the run and its input is copied into the target's regression
-# folder (tests/fuzz/regression/, tests/fuzz/read_regression/), so that every
+# folder (tests/fuzz/regression/, tests/fuzz/read_regression/,
+# tests/fuzz/driver_regression/), so that every
 # later run replays it.
 #
 # FUZZ_SECONDS (default 60) bounds the compiler's fuzzing, READ_FUZZ_SECONDS
 # (default 30) the reader's, LSP_FUZZ_SECONDS (default 30) the language
-# server's, which starts from the compiler's seeds; FUZZ_JOBS (default 1)
+# server's, which starts from the compiler's seeds, DRIVER_FUZZ_SECONDS
+# (default 30) the driver core's; FUZZ_JOBS (default 1)
 # above 1 fuzzes in that many child processes (libFuzzer's fork mode).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +27,7 @@ out=$build/tests/fuzz
 seconds=${FUZZ_SECONDS:-60}
 read_seconds=${READ_FUZZ_SECONDS:-30}
 lsp_seconds=${LSP_FUZZ_SECONDS:-30}
+driver_seconds=${DRIVER_FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-1}
 
 log=$(mktemp)
@@ -31,8 +37,8 @@ echo "== building the fuzz target (clang, $build)"
 if ! { cmake -S "$root" -B "$build" -DKVR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WARNINGS_AS_ERRORS=ON \
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
        cmake --build "$build" -j"$(nproc)" \
-         --target kvr kvr_fuzz kvr_read_fuzz kvr_lsp_fuzz kvr_fuzz_seed_extractor \
-         kvr_fuzz_source_seeds kvr_fuzz_dictionary; } \
+         --target kvr kvr_fuzz kvr_read_fuzz kvr_lsp_fuzz kvr_driver_fuzz kvr_fuzz_seed_extractor \
+         kvr_fuzz_source_seeds kvr_driver_fuzz_seeds kvr_fuzz_dictionary; } \
          >"$log" 2>&1; then
   cat "$log"
   exit 1
@@ -64,6 +70,12 @@ for source in "$seeds"/* "$here"/seeds/*; do
   rm -f "$name.KVR"
 done
 
+# The driver's seeds: the images of those programs in their segments, with events.
+driver_seeds=$build/driver-fuzz-seeds
+rm -rf "$driver_seeds"
+mkdir -p "$driver_seeds"
+"$out/kvr_driver_fuzz_seeds" "$driver_seeds" "$read_seeds"/* >/dev/null
+
 passed=0
 failed=0
 
@@ -82,7 +94,11 @@ fuzz() {
   # One process for all saved inputs; only when it fails is each input run on
   # its own, so that every failing input is named and counted.
   echo "== $(basename "$fuzzer"): replaying ${#saved[@]} saved inputs"
-  if "$fuzzer" "${options[@]}" "${saved[@]}" >"$log" 2>&1; then
+  # Without inputs, libFuzzer would fuzz without end.
+  if [ "${#saved[@]}" -eq 0 ]; then
+    echo "no saved inputs: nothing replayed"
+    failed=$((failed + 1))
+  elif "$fuzzer" "${options[@]}" "${saved[@]}" >"$log" 2>&1; then
     local executed
     executed=$(grep -c '^Executed ' "$log" || true)
     if [ "$executed" -eq "${#saved[@]}" ]; then
@@ -135,6 +151,8 @@ fuzz kvr_read_fuzz "$read_seconds" "$here/read_regression" "${limits[@]}" -max_l
   -- "$read_seeds"
 fuzz kvr_lsp_fuzz "$lsp_seconds" "$here/lsp_regression" "${limits[@]}" -max_len=4096 \
   -dict="$out/kvr.dict" -- "$here/seeds" "$seeds"
+fuzz kvr_driver_fuzz "$driver_seconds" "$here/driver_regression" "${limits[@]}" -max_len=8192 \
+  -- "$driver_seeds"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
