@@ -12,8 +12,9 @@ namespace {
 // Commands as bits, for the options that apply to some of them.
 constexpr unsigned bit(kvr_command command) { return 1u << static_cast<unsigned>(command); }
 constexpr unsigned compiling = bit(kvr_command::compile);
+constexpr unsigned trying = bit(kvr_command::try_menus);
 constexpr unsigned reading_sources =
-    compiling | bit(kvr_command::preview) | bit(kvr_command::preview_png);
+    compiling | bit(kvr_command::preview) | bit(kvr_command::preview_png) | trying;
 
 // The value of `option` among `words`, or the message for a value that is none of them.
 template <typename T, std::size_t n>
@@ -43,6 +44,29 @@ struct long_option {
 };
 
 std::string take_nothing(command_line&, std::string_view) { return {}; }
+
+// "X,Y": the mickeys of one column and of one row, each from 1 to 1000.
+std::string take_mickeys(command_line& c, std::string_view value) {
+  const auto number = [](std::string_view digits, int& target) {
+    if (digits.empty() || digits.size() > 4) return false;
+    int n = 0;
+    for (const char d : digits) {
+      if (d < '0' || d > '9') return false;
+      n = n * 10 + (d - '0');
+    }
+    target = n;
+    return n >= 1 && n <= 1000;
+  };
+  const std::size_t comma = value.find(',');
+  mickey_scale scale;
+  if (comma == std::string_view::npos || !number(value.substr(0, comma), scale.per_column) ||
+      !number(value.substr(comma + 1), scale.per_row)) {
+    return "invalid argument '" + std::string(value) +
+           "' for '--mickeys'\nIt is X,Y: the mickeys of a column and of a row, 1 to 1000";
+  }
+  c.mickeys = scale;
+  return {};
+}
 
 const std::array long_options{
     long_option{"diagnostics", true, std::nullopt, reading_sources,
@@ -81,6 +105,13 @@ const std::array long_options{
                   c.picture_folder = v;
                   return std::string();
                 }},
+    long_option{"try", false, kvr_command::try_menus, 0, take_nothing},
+    long_option{"events", true, std::nullopt, trying,
+                [](command_line& c, std::string_view v) {
+                  c.events = v;
+                  return std::string();
+                }},
+    long_option{"mickeys", true, std::nullopt, trying, take_mickeys},
     long_option{"lsp", false, kvr_command::lsp, 0, take_nothing},
     long_option{"help", false, kvr_command::help, 0, take_nothing},
     long_option{"version", false, kvr_command::version, 0, take_nothing},
@@ -188,7 +219,9 @@ class reader {
     for (const auto& [spelled, applies_to] : given_) {
       if ((applies_to & bit(command)) == 0) {
         result_.error =
-            "option '" + spelled + "' cannot be used with --" + std::string(command_name(command));
+            "option '" + spelled + "' cannot be used " +
+            (command == kvr_command::compile ? std::string("in a compilation")
+                                             : "with --" + std::string(command_name(command)));
         return;
       }
     }

@@ -11,7 +11,24 @@
 namespace kvr {
 
 // What a run of kvr does: compile a source, or one of the host's commands.
-enum class kvr_command { compile, dump, decompile, preview, preview_png, lsp, help, version };
+enum class kvr_command {
+  compile,
+  dump,
+  decompile,
+  preview,
+  preview_png,
+  try_menus,
+  lsp,
+  help,
+  version
+};
+
+// How many mickeys the mouse counts for the pointer's move by one column and
+// by one row of the terminal: kvr --try's --mickeys=X,Y.
+struct mickey_scale {
+  int per_column = 8;
+  int per_row = 16;
+};
 
 // kvr's arguments, read by two sets of rules. Words that begin with "--"
 // follow GNU's: a name from kvr's table, its value after "=" or in the next
@@ -28,6 +45,8 @@ struct command_line {
   source_charset charset = source_charset::cp437;
   std::optional<std::string> output;          // -o, --output
   std::optional<std::string> picture_folder;  // --preview-png DIR
+  std::optional<std::string> events;          // --try's --events SCRIPT, "-" for standard input
+  mickey_scale mickeys;
   std::vector<std::string> operands;
   std::vector<std::string> unknown_options;  // DOS words a compilation reports, in order
   // Not empty: the command line cannot be used, and this says why.

@@ -39,6 +39,7 @@ TEST(command_line, reads_gnu_options_and_dos_words) {
       {{"--decompile", "M.COM", "-o", "-"}, decompile, {"M.COM"}, {}, false, dos, "-"},
       {{"--preview", "--diagnostics=gnu", "M.KVR"}, preview, {"M.KVR"}, {}, false, gnu, {}},
       {{"--preview-png", "pics", "--", "-M.KVR"}, preview_png, {"-M.KVR"}, {}, false, dos, {}},
+      {{"--try", "M.KVR", "--diagnostics=gnu"}, try_menus, {"M.KVR"}, {}, false, gnu, {}},
       {{"--charset", "utf-8", "--lsp"}, lsp, {}, {}, false, dos, {}},
       {{"--help", "--nonsense"}, help, {}, {}, false, dos, {}},
       {{"x", "--version"}, version, {"x"}, {}, false, dos, {}},
@@ -65,6 +66,25 @@ TEST(command_line, reads_the_values_of_choices) {
   EXPECT_EQ(c.picture_folder, "a=b");
   // The last of a repeated option counts.
   EXPECT_EQ(read_command_line(words{"--color=never", "--color=auto"}).color, "auto");
+}
+
+TEST(command_line, reads_the_events_and_the_mickeys_of_try) {
+  const command_line c =
+      read_command_line(words{"--events", "-", "--try", "--mickeys=4,1000", "LOTUS.COM"});
+  EXPECT_EQ(c.error, "");
+  EXPECT_EQ(c.command, kvr_command::try_menus);
+  EXPECT_EQ(c.events, "-");
+  EXPECT_EQ(c.mickeys.per_column, 4);
+  EXPECT_EQ(c.mickeys.per_row, 1000);
+  const command_line plain = read_command_line(words{"--try", "LOTUS.COM"});
+  EXPECT_EQ(plain.events, std::nullopt);
+  EXPECT_EQ(plain.mickeys.per_column, 8);
+  EXPECT_EQ(plain.mickeys.per_row, 16);
+  for (const char* bad : {"8", "8,", ",16", "8,x", "1001,1", "-8,16", "8,16,2", "08000,1"}) {
+    EXPECT_TRUE(read_command_line(words{"--try", std::string("--mickeys=") + bad, "M.KVR"})
+                    .error.starts_with("invalid argument"))
+        << bad;
+  }
 }
 
 TEST(command_line, refuses_what_it_cannot_use) {
@@ -95,6 +115,17 @@ TEST(command_line, refuses_what_it_cannot_use) {
       {{"--lsp", "M.KVR"}, "--lsp takes no FILE: extra operand 'M.KVR'"},
       {{"--lsp", "--diagnostics=gnu"}, "option '--diagnostics' cannot be used with --lsp"},
       {{"--bad", "--help"}, "unrecognized option '--bad'"},
+      {{"--try"}, "--try needs a FILE"},
+      {{"--try", "a", "b"}, "--try takes one FILE: extra operand 'b'"},
+      {{"--try", "--events"}, "option '--events' requires an argument"},
+      {{"--events=s", "M.KVR"}, "option '--events' cannot be used in a compilation"},
+      {{"--preview", "--mickeys=8,16", "M.KVR"},
+       "option '--mickeys' cannot be used with --preview"},
+      {{"--try", "--dump", "M.COM"}, "--try and --dump cannot be used together"},
+      {{"--try", "-o", "x", "M.KVR"}, "option '-o' cannot be used with --try"},
+      {{"--try", "--mickeys=0,16", "M.KVR"},
+       "invalid argument '0,16' for '--mickeys'\nIt is X,Y: the mickeys of a column and of a row, "
+       "1 to 1000"},
   };
   for (const row& r : rows) {
     EXPECT_EQ(read_command_line(r.args).error, r.error) << testing::PrintToString(r.args);

@@ -19,6 +19,7 @@
 #include "compiler/preview_commands.h"
 #include "compiler/source_names.h"
 #include "compiler/terminal_output.h"
+#include "compiler/try_command.h"
 
 namespace kvr {
 
@@ -31,6 +32,7 @@ constexpr std::string_view usage =
     "       kvr --decompile [--charset=SET] [-o OUT.KVR] FILE\n"
     "       kvr --preview [--color=WHEN] FILE\n"
     "       kvr --preview-png DIR FILE\n"
+    "       kvr --try [--events SCRIPT] [--mickeys=X,Y] [--color=WHEN] FILE\n"
     "       kvr --lsp [--charset=cp437|utf-8]\n"
     "Compiles the menu source SOURCE (SOURCE.KVR when it has no extension)\n"
     "into the menu program SOURCE.COM.\n"
@@ -59,6 +61,17 @@ constexpr std::string_view usage =
     "               as the locale asks\n"
     "  --preview-png DIR  draw the same screens into DIR as NN-LABEL.png (NN.png\n"
     "               for a menu without a label), and all of them in DIR/all.png\n"
+    "  --try        run FILE's menus (a menu program when its name ends in .COM,\n"
+    "               else a menu source) as the resident driver would: in the\n"
+    "               terminal, its mouse standing for the serial mouse, the\n"
+    "               keystrokes the menus type shown below the screen; q or\n"
+    "               Ctrl-C leaves\n"
+    "  --events=SCRIPT  with --try: play the events of SCRIPT (- for standard\n"
+    "               input; move DX DY, press left, release left, buttons\n"
+    "               leftright, key A, tick, screen) and print the keystrokes\n"
+    "               typed and the screens asked for, with no terminal\n"
+    "  --mickeys=X,Y  with --try: the mickeys of one column and of one row of\n"
+    "               the pointer's move (default 8,16)\n"
     "  --lsp        be a language server for an editor, on standard input and\n"
     "               output; sources are code page 437 or, with --charset=utf-8, UTF-8\n"
     "  --help       show this help and exit\n"
@@ -217,7 +230,8 @@ int compile_command(const command_line& command, std::istream& in, std::ostream&
   return compile_to(names, options, messages);
 }
 
-int host_command(const command_line& command, std::ostream& out, std::ostream& err) {
+int host_command(const command_line& command, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
   const std::string& file = command.operands.front();
   const compile_options options{.diagnostics = command.diagnostics, .charset = command.charset};
   switch (command.command) {
@@ -227,6 +241,8 @@ int host_command(const command_line& command, std::ostream& out, std::ostream& e
       return run_decompile(file, command.output, command.charset, out, err);
     case kvr_command::preview:
       return run_preview(file, color_wanted(command, out), options, out, err);
+    case kvr_command::try_menus:
+      return run_try(command, color_wanted(command, out), in, out, err);
     default:
       return run_preview_png(*command.picture_folder, file, options, out, err);
   }
@@ -258,7 +274,7 @@ int run_command(const command_line& command, std::istream& in, std::ostream& out
       err << "kvr: --lsp is started only by the kvr program\n";
       return exit_usage;
     default:
-      return finish_output(host_command(command, out, err), true, out, err);
+      return finish_output(host_command(command, in, out, err), true, out, err);
   }
 }
 

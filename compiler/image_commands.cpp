@@ -21,7 +21,7 @@ constexpr std::size_t longest_program = image_format::loader_length + image_form
 
 }  // namespace
 
-std::optional<image_model::menu_image> read_menu(const std::string& name, std::ostream& err) {
+std::optional<menu_file> read_menu_file(const std::string& name, std::ostream& err) {
   const input_file_bytes file = read_regular_file(name, longest_program + 1);
   if (!file.bytes) {
     err << "kvr: " << name << " " << file.failure << "\n";
@@ -41,7 +41,14 @@ std::optional<image_model::menu_image> read_menu(const std::string& name, std::o
         << ".\n";
     return std::nullopt;
   }
-  return std::move(read.image);
+  const auto image_bytes = std::span(bytes).subspan(read.image_start, read.image->length);
+  return menu_file{std::move(*read.image), {image_bytes.begin(), image_bytes.end()}};
+}
+
+std::optional<image_model::menu_image> read_menu(const std::string& name, std::ostream& err) {
+  std::optional<menu_file> file = read_menu_file(name, err);
+  if (!file) return std::nullopt;
+  return std::move(file->image);
 }
 
 int run_dump(const std::string& file, std::ostream& out, std::ostream& err) {

@@ -3,14 +3,25 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "image/image_model.h"
 #include "source/source_charset.h"
 
 namespace kvr {
 
-// The image of the menu program or bare image in the file `name`; nothing
-// after a message on `err` when the file cannot be read or is no menu program.
+// A menu program or bare image read from a file: the image as the reader
+// found it, and its bytes (without the loader) as the loader copies them.
+struct menu_file {
+  image_model::menu_image image;
+  std::vector<std::uint8_t> image_bytes;
+};
+
+// The menu program or bare image in the file `name`; nothing after a message
+// on `err` when the file cannot be read or is no menu program.
+std::optional<menu_file> read_menu_file(const std::string& name, std::ostream& err);
+
+// The image alone, for the commands that show it.
 std::optional<image_model::menu_image> read_menu(const std::string& name, std::ostream& err);
 
 // kvr --dump FILE: a readable listing of a menu program or bare image.

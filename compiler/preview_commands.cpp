@@ -29,13 +29,6 @@ namespace kvr {
 
 namespace {
 
-// The menus to show, in image order, with the label that the source gave
-// each (none for a menu program, which keeps no labels).
-struct menus_to_show {
-  image_model::menu_image image;
-  std::vector<std::optional<std::string>> labels;
-};
-
 struct previewed_menu {
   std::string stem;     // of its picture's name
   std::string heading;  // code page 437 bytes, printed as the locale asks
@@ -65,12 +58,22 @@ std::vector<std::optional<std::string>> labels_of(const image_model::menu_image&
   return labels;
 }
 
+// Cursor blocks stand in the order of their definitions.
+std::vector<std::optional<std::string>> cursor_labels_of(const definition_state& definitions) {
+  std::vector<std::optional<std::string>> labels;
+  for (const cursor_definition& cursor : definitions.cursors) {
+    labels.push_back(cursor.label != nullptr ? std::optional(std::string(cursor.label->name()))
+                                             : std::nullopt);
+  }
+  return labels;
+}
+
 // Compiles the source in memory. On errors the compiler's reports go where
 // a compilation in their form puts them (with the summary on `out` in the DOS
 // form, alone on `err` in the editor form), and there is no image; warnings
 // of a successful compilation are not shown.
-std::optional<menus_to_show> compile_source_file(const std::string& file, compile_options options,
-                                                 std::ostream& out, std::ostream& err) {
+std::optional<loaded_menus> compile_source_file(const std::string& file, compile_options options,
+                                                std::ostream& out, std::ostream& err) {
   const source_names names = derive_source_names(file);
   const input_file_bytes bytes = read_regular_file(names.source, SIZE_MAX);
   if (!bytes.bytes) {
@@ -105,16 +108,11 @@ std::optional<menus_to_show> compile_source_file(const std::string& file, compil
   }
   if (!read.image) return std::nullopt;
   std::vector<std::optional<std::string>> labels = labels_of(*read.image, run.definitions());
-  return menus_to_show{std::move(*read.image), std::move(labels)};
-}
-
-std::optional<menus_to_show> menus_of(const std::string& file, const compile_options& options,
-                                      std::ostream& out, std::ostream& err) {
-  if (!names_menu_program(file)) return compile_source_file(file, options, out, err);
-  std::optional<image_model::menu_image> image = read_menu(file, err);
-  if (!image) return std::nullopt;
-  const std::size_t count = image->menus.size();
-  return menus_to_show{std::move(*image), std::vector<std::optional<std::string>>(count)};
+  const auto image_bytes = std::span(program.bytes()).subspan(read.image_start);
+  return loaded_menus{std::move(*read.image),
+                      {image_bytes.begin(), image_bytes.end()},
+                      std::move(labels),
+                      cursor_labels_of(run.definitions())};
 }
 
 std::string place_text(const menu_box& box, const screen_place& place) {
@@ -135,7 +133,7 @@ std::string heading_of(const menu_box& box, std::size_t index, std::size_t count
          " x " + std::to_string(box_height(box)) + " box at " + place_text(box, place_of(box));
 }
 
-std::vector<previewed_menu> previews_of(const menus_to_show& menus) {
+std::vector<previewed_menu> previews_of(const loaded_menus& menus) {
   const image_model::menu_image& image = menus.image;
   const std::size_t count = image.menus.size();
   std::vector<previewed_menu> previews;
@@ -143,8 +141,8 @@ std::vector<previewed_menu> previews_of(const menus_to_show& menus) {
     const image_model::menu_block& menu = image.menus[i];
     const menu_box box =
         menu_box_from_image(menu.lines, menu.column, menu.row, image.options[reverse_video]);
-    previews.push_back({picture_stem(i, count, menus.labels[i]),
-                        heading_of(box, i, count, menus.labels[i]), draw_menu(box)});
+    previews.push_back({picture_stem(i, count, menus.menu_labels[i]),
+                        heading_of(box, i, count, menus.menu_labels[i]), draw_menu(box)});
   }
   return previews;
 }
@@ -240,9 +238,21 @@ bool replace_pictures(const std::vector<picture_file>& pictures, std::ostream& e
 
 }  // namespace
 
+std::optional<loaded_menus> load_menus(const std::string& file, const compile_options& options,
+                                       std::ostream& out, std::ostream& err) {
+  if (!names_menu_program(file)) return compile_source_file(file, options, out, err);
+  std::optional<menu_file> read = read_menu_file(file, err);
+  if (!read) return std::nullopt;
+  const std::size_t menus = read->image.menus.size();
+  const std::size_t cursors = read->image.cursors.size();
+  return loaded_menus{std::move(read->image), std::move(read->image_bytes),
+                      std::vector<std::optional<std::string>>(menus),
+                      std::vector<std::optional<std::string>>(cursors)};
+}
+
 int run_preview(const std::string& file, bool colored, const compile_options& options,
                 std::ostream& out, std::ostream& err) {
-  const auto menus = menus_of(file, options, out, err);
+  const auto menus = load_menus(file, options, out, err);
   if (!menus) return exit_not_generated;
   if (menus->image.menus.empty()) out << file << " has no menus.\n";
   const text_charset charset = locale_text_charset();
@@ -257,7 +267,7 @@ int run_preview(const std::string& file, bool colored, const compile_options& op
 int run_preview_png(const std::string& folder_name, const std::string& file,
                     const compile_options& options, std::ostream& out, std::ostream& err) {
   const std::filesystem::path folder = folder_name;
-  const auto menus = menus_of(file, options, out, err);
+  const auto menus = load_menus(file, options, out, err);
   if (!menus) return exit_not_generated;
   if (menus->image.menus.empty()) out << file << " has no menus.\n";
   std::error_code error;

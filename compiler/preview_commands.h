@@ -1,11 +1,32 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "compiler/compilation.h"
+#include "image/image_model.h"
 
 namespace kvr {
+
+// The menus of a menu source or menu program, as --preview and --try read
+// them: the image, its bytes as the loader copies them, and the label that
+// the source gave each menu and each cursor definition (none for a menu
+// program, which keeps no labels), in image order.
+struct loaded_menus {
+  image_model::menu_image image;
+  std::vector<std::uint8_t> image_bytes;
+  std::vector<std::optional<std::string>> menu_labels;
+  std::vector<std::optional<std::string>> cursor_labels;
+};
+
+// Reads FILE: a menu program when its name ends in ".COM" (any case), else a
+// menu source compiled in memory with `options`, whose reports are shown
+// only when it has errors. Nothing after the messages when it cannot.
+std::optional<loaded_menus> load_menus(const std::string& file, const compile_options& options,
+                                       std::ostream& out, std::ostream& err);
 
 // kvr --preview FILE: every menu of a menu source or menu program as the
 // 80 x 25 screen the driver would show, a heading line above each, in UTF-8

@@ -74,22 +74,8 @@ std::string key_item(std::uint16_t code) {
   return "[&h" + std::string(hexadecimal(code, 4).text()) + "]";
 }
 
-// Printable characters as quoted text, other codes by key name or number.
 std::string keystrokes(const keystroke_block& block) {
-  std::string result = "(";
-  for (std::size_t i = 0; i < block.codes.size();) {
-    if (result.size() > 1) result += ' ';
-    if (!printable(block.codes[i])) {
-      result += key_item(block.codes[i++]);
-      continue;
-    }
-    std::string run;
-    for (; i < block.codes.size() && printable(block.codes[i]); ++i) {
-      run.push_back(static_cast<char>(block.codes[i] & 0xFF));
-    }
-    result += quoted(run);
-  }
-  return result + ")";
+  return "(" + keystrokes_as_written(block.codes) + ")";
 }
 
 std::string joined(const std::string& head, const std::vector<std::string>& parts,
@@ -553,6 +539,23 @@ decompiled_source decompiler::run(std::string_view origin, decompile_options opt
 }
 
 }  // namespace
+
+std::string keystrokes_as_written(std::span<const std::uint16_t> codes) {
+  std::string result;
+  for (std::size_t i = 0; i < codes.size();) {
+    if (!result.empty()) result += ' ';
+    if (!printable(codes[i])) {
+      result += key_item(codes[i++]);
+      continue;
+    }
+    std::string run;
+    for (; i < codes.size() && printable(codes[i]); ++i) {
+      run.push_back(static_cast<char>(codes[i] & 0xFF));
+    }
+    result += quoted(run);
+  }
+  return result;
+}
 
 decompiled_source decompile(const menu_image& image, std::string_view origin,
                             decompile_options options) {

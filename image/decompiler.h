@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,11 @@ struct decompile_options {
 // Writes a menu source for `image`, beginning with a remark that names
 // `origin`. Global options appear only where they differ from the defaults,
 // labels only where a definition is referred to.
+// Keystroke codes as a source writes them inside "keys( )": a run of
+// printable characters as one quoted text ("/WIC"), any other code by its
+// key name ([pgdn]) or, without one, by its number ([&h1C0D]).
+std::string keystrokes_as_written(std::span<const std::uint16_t> codes);
+
 decompiled_source decompile(const image_model::menu_image& image, std::string_view origin,
                             decompile_options options = {});
 
