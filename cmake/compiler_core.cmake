@@ -78,6 +78,7 @@ function(kvr_check_layers)
        ${CMAKE_SOURCE_DIR}/compiler/*.h ${CMAKE_SOURCE_DIR}/compiler/*.cpp
        ${CMAKE_SOURCE_DIR}/host/*.h ${CMAKE_SOURCE_DIR}/host/*.cpp
        ${CMAKE_SOURCE_DIR}/lsp/*.h ${CMAKE_SOURCE_DIR}/lsp/*.cpp
+       ${CMAKE_SOURCE_DIR}/wasm/*.h ${CMAKE_SOURCE_DIR}/wasm/*.cpp
        ${CMAKE_SOURCE_DIR}/programs/*.h ${CMAKE_SOURCE_DIR}/programs/*.cpp
        ${CMAKE_SOURCE_DIR}/editors/*.h ${CMAKE_SOURCE_DIR}/editors/*.cpp
        ${CMAKE_SOURCE_DIR}/dos/*.h ${CMAKE_SOURCE_DIR}/dos/*.cpp

@@ -1,13 +1,11 @@
 #include "image/decompiler.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
-#include <set>
 #include <vector>
 
 #include "image/decompiler_order.h"
 #include "image/menu_lines.h"
+#include "image/offset_index.h"
 #include "image/program_limits.h"
 #include "image/screen_characters.h"
 #include "image/writer.h"
@@ -27,12 +25,7 @@ using namespace image_model;
 
 constexpr std::size_t long_line = 90;  // longer clauses are split over lines
 
-// Raised by the steps below when the image holds something no source says.
-struct inexpressible {
-  std::string reason;
-};
-
-std::string number(std::int16_t value) { return std::to_string(value); }
+std::string number(std::int16_t value) { return decimal_text(value); }
 
 // "keyword (arguments)", the shape of every statement and clause.
 std::string opening(std::string_view keyword) { return std::string(keyword) + " ("; }
@@ -81,9 +74,7 @@ std::string key_item(std::uint16_t code) {
   for (const key_name& key : key_name_table) {
     if (key.code == code) return "[" + std::string(key.name) + "]";
   }
-  char text[16];
-  std::snprintf(text, sizeof text, "[&h%04X]", code);
-  return text;
+  return "[&h" + std::string(hexadecimal(code, 4).text()) + "]";
 }
 
 std::string keystrokes(const keystroke_block& block) {
@@ -112,9 +103,10 @@ std::string frame_line(const std::optional<std::string>& text, int width, frame_
 }
 
 // The text whose framed line is `line`: none when the line is a plain
-// border, else the shortest text that frames to it.
+// border, else the shortest text that frames to it. When no text frames to
+// it, `refusal` says why, unless it already holds an earlier reason.
 std::optional<std::string> framed_text(const std::string& line, int width, frame_style style,
-                                       std::string_view where) {
+                                       std::string_view where, std::string& refusal) {
   if (frame_line(std::nullopt, width, style) == line) return std::nullopt;
   for (int length = 0; length + 4 <= width; ++length) {
     const int place = width / 2 - length / 2;
@@ -122,11 +114,13 @@ std::optional<std::string> framed_text(const std::string& line, int width, frame
         line.substr(static_cast<std::size_t>(place), static_cast<std::size_t>(length));
     if (frame_line(text, width, style) != line) continue;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return quotable(c); })) {
-      throw inexpressible{std::string(where) + " holds a byte no quoted text can hold"};
+      if (refusal.empty()) refusal = std::string(where) + " holds a byte no quoted text can hold";
+      return std::nullopt;
     }
     return text;
   }
-  throw inexpressible{std::string(where) + " is not a framed menu line"};
+  if (refusal.empty()) refusal = std::string(where) + " is not a framed menu line";
+  return std::nullopt;
 }
 
 std::size_t length_of(const std::optional<std::string>& text) { return text ? text->size() : 0; }
@@ -140,12 +134,18 @@ struct menu_texts {
 class decompiler {
  public:
   explicit decompiler(const menu_image& image) : image_(image) {}
-  std::string run(std::string_view origin, decompile_options options);
+  decompiled_source run(std::string_view origin, decompile_options options);
 
  private:
-  void check_options() const;
+  // The image holds something no source says: the steps stop, and this says why.
+  void refuse(std::string why) {
+    if (!refusal_) refusal_ = std::move(why);
+  }
+  bool refused() const { return refusal_.has_value(); }
+
+  void check_options();
   void name_labels();
-  void check_size() const;
+  void check_size();
   void index_keystrokes();
 
   void write_options();
@@ -163,19 +163,20 @@ class decompiler {
   std::string position_clause(const menu_block& menu) const;
 
   const menu_image& image_;
-  std::map<std::uint16_t, std::string> labels_;
-  std::map<std::uint16_t, const keystroke_block*> keystrokes_;
+  offset_index<std::string> labels_;
+  offset_index<const keystroke_block*> keystrokes_;
   bool expert_mode_ = false;
   std::optional<std::string> exit_text_{std::string(default_exit_text)};
   std::string out_;
+  std::optional<std::string> refusal_;
 };
 
-void decompiler::check_options() const {
+void decompiler::check_options() {
   const auto& o = image_.options;
   const auto flag = [&](option_word word, const char* name) {
     if (o[word] > 1) {
-      throw inexpressible{std::string("the header word ") + name + " at " + hex_word(2 * word) +
-                          " is neither 0 nor 1"};
+      refuse(std::string("the header word ") + name + " at " + hex_word(2 * word) +
+             " is neither 0 nor 1");
     }
   };
   flag(reverse_video, "reverse_video");
@@ -184,46 +185,45 @@ void decompiler::check_options() const {
   flag(novice_mode, "novice_mode");
   flag(expert_mode, "expert_mode");
   if (o[novice_mode] == 1 && o[expert_mode] == 1) {
-    throw inexpressible{"the header sets both novice_mode and expert_mode"};
+    refuse("the header sets both novice_mode and expert_mode");
   }
   if (static_cast<std::int16_t>(o[x_hysteresis]) < 1 ||
       static_cast<std::int16_t>(o[y_hysteresis]) < 1) {
-    throw inexpressible{"the header's hysteresis words at " + hex_word(2 * x_hysteresis) +
-                        " are not both at least 1"};
+    refuse("the header's hysteresis words at " + hex_word(2 * x_hysteresis) +
+           " are not both at least 1");
   }
   if (o[menu_position] == 0) return;
   if (anchor_word(static_cast<std::int16_t>(o[menu_position])).empty()) {
-    throw inexpressible{"the header word menu_position at " + hex_word(2 * menu_position) +
-                        " holds no anchor code"};
+    refuse("the header word menu_position at " + hex_word(2 * menu_position) +
+           " holds no anchor code");
+    return;
   }
   const auto column = static_cast<std::int16_t>(o[menu_column]);
   const auto row = static_cast<std::int16_t>(o[menu_row]);
   if (column < 0 || column > 80 || row < 0 || row > 25) {
-    throw inexpressible{"the fixed menu point in the header lies off the screen"};
+    refuse("the fixed menu point in the header lies off the screen");
   }
 }
 
 // A source compiles only to a program that DOS can run.
-void decompiler::check_size() const {
+void decompiler::check_size() {
   const std::size_t program = loader_length + image_.length;
   if (program > program_limits::max_program_size) {
-    throw inexpressible{
-        "the image of " + std::to_string(image_.length) + " bytes makes a menu program of " +
-        std::to_string(program) + " bytes, more than the " +
-        std::to_string(program_limits::max_program_size) + " bytes that DOS can run"};
+    refuse("the image of " + decimal_text(image_.length) + " bytes makes a menu program of " +
+           decimal_text(program) + " bytes, more than the " +
+           decimal_text(program_limits::max_program_size) + " bytes that DOS can run");
   }
 }
 
 void decompiler::name_labels() {
-  std::set<std::uint16_t> referenced;
-  for (const std::uint16_t entry : image_.mouse_table) referenced.insert(entry);
+  std::vector<bool> referenced(std::size_t{1} << 16);
+  for (const std::uint16_t entry : image_.mouse_table) referenced[entry] = true;
   const auto note = [&](const action_block& block) {
     for (const action_entry& entry : block.actions) {
       if (entry.target == 0) {
-        throw inexpressible{"the action block at " + hex_word(block.offset) +
-                            " has an action without a target"};
+        refuse("the action block at " + hex_word(block.offset) + " has an action without a target");
       }
-      if (entry.kind != format::kind_keys) referenced.insert(entry.target);
+      if (entry.kind != format::kind_keys) referenced[entry.target] = true;
     }
   };
   for (const action_block& button : image_.buttons) note(button);
@@ -231,7 +231,7 @@ void decompiler::name_labels() {
     for (const action_block& item : menu.items) note(item);
   }
   const auto name = [&](std::uint16_t offset, const char* kind, std::size_t index) {
-    if (referenced.count(offset)) labels_[offset] = kind + std::to_string(index + 1);
+    if (referenced[offset]) labels_.set(offset, kind + decimal_text(index + 1));
   };
   for (std::size_t i = 0; i < image_.cursors.size(); ++i)
     name(image_.cursors[i].offset, "cursor", i);
@@ -241,21 +241,34 @@ void decompiler::name_labels() {
 }
 
 void decompiler::index_keystrokes() {
-  std::map<std::vector<std::uint16_t>, std::uint16_t> first;
-  for (const keystroke_block& block : image_.keystrokes) {
-    keystrokes_[block.offset] = &block;
-    const auto [earlier, added] = first.emplace(block.codes, block.offset);
-    if (!added) {
-      throw inexpressible{"the keystroke block at " + hex_word(block.offset) +
-                          " repeats the one at " + hex_word(earlier->second) +
-                          "; equal sequences are stored once"};
+  for (const keystroke_block& block : image_.keystrokes) keystrokes_.set(block.offset, &block);
+  // Equal sequences side by side, each run in image order: the first block
+  // in image order that repeats an earlier one is refused.
+  std::vector<const keystroke_block*> sorted;
+  for (const keystroke_block& block : image_.keystrokes) sorted.push_back(&block);
+  std::stable_sort(
+      sorted.begin(), sorted.end(),
+      [](const keystroke_block* a, const keystroke_block* b) { return a->codes < b->codes; });
+  const keystroke_block* repeat = nullptr;
+  const keystroke_block* original = nullptr;
+  std::size_t run_start = 0;
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i]->codes != sorted[run_start]->codes) {
+      run_start = i;
+    } else if (!repeat || sorted[i]->offset < repeat->offset) {
+      repeat = sorted[i];
+      original = sorted[run_start];
     }
+  }
+  if (repeat) {
+    refuse("the keystroke block at " + hex_word(repeat->offset) + " repeats the one at " +
+           hex_word(original->offset) + "; equal sequences are stored once");
   }
 }
 
 std::string decompiler::label_prefix(std::uint16_t offset) const {
-  const auto found = labels_.find(offset);
-  return found == labels_.end() ? std::string() : found->second + ": ";
+  const std::string* label = labels_.find(offset);
+  return label ? *label + ": " : std::string();
 }
 
 std::string decompiler::action_text(const action_entry& entry) const {
@@ -321,8 +334,9 @@ void decompiler::write_comments() {
     const bool fits = line.size() <= max_text_length &&
                       std::all_of(line.begin(), line.end(), [](char c) { return quotable(c); });
     if (!fits) {
-      throw inexpressible{"the comment block at " + hex_word(image_.comment_offset) +
-                          " has a line that no quoted text can hold"};
+      refuse("the comment block at " + hex_word(image_.comment_offset) +
+             " has a line that no quoted text can hold");
+      return;
     }
     out_ += clause(statement_words::comment, quoted(line)) + "\n";
   }
@@ -372,8 +386,8 @@ void decompiler::write_cursor(const cursor_block& cursor,
                              number(cursor.x_sensitivity) + ", " + number(cursor.y_sensitivity)));
   }
   if (cursor.x_hysteresis < 1 || cursor.y_hysteresis < 1) {
-    throw inexpressible{"the cursor block at " + hex_word(cursor.offset) +
-                        " has a hysteresis below 1"};
+    refuse("the cursor block at " + hex_word(cursor.offset) + " has a hysteresis below 1");
+    return;
   }
   if (cursor.x_hysteresis != usual(x_hysteresis) || cursor.y_hysteresis != usual(y_hysteresis)) {
     clauses.push_back(clause(cursor_clause_words::hysteresis,
@@ -402,7 +416,7 @@ std::string decompiler::position_clause(const menu_block& menu) const {
       static_cast<std::int16_t>(o[menu_position]), static_cast<std::int16_t>(o[menu_column]),
       static_cast<std::int16_t>(o[menu_row]), lines - 2, menu.width);
   if (usual.column == menu.column && usual.row == menu.row) return {};
-  const std::string corner = std::to_string(menu.column) + ", " + std::to_string(menu.row);
+  const std::string corner = decimal_text(menu.column) + ", " + decimal_text(menu.row);
   return clause(menu_clause_words::position, clause(anchor_word(anchor_upper_left), corner));
 }
 
@@ -410,17 +424,24 @@ void decompiler::write_menu(const menu_block& menu) {
   const std::string where = "the menu block at " + hex_word(menu.offset);
   const std::size_t items = menu.items.size();
   if (items == 0 || items + 2 > max_menu_lines || menu.width < 4 || menu.width > max_menu_width) {
-    throw inexpressible{where + " has " + std::to_string(items) + " items and width " +
-                        std::to_string(menu.width) + ", beyond what a menu statement allows"};
+    refuse(where + " has " + decimal_text(items) + " items and width " + decimal_text(menu.width) +
+           ", beyond what a menu statement allows");
+    return;
   }
   const int width = menu.width;
+  std::string refusal;
   menu_texts texts;
-  texts.title = framed_text(menu.lines.front(), width, frame_style::top, where + "'s top line");
+  texts.title =
+      framed_text(menu.lines.front(), width, frame_style::top, where + "'s top line", refusal);
   texts.footer =
-      framed_text(menu.lines.back(), width, frame_style::bottom, where + "'s bottom line");
+      framed_text(menu.lines.back(), width, frame_style::bottom, where + "'s bottom line", refusal);
   for (std::size_t i = 0; i < items; ++i) {
     texts.items.push_back(framed_text(menu.lines[i + 1], width, frame_style::item,
-                                      where + "'s line " + std::to_string(i + 2)));
+                                      where + "'s line " + decimal_text(i + 2), refusal));
+  }
+  if (!refusal.empty()) {
+    refuse(std::move(refusal));
+    return;
   }
   // A last item without actions can be the exit item; a last item with
   // actions needs expert mode. Where both serve, the final setting decides.
@@ -450,7 +471,7 @@ void decompiler::write_menu(const menu_block& menu) {
   }
   if (texts.footer) clauses.push_back(clause(menu_clause_words::footer, quoted(*texts.footer)));
   if (natural + 4 < menu.width) {
-    clauses.push_back(clause(menu_clause_words::width, std::to_string(menu.width)));
+    clauses.push_back(clause(menu_clause_words::width, decimal_text(menu.width)));
   }
   if (std::string position = position_clause(menu); !position.empty()) clauses.push_back(position);
 
@@ -469,17 +490,21 @@ void decompiler::write_mouse() {
     if (target != 0) entries.push_back(clause(c.keyword, labels_.at(target)));
   }
   if (entries.empty()) {
-    throw inexpressible{
-        "the header says there is a mouse definition (image_end) but its table at " +
-        hex_word(format::mouse_table_offset) + " is empty"};
+    refuse("the header says there is a mouse definition (image_end) but its table at " +
+           hex_word(format::mouse_table_offset) + " is empty");
+    return;
   }
   out_ += "\n" + joined(opening(statement_words::mouse), entries, "    ") + ")\n";
 }
 
 void decompiler::write_definitions() {
   const definition_order order = order_definitions(image_);
-  if (!order.steps) throw inexpressible{order.refusal};
+  if (!order.steps) {
+    refuse(order.refusal);
+    return;
+  }
   for (const definition_step& step : *order.steps) {
+    if (refused()) return;
     switch (step.what) {
       case definition_step::kind::cursor:
         write_cursor(image_.cursors[step.index], step.new_keys);
@@ -494,24 +519,26 @@ void decompiler::write_definitions() {
   }
 }
 
-std::string decompiler::run(std::string_view origin, decompile_options options) {
+decompiled_source decompiler::run(std::string_view origin, decompile_options options) {
   const std::string remark =
       "; Menu source recovered by kvr --decompile from " + remark_text(origin) + "\n";
   out_ = remark;
-  check_size();
-  check_options();
-  name_labels();
-  index_keystrokes();
-  write_options();
-  write_comments();
-  write_definitions();
+  // Each step relies on what the steps before it checked.
+  for (void (decompiler::*step)() :
+       {&decompiler::check_size, &decompiler::check_options, &decompiler::name_labels,
+        &decompiler::index_keystrokes, &decompiler::write_options, &decompiler::write_comments,
+        &decompiler::write_definitions}) {
+    (this->*step)();
+    if (refused()) return {std::nullopt, *refusal_};
+  }
   set_expert_mode(image_.options[expert_mode] != 0);
   write_mouse();
+  if (refused()) return {std::nullopt, *refusal_};
   // A source needs one statement; this one changes nothing.
   if (out_ == remark) out_ += clause(statement_words::comment, "") + "\n";
   // Outside quoted texts the source is ASCII, which UTF-8 leaves as it is.
   if (options.utf8_texts) out_ = remark + utf8_from_code_page_437(out_.substr(remark.size()));
-  return out_;
+  return {std::move(out_), {}};
 }
 
 }  // namespace
@@ -535,11 +562,7 @@ std::string keystrokes_as_written(std::span<const std::uint16_t> codes) {
 
 decompiled_source decompile(const menu_image& image, std::string_view origin,
                             decompile_options options) {
-  try {
-    return {decompiler(image).run(origin, options), {}};
-  } catch (const inexpressible& why) {
-    return {std::nullopt, why.reason};
-  }
+  return decompiler(image).run(origin, options);
 }
 
 }  // namespace kvr

@@ -1,7 +1,8 @@
 #include "image/decompiler_order.h"
 
 #include <algorithm>
-#include <unordered_map>
+
+#include "image/offset_index.h"
 
 namespace kvr {
 
@@ -10,10 +11,6 @@ namespace {
 namespace format = image_format;
 using namespace image_model;
 using kind = definition_step::kind;
-
-struct inexpressible {
-  std::string reason;
-};
 
 std::vector<std::uint16_t> directions_of(const cursor_block& cursor) {
   std::vector<std::uint16_t> keys;
@@ -34,7 +31,7 @@ void add_keys_of(const action_block& block, std::vector<std::uint16_t>& keys) {
 class planner {
  public:
   explicit planner(const menu_image& image);
-  std::vector<definition_step> run();
+  definition_order run();
 
  private:
   std::size_t position(std::uint16_t key) const { return positions_.at(key); }
@@ -51,7 +48,7 @@ class planner {
   }
 
   const menu_image& image_;
-  std::unordered_map<std::uint16_t, std::size_t> positions_;
+  offset_index<std::size_t> positions_;
   std::vector<bool> referenced_;  // by position: named by a direction or a keys action
   std::vector<std::vector<std::uint16_t>> button_keys_;
   std::vector<std::vector<std::uint16_t>> menu_keys_;
@@ -65,7 +62,7 @@ class planner {
 
 planner::planner(const menu_image& image) : image_(image) {
   for (std::size_t i = 0; i < image.keystrokes.size(); ++i) {
-    positions_[image.keystrokes[i].offset] = i;
+    positions_.set(image.keystrokes[i].offset, i);
   }
   referenced_.assign(image.keystrokes.size(), false);
   for (const cursor_block& cursor : image.cursors) {
@@ -146,7 +143,7 @@ bool planner::extend_last_cursor(std::size_t end) {
 // Places, of the next statement of each kind, the first that brings in the
 // next blocks as written; a cursor that can do so only by overriding comes
 // after a button or menu that can do it plainly.
-std::vector<definition_step> planner::run() {
+definition_order planner::run() {
   std::size_t cursor = 0;
   std::size_t button = 0;
   std::size_t menu = 0;
@@ -163,24 +160,18 @@ std::vector<definition_step> planner::run() {
       place(kind::cursor, cursor, *cursor_end(cursor, true));
       ++cursor;
     } else if (!extend_last_cursor(next_ + 1)) {
-      throw inexpressible{block_at(next_) +
-                          " stands where no order of the statements brings its sequence in"};
+      return {std::nullopt,
+              block_at(next_) + " stands where no order of the statements brings its sequence in"};
     }
   }
   if (next_ < image_.keystrokes.size() && !extend_last_cursor(image_.keystrokes.size())) {
-    throw inexpressible{block_at(next_) + " is used by nothing"};
+    return {std::nullopt, block_at(next_) + " is used by nothing"};
   }
-  return std::move(steps_);
+  return {std::move(steps_), {}};
 }
 
 }  // namespace
 
-definition_order order_definitions(const menu_image& image) {
-  try {
-    return {planner(image).run(), {}};
-  } catch (const inexpressible& why) {
-    return {std::nullopt, why.reason};
-  }
-}
+definition_order order_definitions(const menu_image& image) { return planner(image).run(); }
 
 }  // namespace kvr

@@ -15,7 +15,7 @@ namespace format = image_format;
 using namespace image_model;
 
 std::string count(std::size_t n, std::string_view what) {
-  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+  return decimal_text(n) + " " + std::string(what) + (n == 1 ? "" : "s");
 }
 
 std::string field(std::string_view name, const std::string& value) {
@@ -82,7 +82,7 @@ class image_dump {
 void image_dump::name_blocks() {
   const auto name = [&](const auto& blocks, const char* kind) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-      names_[blocks[i].offset] = kind + std::to_string(i + 1);
+      names_[blocks[i].offset] = kind + decimal_text(i + 1);
     }
   };
   name(image_.cursors, "cursor");
@@ -104,19 +104,19 @@ std::string image_dump::glyph(unsigned char c) const {
 }
 
 void image_dump::header() {
-  out_ += hex_word(0) + " header, " + std::to_string(format::header_size) + " bytes\n";
+  out_ += hex_word(0) + " header, " + decimal_text(format::header_size) + " bytes\n";
   for (std::size_t i = 0; i < format::option_words; ++i) {
     const std::uint16_t value = image_.options[i];
     const bool pattern = i < 2;
     out_ += field(hex_word(2 * i) + " " + std::string(header_names[i]),
-                  pattern ? hex_word(value) : std::to_string(static_cast<std::int16_t>(value)));
+                  pattern ? hex_word(value) : decimal_text(static_cast<std::int16_t>(value)));
   }
   out_ +=
-      field(hex_word(format::total_size_offset) + " total_size", std::to_string(image_.total_size));
+      field(hex_word(format::total_size_offset) + " total_size", decimal_text(image_.total_size));
   out_ += field(hex_word(format::comment_offset_offset) + " comment_offset",
                 reference(image_.comment_offset));
   out_ +=
-      field(hex_word(format::image_end_offset) + " image_end", std::to_string(image_.image_end));
+      field(hex_word(format::image_end_offset) + " image_end", decimal_text(image_.image_end));
   out_ +=
       field(hex_word(format::mouse_table_offset) + " mouse " + std::string(mouse_cursor_keyword),
             reference(image_.mouse_table[0]));
@@ -140,9 +140,9 @@ void image_dump::actions(const action_block& block, std::string_view indent) {
 
 void image_dump::menu(const menu_block& block, std::size_t index) {
   out_ +=
-      "\n" + hex_word(block.offset) + " menu" + std::to_string(index + 1) + ": menu block, " +
-      count(block.items.size(), "item") + ", width " + std::to_string(block.width) + ", column " +
-      std::to_string(block.column) + ", row " + std::to_string(block.row) +
+      "\n" + hex_word(block.offset) + " menu" + decimal_text(index + 1) + ": menu block, " +
+      count(block.items.size(), "item") + ", width " + decimal_text(block.width) + ", column " +
+      decimal_text(block.column) + ", row " + decimal_text(block.row) +
       (block.column == format::unplaced && block.row == format::unplaced ? " (not fixed)" : "") +
       "\n";
   for (const std::string& line : block.lines) {
@@ -153,7 +153,7 @@ void image_dump::menu(const menu_block& block, std::size_t index) {
   out_ += "  " + hex_word(block.item_table) + " item table\n";
   for (std::size_t i = 0; i < block.items.size(); ++i) {
     const action_block& item = block.items[i];
-    out_ += "  " + hex_word(item.offset) + " item " + std::to_string(i + 1) + ": " +
+    out_ += "  " + hex_word(item.offset) + " item " + decimal_text(i + 1) + ": " +
             count(item.actions.size(), "action") + "\n";
     actions(item, "    ");
   }
@@ -163,26 +163,26 @@ std::string image_dump::run() {
   header();
   for (std::size_t i = 0; i < image_.cursors.size(); ++i) {
     const cursor_block& c = image_.cursors[i];
-    out_ += "\n" + hex_word(c.offset) + " cursor" + std::to_string(i + 1) + ": cursor block\n";
+    out_ += "\n" + hex_word(c.offset) + " cursor" + decimal_text(i + 1) + ": cursor block\n";
     out_ += field(cursor_clause_words::up, reference(c.up)) +
             field(cursor_clause_words::down, reference(c.down)) +
             field(cursor_clause_words::left, reference(c.left)) +
             field(cursor_clause_words::right, reference(c.right));
     out_ += field(cursor_clause_words::sensitivity,
-                  std::to_string(c.x_sensitivity) + ", " + std::to_string(c.y_sensitivity));
+                  decimal_text(c.x_sensitivity) + ", " + decimal_text(c.y_sensitivity));
     out_ += field(cursor_clause_words::hysteresis,
-                  std::to_string(c.x_hysteresis) + ", " + std::to_string(c.y_hysteresis));
+                  decimal_text(c.x_hysteresis) + ", " + decimal_text(c.y_hysteresis));
   }
   for (std::size_t i = 0; i < image_.buttons.size(); ++i) {
     const action_block& b = image_.buttons[i];
-    out_ += "\n" + hex_word(b.offset) + " button" + std::to_string(i + 1) + ": action block, " +
+    out_ += "\n" + hex_word(b.offset) + " button" + decimal_text(i + 1) + ": action block, " +
             count(b.actions.size(), "action") + "\n";
     actions(b, "  ");
   }
   for (std::size_t i = 0; i < image_.menus.size(); ++i) menu(image_.menus[i], i);
   for (std::size_t i = 0; i < image_.keystrokes.size(); ++i) {
     const keystroke_block& k = image_.keystrokes[i];
-    out_ += "\n" + hex_word(k.offset) + " keys" + std::to_string(i + 1) + ": keystroke block, " +
+    out_ += "\n" + hex_word(k.offset) + " keys" + decimal_text(i + 1) + ": keystroke block, " +
             count(k.codes.size(), "code") + "\n ";
     for (const std::uint16_t code : k.codes) out_ += " " + keystroke_text(code);
     out_ += "\n";
@@ -195,7 +195,7 @@ std::string image_dump::run() {
     out_ += "\"\n";
   }
   out_ += "\n" + hex_word(image_.length) + " end of image; save area " +
-          std::to_string(2 * image_.max_menu_cells()) + " bytes\n";
+          decimal_text(2 * image_.max_menu_cells()) + " bytes\n";
   return out_;
 }
 

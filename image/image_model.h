@@ -6,21 +6,22 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "image/image_format.h"
+#include "source/text_sink.h"
 
 namespace kvr::image_model {
 
 // An offset or word as messages and listings show it: 0x0045.
 inline std::string hex_word(std::size_t value) {
-  char text[24];  // "0x" and up to 16 digits
-  std::snprintf(text, sizeof text, "0x%04zX", value);
-  return text;
+  return "0x" + std::string(hexadecimal(value, 4).text());
 }
+
+// A number as messages and listings show it.
+inline std::string decimal_text(std::int64_t value) { return std::string(decimal(value).text()); }
 
 struct action_entry {
   std::uint8_t kind = 0;  // image_format::kind_button ... kind_keys

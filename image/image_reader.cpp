@@ -12,6 +12,7 @@ namespace {
 
 namespace format = image_format;
 using image_model::action_block;
+using image_model::decimal_text;
 using image_model::hex_word;
 using image_model::menu_image;
 using image_model::read_error;
@@ -110,7 +111,7 @@ class image_reader {
 std::optional<read_error> image_reader::read_header() {
   if (image_.size() < format::header_size + 3) {
     return read_error{image_.size(), "truncated: an image has a " +
-                                         std::to_string(format::header_size) +
+                                         decimal_text(format::header_size) +
                                          "-byte header and a comment block"};
   }
   if (image_.size() > format::max_image_size) {
@@ -220,17 +221,17 @@ std::size_t image_reader::menu_size(std::size_t at, std::optional<read_error>* w
   std::size_t next = table + 2 * items;
   if (!fits(table, 2 * items)) {
     return fault(at + format::menu_item_table,
-                 "expected the item table of " + std::to_string(items) + " references at " +
+                 "expected the item table of " + decimal_text(items) + " references at " +
                      hex_word(table) + " to end by the comment block at " + hex_word(blocks_end_));
   }
   for (std::size_t i = 0; i < items; ++i) {
     const std::size_t reference = table + 2 * i;
     if (word(reference) != next) {
-      return fault(reference, "expected item " + std::to_string(i + 1) + "'s reference " +
+      return fault(reference, "expected item " + decimal_text(i + 1) + "'s reference " +
                                   hex_word(next) + ", found " + hex_word(word(reference)));
     }
     const std::size_t size = action_block_size(next);
-    if (size == 0) return fault(next, "expected item " + std::to_string(i + 1) + "'s action block");
+    if (size == 0) return fault(next, "expected item " + decimal_text(i + 1) + "'s action block");
     next += size;
   }
   return next - at;
@@ -444,19 +445,19 @@ std::optional<read_error> image_reader::check_sizes() const {
   for (const auto& menu : model_.menus) cells = std::max(cells, menu.lines.size() * menu.width);
   if (model_.max_menu_cells() != cells) {
     return read_error{format::max_menu_cells_offset,
-                      "expected max_menu_cells " + std::to_string(cells) +
-                          ", the largest menu, found " + std::to_string(model_.max_menu_cells())};
+                      "expected max_menu_cells " + decimal_text(cells) +
+                          ", the largest menu, found " + decimal_text(model_.max_menu_cells())};
   }
   const std::size_t total = model_.length + 2 * cells;
   if (model_.total_size != total) {
-    return read_error{format::total_size_offset, "expected total_size " + std::to_string(total) +
+    return read_error{format::total_size_offset, "expected total_size " + decimal_text(total) +
                                                      ", the image and its save area, found " +
-                                                     std::to_string(model_.total_size)};
+                                                     decimal_text(model_.total_size)};
   }
   if (model_.image_end != 0 && model_.image_end != model_.length) {
     return read_error{format::image_end_offset, "expected image_end 0 or the image length " +
-                                                    std::to_string(model_.length) + ", found " +
-                                                    std::to_string(model_.image_end)};
+                                                    decimal_text(model_.length) + ", found " +
+                                                    decimal_text(model_.image_end)};
   }
   if (model_.image_end == 0) {
     for (std::size_t i = 0; i < format::mouse_entries; ++i) {
@@ -496,7 +497,7 @@ read_result read_menu_program(std::span<const std::uint8_t> file) {
   if (file.size() <= format::loader_length) {
     return {std::nullopt,
             read_error{file.size(), "truncated: a menu program is a " +
-                                        std::to_string(format::loader_length) +
+                                        decimal_text(format::loader_length) +
                                         "-byte loader followed by an image"},
             0};
   }

@@ -55,4 +55,13 @@ decimal::decimal(std::int64_t value, std::size_t width) {
   for (std::size_t i = 0; i < length; ++i) digits_[sizeof digits_ - length + i] = text[i];
 }
 
+hexadecimal::hexadecimal(std::uint64_t value, std::size_t width) {
+  if (width > sizeof digits_) width = sizeof digits_;
+  do {
+    digits_[--start_] = "0123456789ABCDEF"[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  while (sizeof digits_ - start_ < width) digits_[--start_] = '0';
+}
+
 }  // namespace kvr

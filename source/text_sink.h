@@ -46,4 +46,15 @@ class decimal {
   std::size_t start_ = sizeof digits_;
 };
 
+// A number in hexadecimal, in capitals, with zeros in front up to `width` digits.
+class hexadecimal {
+ public:
+  explicit hexadecimal(std::uint64_t value, std::size_t width = 0);
+  std::string_view text() const { return {digits_ + start_, sizeof digits_ - start_}; }
+
+ private:
+  char digits_[16];
+  std::size_t start_ = sizeof digits_;
+};
+
 }  // namespace kvr
