@@ -2,11 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "compiler/color_choice.h"
@@ -18,7 +15,6 @@
 #include "compiler/preview_commands.h"
 #include "compiler/source_names.h"
 #include "host/closed_output.h"
-#include "host/output_file.h"
 #include "host/terminal_output.h"
 
 namespace kvr {
