@@ -47,11 +47,11 @@ void write_texts(text_sink& out, std::initializer_list<std::string_view> texts) 
 void tell_dos_form(compile_host& host, const compile_job& job, file_problem problem,
                    std::string_view name, const file_failure& failure) {
   const bool source = problem == file_problem::source_unusable;
-  const bool opened = problem == file_problem::program_is_source;
+  const bool is_source = problem == file_problem::program_is_source;
   write_texts(job.listing, {source ? text_view("Input file ") : text_view("Output file "), name,
-                            opened ? text_view(" is the source file; nothing written.\n")
-                                   : text_view(" cannot be opened.\n")});
-  if (opened) return;
+                            is_source ? text_view(" is the source file; nothing written.\n")
+                                      : text_view(" cannot be opened.\n")});
+  if (is_source) return;
   const bool has_reason = !failure.reason.empty();
   write_texts(host.errors(),
               {job.program_name, text_view(": "), name, text_view(" "), failure.what,

@@ -2,11 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "compiler/color_choice.h"
@@ -19,7 +16,6 @@
 #include "compiler/source_names.h"
 #include "compiler/try_command.h"
 #include "host/closed_output.h"
-#include "host/output_file.h"
 #include "host/terminal_output.h"
 
 namespace kvr {

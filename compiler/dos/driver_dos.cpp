@@ -98,13 +98,13 @@ std::string_view dos_run::ask_for_source() {
 source_bytes* dos_run::open_source(file_failure& failure) {
   const dos::result opened = dos::open_file(names_.source());
   if (!opened) {
-    failure = {"cannot be opened", dos_error_text(opened.error)};
+    failure = {text_view("cannot be opened"), dos_error_text(opened.error)};
     return nullptr;
   }
   const dos::result device = dos::device_information(opened.value);
   if (device && (device.value & dos::is_device) != 0) {
     dos::close_file(opened.value);
-    failure = {"is a device", {}};
+    failure = {text_view("is a device"), {}};
     return nullptr;
   }
   return &source_.emplace(opened.value);
@@ -112,7 +112,7 @@ source_bytes* dos_run::open_source(file_failure& failure) {
 
 program_file* dos_run::create_program(file_failure& failure) {
   if (const dos::result created = program_.create(names_.output()); !created) {
-    failure = {"cannot be created", dos_error_text(created.error)};
+    failure = {text_view("cannot be created"), dos_error_text(created.error)};
     return nullptr;
   }
   return &program_;

@@ -8,17 +8,6 @@
 
 namespace install {
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
 bool write_all_sparse(int fd, std::span<const std::uint8_t> bytes) {
   constexpr std::size_t block = 4096;
   const auto zero = [&](std::size_t at) {
@@ -52,13 +41,6 @@ bool read_all(int fd, std::span<std::uint8_t> bytes) {
     done += static_cast<std::size_t>(count);
   }
   return true;
-}
-
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 dos_timestamp dos_time_of(std::time_t moment) {

@@ -18,21 +18,6 @@ constexpr auto between_tries = std::chrono::milliseconds(20);
 
 }  // namespace
 
-owned_fd& owned_fd::operator=(owned_fd&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-owned_fd::~owned_fd() { close(); }
-
-bool owned_fd::close() {
-  if (fd_ < 0) return true;
-  return ::close(std::exchange(fd_, -1)) == 0;
-}
-
 bool lock_for_run(int fd, lock_kind kind) {
   const int operation = (kind == lock_kind::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   const auto give_up = std::chrono::steady_clock::now() + patience;

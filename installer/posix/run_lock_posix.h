@@ -4,27 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "host/owned_fd.h"
+
 namespace install {
 
-// A file descriptor, closed when it goes.
-class owned_fd {
- public:
-  owned_fd() = default;
-  explicit owned_fd(int fd) : fd_(fd) {}
-  owned_fd(owned_fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  owned_fd& operator=(owned_fd&& other) noexcept;
-  owned_fd(const owned_fd&) = delete;
-  owned_fd& operator=(const owned_fd&) = delete;
-  ~owned_fd();
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now; false when closing reported a failure.
-  bool close();
-
- private:
-  int fd_ = -1;
-};
+using kvr::owned_fd;
 
 // How a run holds a disk: a destination alone, a release disk that others may read too.
 enum class lock_kind { shared, exclusive };
