@@ -125,6 +125,7 @@ std::optional<file_handle> posix_disks::create_handle(std::string_view name) {
   if (const auto image = on_image(name)) {
     auto file = images_->create_file(image->first, image->second);
     failure_ = file ? std::string() : images_->failure();
+    if (file) written_.insert(*file);
     return file;
   }
   failure_.clear();
@@ -174,10 +175,15 @@ bool posix_disks::seek_file(file_handle file, std::uint32_t offset) {
 }
 
 bool posix_disks::close_file(file_handle file) {
-  if (owned_by_image(file)) return image_change(images_->close_file(file));
-  failure_.clear();
-  const bool synced = written_.erase(file) == 0 || ::fsync(file) == 0 || failed_with(errno);
-  return (::close(file) == 0 || failed_with(errno)) && synced;
+  // Only closing a file written here is a change, with a reason to keep when it fails.
+  const bool written = written_.erase(file) != 0;
+  if (owned_by_image(file)) {
+    const bool closed = images_->close_file(file);
+    return written ? image_change(closed) : closed;
+  }
+  if (written) failure_.clear();
+  const bool synced = !written || ::fsync(file) == 0 || failed_with(errno);
+  return (::close(file) == 0 || (written && failed_with(errno))) && synced;
 }
 
 bool posix_disks::rename_file(std::string_view old_name, std::string_view new_name) {

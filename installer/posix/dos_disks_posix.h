@@ -76,8 +76,9 @@ class posix_disks : public virtual dos_disks {
   drive_folders folders_;
   image_drives* images_;
   int current_drive_ = 0;
-  std::set<file_handle> written_;  // files created here, synced when closed
-  std::string failure_;            // why the latest change failed
+  // Files created here: closing one is a change, and on a host folder syncs it first.
+  std::set<file_handle> written_;
+  std::string failure_;  // why the latest change failed
 };
 
 }  // namespace install

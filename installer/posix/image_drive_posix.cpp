@@ -97,7 +97,6 @@ bool image_drives::seek_file(file_handle file, std::uint32_t offset) {
 
 bool image_drives::close_file(file_handle file) {
   const auto found = files_.find(file);
-  failure_.clear();
   if (found == files_.end()) return false;
   const open_file_state state = std::move(found->second);
   files_.erase(found);

@@ -64,6 +64,26 @@ TEST(posix_platform, finds_files_in_folders_of_the_drive_without_regard_to_case)
   EXPECT_FALSE(system.create_file("C:\\GAMES\\MOUSE.BAT")) << "no such folder";
 }
 
+// Each folder is opened once: a drive named through a link stays the folder that the link led to
+// when the disks were made, and a folder inside a drive is never reached through a link.
+TEST(posix_platform, keeps_the_folder_a_drive_was_opened_as_and_follows_no_link_inside_it) {
+  temporary_folder folder;
+  fs::create_directories(folder.path() / "first");
+  fs::create_directories(folder.path() / "second" / "SUB");
+  fs::create_directory_symlink(folder.path() / "first", folder.path() / "link");
+  fs::create_directory_symlink(folder.path() / "second" / "SUB", folder.path() / "first" / "SUB");
+  posix_platform system({".", {{'B', folder.path() / "link"}}});
+  fs::remove(folder.path() / "link");
+  fs::create_directory_symlink(folder.path() / "second", folder.path() / "link");
+
+  EXPECT_TRUE(system.create_file("B:NEW.TXT"));
+  EXPECT_FALSE(system.create_file("B:SUB\\INSIDE.TXT")) << "SUB is a link";
+
+  EXPECT_THAT(file_names(folder.path() / "first"), ElementsAre("NEW.TXT", "SUB"));
+  EXPECT_THAT(file_names(folder.path() / "second"), ElementsAre("SUB"));
+  EXPECT_TRUE(fs::is_empty(folder.path() / "second" / "SUB"));
+}
+
 // A link at a destination name is a name like any other: it is renamed or deleted as itself, and
 // never written through, whether its target is there or not.
 TEST(posix_platform, moves_and_deletes_links_as_themselves_and_never_writes_through_them) {
