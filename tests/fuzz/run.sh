@@ -8,7 +8,8 @@
 # and bare images compiled from those), then fuzzes for a bounded time. The
 # compiler's seeds also hold 200 generated sources that compile. Any
 # finding fails the run and its input is copied into the target's regression
-# folder (tests/fuzz/regression/, tests/fuzz/read_regression/), so that every
+# folder (tests/fuzz/regression/, tests/fuzz/read_regression/,
+# tests/fuzz/journal_regression/), so that every
 # later run replays it.
 #
 # FUZZ_SECONDS (default 60) bounds the compiler's fuzzing, READ_FUZZ_SECONDS
@@ -139,7 +140,7 @@ fuzz kvr_read_fuzz "$read_seconds" "$here/read_regression" "${limits[@]}" -max_l
 fuzz kvr_lsp_fuzz "$lsp_seconds" "$here/lsp_regression" "${limits[@]}" -max_len=4096 \
   -dict="$out/kvr.dict" -- "$here/seeds" "$seeds"
 fuzz kvr_journal_fuzz "$journal_seconds" "$here/journal_regression" "${limits[@]}" -max_len=4096 \
-  -- "$here/journal_seeds"
+  -dict="$here/journal.dict" -- "$here/journal_seeds"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
