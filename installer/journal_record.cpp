@@ -1,6 +1,7 @@
 #include "installer/journal_record.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "installer/installed_names.h"
@@ -37,17 +38,18 @@ std::string shown(std::string_view text) {
   return safe;
 }
 
-// A count written in decimal digits; none for anything else.
+// A 32-bit count written in decimal digits, as the record writes it; none for anything else.
 std::optional<std::uint32_t> number_of(std::string_view digits) {
-  if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) {
+  if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) {
     return std::nullopt;
   }
-  std::uint32_t value = 0;
+  std::uint64_t value = 0;
   for (const char digit : digits) {
     if (digit < '0' || digit > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
   }
-  return value;
+  if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
 }
 
 std::optional<content_mark> mark_of(std::string_view size, std::string_view checksum) {

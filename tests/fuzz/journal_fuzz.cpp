@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@
 
 namespace {
 
-using install::files;
+using files = std::map<std::string, std::string>;
 
 [[noreturn]] void broken(std::string_view promise, std::string_view detail) {
   std::cerr << "Broken promise: " << promise << "\n" << detail << "\n";
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::size_t> marked;
   std::vector<std::string> lines;
   for (std::size_t at = 0; at <= text.size();) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::size_t end = std::min(text.find('\n', at), text.size());
     lines.push_back(with_marks(std::string(text.substr(at, end - at)), marked));
     at = end + 1;
     if (end == text.size()) break;
@@ -135,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A content is only deleted when the record gives its mark, or it was in a temporary that a
   // run never finished (which only the installer names so).
   for (std::size_t i = 0; i < destination.size(); ++i) {
-    const auto& [name, contents] = destination[i];
+    const std::string& name = destination[i].first;
+    const std::string& contents = destination[i].second;
     if (marked.contains(i) || install::is_temporary_name(name, "NEW")) continue;
     const bool kept = std::any_of(after.begin(), after.end(),
                                   [&](const auto& entry) { return entry.second == contents; });

@@ -12,7 +12,7 @@
 # compiler's seeds also hold 200 generated sources that compile. Any
 # finding fails the run and its input is copied into the target's regression
 # folder (tests/fuzz/regression/, tests/fuzz/read_regression/,
-# tests/fuzz/driver_regression/), so that every
+# tests/fuzz/journal_regression/, tests/fuzz/driver_regression/), so that every
 # later run replays it.
 #
 # FUZZ_SECONDS (default 60) bounds the compiler's fuzzing, READ_FUZZ_SECONDS
@@ -155,7 +155,7 @@ fuzz kvr_read_fuzz "$read_seconds" "$here/read_regression" "${limits[@]}" -max_l
 fuzz kvr_lsp_fuzz "$lsp_seconds" "$here/lsp_regression" "${limits[@]}" -max_len=4096 \
   -dict="$out/kvr.dict" -- "$here/seeds" "$seeds"
 fuzz kvr_journal_fuzz "$journal_seconds" "$here/journal_regression" "${limits[@]}" -max_len=4096 \
-  -- "$here/journal_seeds"
+  -dict="$here/journal.dict" -- "$here/journal_seeds"
 fuzz kvr_driver_fuzz "$driver_seconds" "$here/driver_regression" "${limits[@]}" -max_len=8192 \
   -- "$driver_seeds"
 
