@@ -135,6 +135,9 @@ extern kvr::driver_dos::driver_block talvorin_driver_block;
 extern std::uint32_t talvorin_earlier_timer;
 extern std::uint32_t talvorin_earlier_keyboard;
 extern std::uint32_t talvorin_earlier_mouse;
+// The interrupt entries' stack.
+extern std::uint8_t talvorin_stack_bottom[];
+extern std::uint16_t talvorin_stack_size;
 void talvorin_serial_entry();
 void talvorin_mouse_entry();
 void talvorin_timer_entry();

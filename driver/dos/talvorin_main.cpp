@@ -178,6 +178,10 @@ int install(const driver_options& options) {
   talvorin_menu_area[image_seen_offset] = image_seen_mark & 0xFF;
   talvorin_menu_area[image_seen_offset + 1] = image_seen_mark >> 8;
 
+  // The stack that the interrupt entries use, filled with a pattern: how deep it was used can be
+  // read in the driver's memory.
+  std::memset(talvorin_stack_bottom, 0xA5, talvorin_stack_size);
+
   const port_facts& port = ports[options.port - 1];
   driver_block& block = talvorin_driver_block;
   block.port_number = options.port;

@@ -403,5 +403,73 @@ TEST_F(driver_alone, takes_the_mouse_from_the_driver_loaded_before_with_b) {
   EXPECT_THAT(keys, ::testing::ElementsAre(0x4D00, 0x4D00, 0x4D00, 0x1C0D));
 }
 
+// A symbol's address in the linked driver: its offset in the driver's segment.
+std::uint32_t driver_symbol(const std::string& name) {
+  const release_test::command_run listed = release_test::run_command(
+      release_test::shell_quoted(KVR_NM) + " " + release_test::shell_quoted(KVR_DRIVER_ELF));
+  std::istringstream lines(listed.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string address, kind, symbol;
+    if (words >> address >> kind >> symbol && symbol == name) {
+      return static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
+    }
+  }
+  ADD_FAILURE() << "no symbol " << name << " in " << KVR_DRIVER_ELF;
+  return 0;
+}
+
+// The deepest paths through the core: a button that reaches itself (it types its key
+// driver_core::max_depth times and ends), then LOTUS's menus popped up, a submenu chosen and
+// closed. The resident stack, filled with a pattern when the driver installed, keeps room to
+// spare.
+TEST_F(driver_alone, the_resident_stack_keeps_room_through_the_deepest_paths) {
+  write_file(drive_c() / "M_DEEP.KVR", "b: button(keys('a') button(b)) mouse(left(b))\n");
+  const release_test::command_run compiled =
+      release_test::run_command("cd " + release_test::shell_quoted(drive_c().string()) + " && " +
+                                release_test::shell_quoted(KVR_PROGRAM) + " M_DEEP");
+  ASSERT_EQ(compiled.status, 0) << compiled.output;
+  serial_mouse mouse({
+      {500ms, 0, 0, true, false},
+      {200ms, 0, 0, false, false},
+      {3300ms, 0, 0, true, true},
+      {200ms, 0, 0, false, false},
+      {1000ms, 0, 0, true, false},
+      {200ms, 0, 0, false, false},
+      {1000ms, 0, 0, false, true},
+      {200ms, 0, 0, false, false},
+  });
+  ASSERT_NE(mouse.port(), 0);
+
+  const dosbox_outcome outcome =
+      run_in_dosbox(drive_c(),
+                    {"TALVORIN /m:5000 > LOAD.TXT", "M_DEEP > DEEP.TXT", "MPROBE W 3",
+                     "copy KEYS.TXT DEEP.KEY", "M_LOTUS > MENUS.TXT", "MPROBE W 4", "MPROBE D"},
+                    std::chrono::seconds(60), mouse.com1_section());
+
+  ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  std::vector<std::uint16_t> keys;
+  for (const logged_key& key : read_probe_log(drive_c() / "DEEP.KEY").keys) {
+    keys.push_back(key.keystroke);
+  }
+  EXPECT_EQ(keys, std::vector<std::uint16_t>(8, 0x1E61)) << output("DEEP.TXT");
+  // The menu popped up and the submenu after it.
+  EXPECT_GE(read_probe_log(drive_c() / "KEYS.TXT").screens.size(), 3u);
+
+  const std::string memory = output("DRIVER.BIN");
+  const std::uint32_t bottom = driver_symbol("talvorin_stack_bottom");
+  const std::uint32_t size_at = driver_symbol("talvorin_stack_size");
+  ASSERT_LE(size_at + 2, memory.size());
+  const std::uint32_t size = static_cast<std::uint8_t>(memory[size_at]) |
+                             static_cast<std::uint8_t>(memory[size_at + 1]) << 8;
+  ASSERT_LE(bottom + size, memory.size());
+  std::uint32_t untouched = 0;
+  while (untouched < size && static_cast<std::uint8_t>(memory[bottom + untouched]) == 0xA5) {
+    ++untouched;
+  }
+  std::cout << "resident stack: " << size - untouched << " of " << size << " bytes used\n";
+  EXPECT_GE(untouched, 256u);
+}
+
 }  // namespace
 }  // namespace kvr::driver_test
