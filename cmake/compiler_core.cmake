@@ -6,11 +6,16 @@
 # (cmake/check_freestanding.cmake).
 
 function(kvr_core_sources)
+  kvr_add_sources_to(KVR_CORE_SOURCES ${ARGN})
+endfunction()
+
+# Appends sources of the calling folder to a global list of sources.
+function(kvr_add_sources_to property)
   foreach(source IN LISTS ARGN)
     if(NOT IS_ABSOLUTE "${source}")
       set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
     endif()
-    set_property(GLOBAL APPEND PROPERTY KVR_CORE_SOURCES "${source}")
+    set_property(GLOBAL APPEND PROPERTY ${property} "${source}")
   endforeach()
 endfunction()
 
@@ -18,12 +23,7 @@ endfunction()
 # the resident driver runs it from its interrupt handlers. Its folder names
 # its sources with kvr_driver_core_sources().
 function(kvr_driver_core_sources)
-  foreach(source IN LISTS ARGN)
-    if(NOT IS_ABSOLUTE "${source}")
-      set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
-    endif()
-    set_property(GLOBAL APPEND PROPERTY KVR_DRIVER_CORE_SOURCES "${source}")
-  endforeach()
+  kvr_add_sources_to(KVR_DRIVER_CORE_SOURCES ${ARGN})
 endfunction()
 
 # Compiles the cores with the DOS toolchain (dos/dos_program.cmake), into the

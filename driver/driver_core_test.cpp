@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -232,6 +233,18 @@ std::string menu_source(const std::string& options, const std::string& position 
 
 const char* const pop_up = "buttons leftright\nbuttons none\n";
 
+// The menu pops up where the preview puts it, and the right button puts
+// the screen back.
+void expect_placed_as_preview(const std::string& source, const char* name) {
+  const std::vector<std::uint8_t> image = compiled_image(source);
+  const driver_run_result run = run_driver(
+      menu_segment_of(image), std::string(pop_up) + "screen\nbuttons right\nbuttons none\nscreen");
+  EXPECT_EQ(run.error, "") << name;
+  expect_menu_shown(run, 0, image, 0, 0, name);
+  expect_first_screen(run, 1, name);
+  EXPECT_EQ(run.pc.outside_accesses, 0) << name;
+}
+
 TEST(driver_core, a_menu_stands_where_the_preview_puts_it_at_every_anchor_and_clipped) {
   const char* const positions[] = {
       "",  // left to the driver: centred
@@ -250,15 +263,15 @@ TEST(driver_core, a_menu_stands_where_the_preview_puts_it_at_every_anchor_and_cl
       "position(upperleft(-100, 100))",
   };
   for (const char* position : positions) {
-    const std::vector<std::uint8_t> image = compiled_image(menu_source("", position));
-    const driver_run_result run =
-        run_driver(menu_segment_of(image),
-                   std::string(pop_up) + "screen\nbuttons right\nbuttons none\nscreen");
-    EXPECT_EQ(run.error, "");
-    expect_menu_shown(run, 0, image, 0, 0, position);
-    expect_first_screen(run, 1, position);
-    EXPECT_EQ(run.pc.outside_accesses, 0) << position;
+    expect_placed_as_preview(menu_source("", position), position);
   }
+}
+
+TEST(driver_core, fixedmenu_and_the_global_position_place_menus_through_the_compiler) {
+  const char* const options[] = {"fixedmenu(yes)", "fixedmenu(yes) menucenter(10, 5)",
+                                 "position(lowerleft(3, 20))",
+                                 "position(lowerleft(3, 20)) fixedmenu(no)"};
+  for (const char* option : options) expect_placed_as_preview(menu_source(option), option);
 }
 
 TEST(driver_core, reverse_video_no_shows_the_box_in_normal_video_with_a_reverse_highlight) {
@@ -556,6 +569,34 @@ TEST(driver_core, the_examples_menus_type_what_their_items_say) {
     EXPECT_EQ(run.keys, c.typed) << c.name << "\n" << c.script;
     if (!run.screens.empty()) expect_menu_shown(run, 0, image, 0, 0, c.name);
   }
+}
+
+TEST(driver_core, every_examples_menu_buttons_pop_up_their_menu_as_the_preview_draws_it) {
+  const char* const names[] = {"none", "right",     "middle",     "middleright",
+                               "left", "leftright", "leftmiddle", "leftmiddleright"};
+  int examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KVR_SOURCE_DIR "/examples")) {
+    if (entry.path().extension() != ".KVR") continue;
+    const std::string name = entry.path().filename().string();
+    const std::vector<std::uint8_t> image = compiled_image(example(name));
+    const std::vector<menu_button> buttons = menu_buttons(image);
+    EXPECT_FALSE(buttons.empty()) << name << " has no button that pops up a menu";
+    ++examples;
+    for (const menu_button& button : buttons) {
+      const std::string combination = names[button.mask];
+      const driver_run_result run =
+          run_driver(menu_segment_of(image), "buttons " + combination +
+                                                 "\nbuttons none\nscreen\nmove 0 -100\n"
+                                                 "buttons right\nbuttons none\nscreen");
+      const std::string what = name + " " + combination;
+      expect_menu_shown(run, 0, image, button.menu, 0, what.c_str());
+      // The right button closes it and puts the screen back (in novice mode it stays).
+      if (run.screens.size() == 2 && run.screens[1].open_menu == 0) {
+        expect_first_screen(run, 1, what.c_str());
+      }
+    }
+  }
+  EXPECT_GT(examples, 0);
 }
 
 }  // namespace

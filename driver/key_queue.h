@@ -28,7 +28,7 @@ class key_queue {
   std::uint16_t size() const { return count_; }
 
  private:
-  std::uint16_t keys_[capacity] = {};
+  std::uint16_t keys_[capacity];  // read only where push() wrote
   std::uint16_t first_ = 0;
   std::uint16_t count_ = 0;
 };

@@ -2,7 +2,9 @@
 # The freestanding check on objects compiled as the DOS build compiles the
 # core: an object that needs only what the runtime or another core object
 # defines passes; one that needs printf, or an exception, or a 64-bit
-# division, fails with the object, the symbol and the reason.
+# division, fails with the object, the symbol and the reason; with
+# NO_ALLOCATION (the driver core's check), one that calls operator new fails
+# too, even where the runtime defines it.
 # Usage: freestanding_check_test.sh CMAKE CHECK_SCRIPT CLANG NM SIZE
 set -euo pipefail
 cmake=$1
@@ -30,6 +32,8 @@ extern "C" void* memcpy(void* to, const void* from, std::size_t n) {
   while (n--) *t++ = *f++;
   return to;
 }
+static char heap[64];
+void* operator new(std::size_t) { return heap; }
 CODE
 compile helper -fno-exceptions <<'CODE'
 int helper(int x) { return x * 3; }
@@ -46,6 +50,9 @@ CODE
 compile throwing <<'CODE'
 void thrower(int x) { if (x) throw x; }
 CODE
+compile allocating -fno-exceptions <<'CODE'
+int* make() { return new int(3); }
+CODE
 compile dividing -fno-exceptions <<'CODE'
 unsigned long long divide(unsigned long long a, unsigned long long b) { return a / b; }
 CODE
@@ -54,8 +61,10 @@ printf '%s\n' "$scratch/runtime.o" >"$scratch/runtime.txt"
 check() {  # OBJECT...
   printf '%s\n' "$@" >"$scratch/core.txt"
   "$cmake" -DCORE_OBJECTS="$scratch/core.txt" -DRUNTIME_OBJECTS="$scratch/runtime.txt" \
-    -DNM="$nm" -DSIZE="$size" -DSTAMP="$scratch/stamp" -P "$script" >"$scratch/log" 2>&1
+    -DNM="$nm" -DSIZE="$size" -DSTAMP="$scratch/stamp" ${no_allocation:+-DNO_ALLOCATION=ON} \
+    -P "$script" >"$scratch/log" 2>&1
 }
+no_allocation=
 
 check "$scratch/helper.o" "$scratch/user.o" ||
   fail "objects that need only each other and the runtime were refused: $(cat "$scratch/log")"
@@ -73,5 +82,14 @@ throwing|exceptions
 dividing|a 64-bit division
 ROWS
 
-[ "$failures" -eq 0 ] && echo "the freestanding check passes the runtime's needs and fails printf, throw and 64-bit division"
+check "$scratch/allocating.o" || fail "an object that allocates from the runtime was refused: $(cat "$scratch/log")"
+no_allocation=yes
+if check "$scratch/allocating.o"; then
+  fail "allocating.o passed without allocation"
+elif ! grep -q "allocating.o needs .*: allocation" "$scratch/log"; then
+  fail "allocating.o: the message does not say 'allocation': $(cat "$scratch/log")"
+fi
+check "$scratch/helper.o" "$scratch/user.o" || fail "without allocation, plain objects were refused"
+
+[ "$failures" -eq 0 ] && echo "the freestanding check passes the runtime's needs and fails printf, throw, 64-bit division and, without allocation, operator new"
 exit "$failures"

@@ -1,8 +1,9 @@
-// Writes the driver fuzz target's seeds: each bare image given (as the
-// compiler wrote it behind the loader), in a segment with its save area, with
-// a few event sequences that pop menus up, move, choose and close them.
+// Writes the driver fuzz target's seeds: the image of each menu program or
+// bare image given, in a segment with its save area, with a few event
+// sequences that pop menus up, move, choose and close them. Files that hold
+// neither are passed over.
 //
-// kvr_driver_fuzz_seeds OUT_FOLDER IMAGE...
+// kvr_driver_fuzz_seeds OUT_FOLDER FILE...
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +11,15 @@
 #include <iterator>
 #include <vector>
 
+#include "image/image_format.h"
 #include "tests/fuzz/driver_fuzz_input.h"
 
 namespace {
 
 using kvr::driver_fuzz::event;
 using kvr::driver_fuzz::operation;
+using kvr::image_format::loader_length;
+using kvr::image_format::total_size_offset;
 
 constexpr std::uint8_t op(operation o) { return static_cast<std::uint8_t>(o); }
 
@@ -54,7 +58,7 @@ const std::vector<std::vector<event>> scripts = {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: kvr_driver_fuzz_seeds OUT_FOLDER IMAGE...\n";
+    std::cerr << "usage: kvr_driver_fuzz_seeds OUT_FOLDER FILE...\n";
     return 2;
   }
   const std::filesystem::path out = argv[1];
@@ -62,8 +66,15 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     std::vector<std::uint8_t> segment{std::istreambuf_iterator<char>(in), {}};
-    if (segment.size() < 0x2A) continue;
-    const std::size_t total = segment[0x28] | segment[0x29] << 8;
+    const auto image_at = [&segment](std::size_t offset) {
+      return segment.size() >= offset + kvr::image_format::header_size && segment[offset] == 0xF1 &&
+             segment[offset + 1] == 0xF1;
+    };
+    if (!image_at(0) && image_at(loader_length)) {
+      segment.erase(segment.begin(), segment.begin() + loader_length);
+    }
+    if (!image_at(0)) continue;
+    const std::size_t total = segment[total_size_offset] | segment[total_size_offset + 1] << 8;
     if (total > segment.size()) segment.resize(total, 0);
     for (std::size_t s = 0; s < scripts.size(); ++s) {
       const std::vector<std::uint8_t> bytes = kvr::driver_fuzz::join(segment, scripts[s]);

@@ -70,11 +70,11 @@ for source in "$seeds"/* "$here"/seeds/*; do
   rm -f "$name.KVR"
 done
 
-# The driver's seeds: those images in their segments, with events.
+# The driver's seeds: the images of those programs in their segments, with events.
 driver_seeds=$build/driver-fuzz-seeds
 rm -rf "$driver_seeds"
 mkdir -p "$driver_seeds"
-"$out/kvr_driver_fuzz_seeds" "$driver_seeds" "$read_seeds"/*.image >/dev/null
+"$out/kvr_driver_fuzz_seeds" "$driver_seeds" "$read_seeds"/* >/dev/null
 
 passed=0
 failed=0
@@ -94,7 +94,11 @@ fuzz() {
   # One process for all saved inputs; only when it fails is each input run on
   # its own, so that every failing input is named and counted.
   echo "== $(basename "$fuzzer"): replaying ${#saved[@]} saved inputs"
-  if "$fuzzer" "${options[@]}" "${saved[@]}" >"$log" 2>&1; then
+  # Without inputs, libFuzzer would fuzz without end.
+  if [ "${#saved[@]}" -eq 0 ]; then
+    echo "no saved inputs: nothing replayed"
+    failed=$((failed + 1))
+  elif "$fuzzer" "${options[@]}" "${saved[@]}" >"$log" 2>&1; then
     local executed
     executed=$(grep -c '^Executed ' "$log" || true)
     if [ "$executed" -eq "${#saved[@]}" ]; then
