@@ -34,7 +34,7 @@
         extern talvorin_keyboard_interrupt
         extern talvorin_mouse_services
 
-STACK_SIZE equ 1024
+STACK_SIZE equ 768
 
         section .text.com_entry progbits alloc exec nowrite
 ; A .COM program starts at its first byte; the installing part lies behind
