@@ -1,5 +1,7 @@
 #include "driver/dos/resident.h"
 
+#include "driver/dos/ports.h"
+
 namespace kvr::driver_dos {
 
 constinit resident_driver resident;
@@ -25,15 +27,6 @@ constexpr std::uint16_t keyboard_buffer_start = 0x80;
 constexpr std::uint16_t keyboard_buffer_end = 0x82;
 constexpr std::uint16_t video_mode = 0x49;
 constexpr std::uint16_t video_page_start = 0x4E;
-
-void out8(std::uint16_t port, std::uint8_t value) {
-  asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
-}
-std::uint8_t in8(std::uint16_t port) {
-  std::uint8_t value;
-  asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
-  return value;
-}
 
 constexpr std::uint16_t interrupt_controller = 0x20;
 constexpr std::uint16_t interrupt_mask = 0x21;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "driver/dos_calls.h"
 #include "driver/driver_core.h"
 
 namespace kvr::driver_dos {
@@ -79,10 +80,10 @@ class resident_driver {
   void start(std::uint8_t* menu, std::uint16_t menu_space, std::uint16_t base_port,
              std::uint8_t irq_mask, bool from_earlier_driver);
 
-  void serial_interrupt();
-  void timer_tick();
-  void keyboard_interrupt();
-  void mouse_services(interrupt_frame& frame);
+  KVR_DRIVER_CALL void serial_interrupt();
+  KVR_DRIVER_CALL void timer_tick();
+  KVR_DRIVER_CALL void keyboard_interrupt();
+  KVR_DRIVER_CALL void mouse_services(interrupt_frame& frame);
 
  private:
   static bool type_key(void* context, std::uint16_t keystroke);
@@ -91,17 +92,17 @@ class resident_driver {
   static void beep(void* context);
   static bool text_mode(void* context);
 
-  void reach_machine();
-  void take_serial_byte(std::uint8_t byte);
-  void queue(std::int16_t dx, std::int16_t dy, std::uint8_t buttons);
-  void poll_earlier_driver();
-  void run_events(bool tick);
-  bool begin_core_call();
-  void end_core_call();
-  void move_pointer(const mouse_event& event);
-  void keep_in_range();
-  void reset_services();
-  void show_cursor(bool shown);
+  KVR_DRIVER_CALL void reach_machine();
+  KVR_DRIVER_CALL void take_serial_byte(std::uint8_t byte);
+  KVR_DRIVER_CALL void queue(std::int16_t dx, std::int16_t dy, std::uint8_t buttons);
+  KVR_DRIVER_CALL void poll_earlier_driver();
+  KVR_DRIVER_CALL void run_events(bool tick);
+  KVR_DRIVER_CALL bool begin_core_call();
+  KVR_DRIVER_CALL void end_core_call();
+  KVR_DRIVER_CALL void move_pointer(const mouse_event& event);
+  KVR_DRIVER_CALL void keep_in_range();
+  KVR_DRIVER_CALL void reset_services();
+  KVR_DRIVER_CALL void show_cursor(bool shown);
 
   alignas(4) unsigned char core_storage_[sizeof(driver::driver_core)] = {};
   driver::driver_core* core_ = nullptr;
@@ -135,6 +136,9 @@ extern kvr::driver_dos::driver_block talvorin_driver_block;
 extern std::uint32_t talvorin_earlier_timer;
 extern std::uint32_t talvorin_earlier_keyboard;
 extern std::uint32_t talvorin_earlier_mouse;
+// The interrupt entries' stack.
+extern std::uint8_t talvorin_stack_bottom[];
+extern std::uint16_t talvorin_stack_size;
 void talvorin_serial_entry();
 void talvorin_mouse_entry();
 void talvorin_timer_entry();

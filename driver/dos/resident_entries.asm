@@ -26,13 +26,15 @@
         global talvorin_earlier_keyboard
         global talvorin_earlier_mouse
         global talvorin_call_earlier_mouse
+        global talvorin_stack_bottom
+        global talvorin_stack_size
         extern dos_start
         extern talvorin_serial_interrupt
         extern talvorin_timer_tick
         extern talvorin_keyboard_interrupt
         extern talvorin_mouse_services
 
-STACK_SIZE equ 640
+STACK_SIZE equ 768
 
         section .text.com_entry progbits alloc exec nowrite
 ; A .COM program starts at its first byte; the installing part lies behind
@@ -156,7 +158,10 @@ stack_free:                     dw stack_top
 ; offset 4.
 standard_video:                 dw 0, 0, 2
 
+talvorin_stack_size:            dw STACK_SIZE
+
         section .bss
         alignb 4
+talvorin_stack_bottom:
         resb STACK_SIZE
 stack_top:

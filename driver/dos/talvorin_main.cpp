@@ -10,6 +10,7 @@
 
 #include "dos/dos_services.h"
 #include "driver/dos/command_line.h"
+#include "driver/dos/ports.h"
 #include "driver/dos/resident.h"
 
 extern "C" {
@@ -67,15 +68,6 @@ void print_number(std::uint32_t value) {
   char text[10];
   for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
   dos::print({text, static_cast<std::size_t>(count)});
-}
-
-void out8(std::uint16_t port, std::uint8_t value) {
-  asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
-}
-std::uint8_t in8(std::uint16_t port) {
-  std::uint8_t value;
-  asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
-  return value;
 }
 
 std::uint32_t far_pointer(dos::far_address address) {
@@ -177,6 +169,10 @@ int install(const driver_options& options) {
   talvorin_menu_area[3] = image_version >> 8;
   talvorin_menu_area[image_seen_offset] = image_seen_mark & 0xFF;
   talvorin_menu_area[image_seen_offset + 1] = image_seen_mark >> 8;
+
+  // The stack that the interrupt entries use, filled with a pattern: how deep it was used can be
+  // read in the driver's memory.
+  std::memset(talvorin_stack_bottom, 0xA5, talvorin_stack_size);
 
   const port_facts& port = ports[options.port - 1];
   driver_block& block = talvorin_driver_block;

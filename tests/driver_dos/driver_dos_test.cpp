@@ -82,15 +82,20 @@ std::vector<std::uint16_t> pattern_screen() {
   return cells;
 }
 
-// The first menu of a built menu program, as `kvr --preview` places and draws it.
-screen preview_of_first_menu(std::string_view alias) {
+// A menu of a built menu program (the first, or the one whose top line holds `title`), as
+// `kvr --preview` places and draws it.
+screen preview_of_menu(std::string_view alias, std::string_view title = "") {
   const std::string program = read_file(release_test::built_menu_program(alias));
   const image_model::read_result read =
       read_menu_program({reinterpret_cast<const std::uint8_t*>(program.data()), program.size()});
   EXPECT_TRUE(read.image.has_value());
-  const image_model::menu_block& menu = read.image->menus.front();
-  return draw_menu(
-      menu_box_from_image(menu.lines, menu.column, menu.row, read.image->options[0x0C / 2]));
+  for (const image_model::menu_block& menu : read.image->menus) {
+    if (menu.lines.front().find(title) == std::string::npos) continue;
+    return draw_menu(
+        menu_box_from_image(menu.lines, menu.column, menu.row, read.image->options[0x0C / 2]));
+  }
+  ADD_FAILURE() << alias << " has no menu " << title;
+  return {};
 }
 
 std::string describe(const std::vector<std::uint16_t>& cells) {
@@ -202,10 +207,64 @@ TEST_F(driver_under_dos, lotus_menus_pop_up_move_choose_and_type_from_the_releas
   ASSERT_EQ(log.screens.size(), 4u);
   const std::vector<std::uint16_t> pattern = pattern_screen();
   EXPECT_EQ(read_screen(drive_c() / (log.screens[0].name + ".BIN")), pattern);
-  const screen preview = preview_of_first_menu("LOTUS");
+  const screen preview = preview_of_menu("LOTUS");
   expect_menu_on_pattern(read_screen(drive_c() / (log.screens[1].name + ".BIN")), preview, 0);
   expect_menu_on_pattern(read_screen(drive_c() / (log.screens[2].name + ".BIN")), preview, 2);
   EXPECT_EQ(read_screen(drive_c() / (log.screens.back().name + ".BIN")), pattern);
+}
+
+// PLAIN (menus fixed in the middle of the screen, novice mode): both buttons pop up the main
+// menu; 12 items down, "Mouse moves..." pops up its submenu in the main menu's place; one down,
+// "Page and line ends" makes the cursor definition "pages" (20 mickeys a key, End to the right)
+// the one that motion types.
+TEST_F(driver_under_dos, plain_opens_a_submenu_and_switches_the_cursor_definition) {
+  serial_mouse mouse({
+      {1200ms, 0, 0, true, true},
+      {200ms, 0, 0, false, false},
+      {1000ms, 0, 122},  // 2 swallowed, then one item for every 10
+      {1000ms, 0, 0, true, false},
+      {200ms, 0, 0, false, false},
+      {1000ms, 0, 12},
+      {1000ms, 0, 0, true, false},
+      {200ms, 0, 0, false, false},
+      {1000ms, 42, 0},
+  });
+  ASSERT_NE(mouse.port(), 0);
+  write_file(drive_c() / "PLAIN.BAT", "C:\r\nMPROBE W 10\r\nB:\r\n");
+  write_file(drive_c() / "ANS.TXT", "N\nN\n\n");
+
+  const dosbox_outcome outcome =
+      run_in_dosbox(drive_c(),
+                    {"set PATH=Z:\\;C:\\", "mount a \"" + release().string() + "\"",
+                     "mount b \"" + destination().string() + "\"",
+                     "a:", "INSTALL PLAIN /1 < C:\\ANS.TXT > C:\\INSTALL.TXT",
+                     // The application is C:\\PLAIN.BAT, not the outside file's stand-in.
+                     "b:", "del PLAIN.COM", "command /c MOUSE PLAIN > C:\\MOUSE.TXT"},
+                    std::chrono::seconds(90), mouse.com1_section());
+
+  ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  ASSERT_TRUE(mouse.heard_ready())
+      << read_file(drive_c() / "INSTALL.TXT") << read_file(drive_c() / "MOUSE.TXT");
+  const probe_log log = read_probe_log(drive_c() / "KEYS.TXT");
+  std::vector<std::uint16_t> keys;
+  for (const logged_key& key : log.keys) keys.push_back(key.keystroke);
+  EXPECT_THAT(keys, ::testing::ElementsAre(0x4F00, 0x4F00));
+
+  // The pattern; the main menu, its highlight on "Mouse moves..."; the submenu, its highlight
+  // on "Page and line ends"; the pattern.
+  ASSERT_EQ(log.screens.size(), 6u);
+  const std::vector<std::uint16_t> pattern = pattern_screen();
+  const auto shown = [&](std::size_t index) {
+    return read_screen(drive_c() / (log.screens[index].name + ".BIN"));
+  };
+  EXPECT_EQ(shown(0), pattern);
+  const screen main_menu = preview_of_menu("PLAIN");
+  expect_menu_on_pattern(shown(1), main_menu, 0);
+  expect_menu_on_pattern(shown(2), main_menu, 12);
+  const screen moving = preview_of_menu("PLAIN", "Mouse moves");
+  expect_menu_on_pattern(shown(3), moving, 0);
+  expect_menu_on_pattern(shown(4), moving, 1);
+  EXPECT_EQ(shown(5), pattern);
 }
 
 // The driver and the probe on C:, without an installation.
@@ -342,6 +401,74 @@ TEST_F(driver_alone, takes_the_mouse_from_the_driver_loaded_before_with_b) {
     keys.push_back(key.keystroke);
   }
   EXPECT_THAT(keys, ::testing::ElementsAre(0x4D00, 0x4D00, 0x4D00, 0x1C0D));
+}
+
+// A symbol's address in the linked driver: its offset in the driver's segment.
+std::uint32_t driver_symbol(const std::string& name) {
+  const release_test::command_run listed = release_test::run_command(
+      release_test::shell_quoted(KVR_NM) + " " + release_test::shell_quoted(KVR_DRIVER_ELF));
+  std::istringstream lines(listed.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string address, kind, symbol;
+    if (words >> address >> kind >> symbol && symbol == name) {
+      return static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
+    }
+  }
+  ADD_FAILURE() << "no symbol " << name << " in " << KVR_DRIVER_ELF;
+  return 0;
+}
+
+// The deepest paths through the core: a button that reaches itself (it types its key
+// driver_core::max_depth times and ends), then LOTUS's menus popped up, a submenu chosen and
+// closed. The resident stack, filled with a pattern when the driver installed, keeps room to
+// spare.
+TEST_F(driver_alone, the_resident_stack_keeps_room_through_the_deepest_paths) {
+  write_file(drive_c() / "M_DEEP.KVR", "b: button(keys('a') button(b)) mouse(left(b))\n");
+  const release_test::command_run compiled =
+      release_test::run_command("cd " + release_test::shell_quoted(drive_c().string()) + " && " +
+                                release_test::shell_quoted(KVR_PROGRAM) + " M_DEEP");
+  ASSERT_EQ(compiled.status, 0) << compiled.output;
+  serial_mouse mouse({
+      {500ms, 0, 0, true, false},
+      {200ms, 0, 0, false, false},
+      {3300ms, 0, 0, true, true},
+      {200ms, 0, 0, false, false},
+      {1000ms, 0, 0, true, false},
+      {200ms, 0, 0, false, false},
+      {1000ms, 0, 0, false, true},
+      {200ms, 0, 0, false, false},
+  });
+  ASSERT_NE(mouse.port(), 0);
+
+  const dosbox_outcome outcome =
+      run_in_dosbox(drive_c(),
+                    {"TALVORIN /m:5000 > LOAD.TXT", "M_DEEP > DEEP.TXT", "MPROBE W 3",
+                     "copy KEYS.TXT DEEP.KEY", "M_LOTUS > MENUS.TXT", "MPROBE W 4", "MPROBE D"},
+                    std::chrono::seconds(60), mouse.com1_section());
+
+  ASSERT_TRUE(outcome.finished) << outcome.problem << "\n" << outcome.log;
+  std::vector<std::uint16_t> keys;
+  for (const logged_key& key : read_probe_log(drive_c() / "DEEP.KEY").keys) {
+    keys.push_back(key.keystroke);
+  }
+  EXPECT_EQ(keys, std::vector<std::uint16_t>(8, 0x1E61)) << output("DEEP.TXT");
+  // The menu popped up and the submenu after it.
+  EXPECT_GE(read_probe_log(drive_c() / "KEYS.TXT").screens.size(), 3u);
+
+  const std::string memory = output("DRIVER.BIN");
+  const std::uint32_t bottom = driver_symbol("talvorin_stack_bottom");
+  const std::uint32_t size_at = driver_symbol("talvorin_stack_size");
+  ASSERT_LE(size_at + 2, memory.size());
+  const std::uint32_t size = static_cast<std::uint8_t>(memory[size_at]) |
+                             static_cast<std::uint8_t>(memory[size_at + 1]) << 8;
+  ASSERT_LE(bottom + size, memory.size());
+  std::uint32_t untouched = 0;
+  while (untouched < size && static_cast<std::uint8_t>(memory[bottom + untouched]) == 0xA5) {
+    ++untouched;
+  }
+  std::cout << "resident stack: " << size - untouched << " of " << size << " bytes used\n";
+  EXPECT_GE(untouched, 256u);
 }
 
 }  // namespace

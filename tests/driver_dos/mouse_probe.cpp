@@ -6,6 +6,8 @@
 //                         and every new state of the text screen in SCREENnn.BIN (4000 bytes,
 //                         with a line "SCREENnn tick" in KEYS.TXT). With G it first switches to
 //                         the CGA graphics mode 4 and records no screens.
+//   MPROBE D              writes the first 16 KB of the segment of interrupt 33h's handler (the
+//                         resident driver) to DRIVER.BIN.
 //   MPROBE S              calls interrupt 33h's services and prints what they give, a line each;
 //                         after the first (a reset) it says "R" and waits two seconds for the
 //                         test's mouse.
@@ -92,7 +94,10 @@ int watch(unsigned seconds, bool graphics) {
     }
     if (graphics) continue;
     static std::uint16_t now[80 * 25];
+    // The driver draws from its interrupt handlers: with interrupts off the copy is never torn.
+    asm volatile("cli");
     dos::copy_from_far(now, 0xB800, 0, sizeof now);
+    asm volatile("sti");
     bool same = true;
     for (int i = 0; i < 80 * 25 && same; ++i) same = now[i] == last[i];
     if (!same && screens < 99) {
@@ -157,6 +162,11 @@ extern "C" int main() {
   std::string_view tail = dos::command_tail();
   while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
   if (tail.size() >= 1 && (tail[0] == 'S' || tail[0] == 's')) return services();
+  if (tail.size() >= 1 && (tail[0] == 'D' || tail[0] == 'd')) {
+    static std::uint8_t driver[16384];
+    dos::copy_from_far(driver, dos::interrupt_vector(0x33).segment, 0, sizeof driver);
+    return write_whole("DRIVER.BIN", driver, sizeof driver) ? 0 : 1;
+  }
   if (tail.size() >= 3 && (tail[0] == 'W' || tail[0] == 'w')) {
     unsigned seconds = 0;
     std::size_t at = 2;
