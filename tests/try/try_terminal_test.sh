@@ -77,14 +77,14 @@ check "the main menu pops up as --preview draws it" diff -u main.txt shown.txt
 mouse $'\e[<35;40;18M'  # 6 rows: 96 mickeys, 2 swallowed, 11 items down
 mouse $'\e[<0;40;18M'
 mouse $'\e[<0;40;18m'   # Recalculate
-wait_for 'Typed: [f9]'
+wait_for 'Menus typed: [f9]'
 check "the menu closed" test "$(pane | head -n 25 | tr -d ' \n')" = ""
 mouse $'\e[<35;42;18M'  # 2 columns: 16 mickeys, 2 swallowed, 14 >= 12: one step
-wait_for 'Typed: [f9] [right]'
+wait_for 'Menus typed: [f9] [right]'
 tmux_ send-keys -l 'x'
-wait_for 'Keys: "x"'
+wait_for 'Keyboard: "x"'
 tmux_ send-keys F5
-wait_for 'Keys: "x" [f5]'
+wait_for 'Keyboard: "x" [f5]'
 tmux_ send-keys -l 'q'
 check_restored "q" 0
 
