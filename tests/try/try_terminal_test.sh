@@ -72,6 +72,7 @@ check "the status line shows the cursor in force" pane | grep -qF 'Cursor: cells
 mouse $'\e[<35;40;12M'                 # the pointer comes in
 mouse $'\e[<0;40;12M\e[<2;40;12M'      # both buttons down
 mouse $'\e[<0;40;12m\e[<2;40;12m'      # and up: the main menu
+wait_for 'Back to the sheet'
 pane | head -n 25 > shown.txt
 check "the main menu pops up as --preview draws it" diff -u main.txt shown.txt
 mouse $'\e[<35;40;18M'  # 6 rows: 96 mickeys, 2 swallowed, 11 items down
