@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "driver/dos_calls.h"
+
 namespace kvr::driver {
 
 // What a sensitivity of 0 counts as (the option block's own default; a cursor
@@ -19,8 +21,9 @@ class axis_motion {
   // Takes `delta` mickeys (positive: right or down) and returns the steps they
   // complete, signed as the direction they go in: positive right or down,
   // negative left or up, both turned round by a negative sensitivity.
-  std::int32_t advance(std::int32_t delta, std::int32_t sensitivity, std::int32_t hysteresis);
-  void reset();
+  KVR_DRIVER_CALL std::int32_t advance(std::int32_t delta, std::int32_t sensitivity,
+                                       std::int32_t hysteresis);
+  KVR_DRIVER_CALL void reset();
 
  private:
   std::int8_t direction_ = 0;  // of the motion being counted: -1, 0 (none yet) or 1

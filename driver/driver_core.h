@@ -17,6 +17,7 @@
 
 #include "driver/axis_motion.h"
 #include "driver/button_chord.h"
+#include "driver/dos_calls.h"
 #include "driver/driver_host.h"
 #include "driver/key_queue.h"
 #include "driver/menu_segment.h"
@@ -58,18 +59,18 @@ class driver_core {
   static constexpr int max_actions = 256;
 
  private:
-  void reset();
-  void go_idle();
-  void settle();  // after every event: a damaged image makes the core idle
-  void beep_if_enabled();
-  void type(std::uint16_t keystroke);
-  void type_sequence(std::uint16_t block, std::int32_t times);
-  void act(std::uint8_t mask);
-  void act_in_menu(std::uint8_t mask);
-  void run(std::uint16_t actions);
-  void pop_up(std::uint16_t menu);
-  void close_menu();
-  void move_cursor(int dx, int dy);
+  KVR_DRIVER_CALL void reset();
+  KVR_DRIVER_CALL void go_idle();
+  KVR_DRIVER_CALL void settle();  // after every event: a damaged image makes the core idle
+  KVR_DRIVER_CALL void beep_if_enabled();
+  KVR_DRIVER_CALL void type(std::uint16_t keystroke);
+  KVR_DRIVER_CALL void type_sequence(std::uint16_t block, std::int32_t times);
+  KVR_DRIVER_CALL void act(std::uint8_t mask);
+  KVR_DRIVER_CALL void act_in_menu(std::uint8_t mask);
+  KVR_DRIVER_CALL void run(std::uint16_t actions);
+  KVR_DRIVER_CALL void pop_up(std::uint16_t menu);
+  KVR_DRIVER_CALL void close_menu();
+  KVR_DRIVER_CALL void move_cursor(int dx, int dy);
 
   menu_segment segment_;
   driver_host host_;

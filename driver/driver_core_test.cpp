@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -568,6 +569,34 @@ TEST(driver_core, the_examples_menus_type_what_their_items_say) {
     EXPECT_EQ(run.keys, c.typed) << c.name << "\n" << c.script;
     if (!run.screens.empty()) expect_menu_shown(run, 0, image, 0, 0, c.name);
   }
+}
+
+TEST(driver_core, every_examples_menu_buttons_pop_up_their_menu_as_the_preview_draws_it) {
+  const char* const names[] = {"none", "right",     "middle",     "middleright",
+                               "left", "leftright", "leftmiddle", "leftmiddleright"};
+  int examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KVR_SOURCE_DIR "/examples")) {
+    if (entry.path().extension() != ".KVR") continue;
+    const std::string name = entry.path().filename().string();
+    const std::vector<std::uint8_t> image = compiled_image(example(name));
+    const std::vector<menu_button> buttons = menu_buttons(image);
+    EXPECT_FALSE(buttons.empty()) << name << " has no button that pops up a menu";
+    ++examples;
+    for (const menu_button& button : buttons) {
+      const std::string combination = names[button.mask];
+      const driver_run_result run =
+          run_driver(menu_segment_of(image), "buttons " + combination +
+                                                 "\nbuttons none\nscreen\nmove 0 -100\n"
+                                                 "buttons right\nbuttons none\nscreen");
+      const std::string what = name + " " + combination;
+      expect_menu_shown(run, 0, image, button.menu, 0, what.c_str());
+      // The right button closes it and puts the screen back (in novice mode it stays).
+      if (run.screens.size() == 2 && run.screens[1].open_menu == 0) {
+        expect_first_screen(run, 1, what.c_str());
+      }
+    }
+  }
+  EXPECT_GT(examples, 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "driver/dos_calls.h"
+
 namespace kvr::driver {
 
 // Offsets in the image header that the core reads.
@@ -32,17 +34,17 @@ class menu_segment {
   // Takes the image that now stands at offset 0: true when it is one the
   // driver acts on (the marker F1F1h, and an `image_end` that is not 0 and
   // lies between the header's end and the segment's end).
-  bool take_image();
+  KVR_DRIVER_CALL bool take_image();
 
   // The `length` bytes at `offset`, when they all lie in the image; else
   // nullptr, and the image is marked damaged.
-  const std::uint8_t* at(std::uint32_t offset, std::uint32_t length);
+  KVR_DRIVER_CALL const std::uint8_t* at(std::uint32_t offset, std::uint32_t length);
   static std::uint16_t word_of(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
   }
   // The image's bytes and words (low byte first); 0 outside the image.
-  std::uint8_t byte(std::uint32_t offset);
-  std::uint16_t word(std::uint32_t offset);
+  KVR_DRIVER_CALL std::uint8_t byte(std::uint32_t offset);
+  KVR_DRIVER_CALL std::uint16_t word(std::uint32_t offset);
   // An option word of the header is a flag set by "yes" only when it is 1.
   bool flag(std::uint32_t offset) { return word(offset) == 1; }
 
@@ -51,8 +53,8 @@ class menu_segment {
 
   // The save area: two bytes for every screen cell a menu box covers.
   std::uint32_t save_cells() const { return (size_ - image_end_) / 2; }
-  void save(std::uint32_t index, std::uint16_t cell);
-  std::uint16_t saved(std::uint32_t index) const;
+  KVR_DRIVER_CALL void save(std::uint32_t index, std::uint16_t cell);
+  KVR_DRIVER_CALL std::uint16_t saved(std::uint32_t index) const;
 
  private:
   std::uint8_t* bytes_;

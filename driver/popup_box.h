@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "driver/dos_calls.h"
 #include "driver/driver_host.h"
 #include "driver/menu_segment.h"
 
@@ -21,16 +22,16 @@ class popup_box {
   // Pops up the menu block at `block`, the highlight on its first item.
   // False when it does not: a block that does not fit the image marks the
   // image damaged, and so does a box whose cells the save area cannot hold.
-  bool open(menu_segment& segment, const driver_host& host, std::uint16_t block);
+  KVR_DRIVER_CALL bool open(menu_segment& segment, const driver_host& host, std::uint16_t block);
   // Puts back the cells under the box.
-  void close(menu_segment& segment, const driver_host& host);
+  KVR_DRIVER_CALL void close(menu_segment& segment, const driver_host& host);
   // Forgets the box without touching the screen (its cells are gone).
   void forget() { block_ = 0; }
 
   // Moves the highlight by `steps` items (positive: down), stopping at the ends.
-  void move(menu_segment& segment, const driver_host& host, std::int32_t steps);
+  KVR_DRIVER_CALL void move(menu_segment& segment, const driver_host& host, std::int32_t steps);
   // The action block of the highlighted item.
-  std::uint16_t chosen_actions(menu_segment& segment) const;
+  KVR_DRIVER_CALL std::uint16_t chosen_actions(menu_segment& segment) const;
 
   bool is_open() const { return block_ != 0; }
   std::uint16_t block() const { return block_; }
@@ -41,8 +42,8 @@ class popup_box {
   // Walks the box's cells on the screen in order, each with its place in the
   // save area: `open` saves each cell and draws the box over it, `close`
   // puts the saved cells back, `line` draws line `only` again.
-  void paint(menu_segment& segment, const driver_host& host, painting what,
-             std::uint16_t only = 0) const;
+  KVR_DRIVER_CALL void paint(menu_segment& segment, const driver_host& host, painting what,
+                             std::uint16_t only = 0) const;
 
   std::uint16_t block_ = 0;
   std::uint16_t items_ = 0;

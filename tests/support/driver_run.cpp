@@ -105,4 +105,23 @@ std::uint16_t menu_offset(const std::vector<std::uint8_t>& image, std::size_t in
   return read.image->menus[index].offset;
 }
 
+std::vector<menu_button> menu_buttons(const std::vector<std::uint8_t>& image) {
+  std::vector<menu_button> found;
+  const image_model::read_result read = read_image(image);
+  if (!read.image) return found;
+  for (std::uint8_t mask = 1; mask < image_format::mouse_entries; ++mask) {
+    for (const image_model::action_block& button : read.image->buttons) {
+      if (button.offset != read.image->mouse_table[mask] || button.actions.empty()) continue;
+      const image_model::action_entry& first = button.actions.front();
+      for (std::size_t menu = 0; menu < read.image->menus.size(); ++menu) {
+        if (first.kind == image_format::kind_menu &&
+            first.target == read.image->menus[menu].offset) {
+          found.push_back({mask, menu});
+        }
+      }
+    }
+  }
+  return found;
+}
+
 }  // namespace kvr

@@ -67,4 +67,12 @@ previewed_menu preview_of(const std::vector<std::uint8_t>& image, std::size_t in
 // The offset of menu `index`'s block in an image.
 std::uint16_t menu_offset(const std::vector<std::uint8_t>& image, std::size_t index);
 
+// A button combination of the mouse table whose definition begins by popping
+// up a menu: its mask, and the menu's index.
+struct menu_button {
+  std::uint8_t mask = 0;
+  std::size_t menu = 0;
+};
+std::vector<menu_button> menu_buttons(const std::vector<std::uint8_t>& image);
+
 }  // namespace kvr
