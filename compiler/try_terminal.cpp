@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -180,9 +181,9 @@ class terminal_trial {
         trial_.core().idle() ? "  the driver is idle"
                              : "  Cursor: " + cursor_name(menus_, trial_.core().cursor_in_force());
     text += "\x1b[0m\x1b[" + std::to_string(screen_rows + 1) + ";1H" +
-            status_line("Typed: ", typed_, "") + "\x1b[K";
+            status_line("Menus typed: ", typed_, "") + "\x1b[K";
     text += "\x1b[" + std::to_string(screen_rows + 2) + ";1H" +
-            status_line("Keys: ", keyboard_, cursor + "  q leaves") + "\x1b[K";
+            status_line("Keyboard: ", keyboard_, cursor + "  q leaves") + "\x1b[K";
     for (; beeps_ > 0; --beeps_) text += '\a';
     return text;
   }
@@ -215,6 +216,15 @@ class terminal_trial {
   int beeps_ = 0;
 };
 
+// Terminals known to have no all-motion mouse reports: none named, a dumb
+// one, the Linux and BSD consoles, the DEC terminals (vt100, vt220...).
+bool reports_no_mouse(std::string_view term) {
+  const bool dec = term.size() > 2 && term.starts_with("vt") &&
+                   std::isdigit(static_cast<unsigned char>(term[2]));
+  return term.empty() || term == "dumb" || term.starts_with("linux") || term.starts_with("cons") ||
+         dec;
+}
+
 // Ends the process by `signal_number`, as it would have ended without the
 // trial holding it back.
 [[noreturn]] void end_by(int signal_number) {
@@ -236,8 +246,7 @@ std::optional<std::string> terminal_refusal() {
   }
   const char* term = std::getenv("TERM");
   const std::string_view name = term != nullptr ? term : "";
-  if (name.empty() || name == "dumb" || name.starts_with("linux") || name.starts_with("vt") ||
-      name.starts_with("cons")) {
+  if (reports_no_mouse(name)) {
     return "the terminal (TERM=" + std::string(name) +
            ") does not report the mouse as xterm does (modes 1003 and 1006)" + std::string(instead);
   }

@@ -23,21 +23,22 @@ tmux_ new-session -d -x 100 -y 30 "env LC_ALL=C.UTF-8 PS1='$ ' bash --norc --nop
 tmux_ set-option -g status off
 pane() { tmux_ capture-pane -p; }
 modes() { tmux_ display-message -p '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}'; }
-# Waits up to 10 s for the pane to show TEXT.
+# Waits up to 10 s for the pane to show TEXT; a failed check when it does not.
 wait_for() {
   local tries=0
   until pane | grep -qF -- "$1"; do
     tries=$((tries + 1))
-    if [ "$tries" -gt 100 ]; then
-      echo "the pane never showed: $1"
+    if [ "$tries" -gt 200 ]; then
+      echo "FAILED: the pane never showed: $1"
       pane
+      failures=$((failures + 1))
       return 1
     fi
-    sleep 0.1
+    sleep 0.05
   done
 }
 run() { tmux_ send-keys -l "$1" && tmux_ send-keys Enter; }
-mouse() { tmux_ send-keys -l "$1"; sleep 0.15; }
+mouse() { tmux_ send-keys -l "$1"; sleep 0.1; }
 
 run "cd $(printf %q "$work")"
 run "stty -g > stty.before; clear"
@@ -51,10 +52,13 @@ check "the shell's terminal has no mouse reporting and shows the cursor" \
 LC_ALL=C.UTF-8 "$kvr" --preview --color=never "$examples/LOTUS.KVR" |
   grep -A25 '^main (menu' | tail -n 25 | sed 's/ *$//' > main.txt
 
+# kvr --try FILE under sh, which reports the status even when a signal
+# ended kvr (an interactive bash would drop the rest of the line).
 start() {
-  run "clear; $(printf %q "$kvr") --try $1; echo EXIT=\$?"
+  run "clear; sh -c '\"\$0\" --try \"\$1\"; echo EXIT=\$?' $(printf %q "$kvr") $(printf %q "$1")"
   wait_for 'q leaves'
 }
+kvr_pid() { pgrep -P "$(pgrep -P "$(tmux_ display-message -p '#{pane_pid}')" -x sh)" -x kvr; }
 # The terminal is back as before: the shell's screen, its modes, its stty.
 check_restored() {
   wait_for "EXIT=$2"
@@ -66,30 +70,57 @@ check_restored() {
 }
 
 # -- LOTUS driven by the mouse -----------------------------------------------
-start "$(printf %q "$examples/LOTUS.KVR")"
+start "$examples/LOTUS.KVR"
 check "on the alternate screen, every motion reported in SGR form, no cursor" test "$(modes)" = "1 1 1 0"
 check "the status line shows the cursor in force" pane | grep -qF 'Cursor: cells'
 mouse $'\e[<35;40;12M'                 # the pointer comes in
 mouse $'\e[<0;40;12M\e[<2;40;12M'      # both buttons down
 mouse $'\e[<0;40;12m\e[<2;40;12m'      # and up: the main menu
+wait_for 'Back to the sheet'
 pane | head -n 25 > shown.txt
 check "the main menu pops up as --preview draws it" diff -u main.txt shown.txt
 mouse $'\e[<35;40;18M'  # 6 rows: 96 mickeys, 2 swallowed, 11 items down
 mouse $'\e[<0;40;18M'
 mouse $'\e[<0;40;18m'   # Recalculate
-wait_for 'Typed: [f9]'
+wait_for 'Menus typed: [f9]'
 check "the menu closed" test "$(pane | head -n 25 | tr -d ' \n')" = ""
 mouse $'\e[<35;42;18M'  # 2 columns: 16 mickeys, 2 swallowed, 14 >= 12: one step
-wait_for 'Typed: [f9] [right]'
+wait_for 'Menus typed: [f9] [right]'
 tmux_ send-keys -l 'x'
-wait_for 'Keys: "x"'
+wait_for 'Keyboard: "x"'
 tmux_ send-keys F5
-wait_for 'Keys: "x" [f5]'
+wait_for 'Keyboard: "x" [f5]'
 tmux_ send-keys -l 'q'
 check_restored "q" 0
 
+# -- Every example: its main menu as --preview draws it, and two left clicks
+# type what the same events type in a script ----------------------------------
+clicks=$'buttons leftright\nbuttons none\npress left\nrelease left\npress left\nrelease left\n'
+for source in "$examples"/*.KVR; do
+  name=$(basename "$source" .KVR)
+  LC_ALL=C.UTF-8 "$kvr" --preview --color=never "$source" |
+    grep -A25 '^main (menu' | tail -n 25 | sed 's/ *$//' > "$name.main"
+  expected=$(printf '%s' "$clicks" | "$kvr" --try "$source" --events - | paste -sd ' ')
+  start "$source"
+  mouse $'\e[<35;40;12M\e[<0;40;12M\e[<2;40;12M'
+  mouse $'\e[<0;40;12m\e[<2;40;12m'
+  wait_for "$(sed -n '/[^ ]/p' "$name.main" | tail -n 1 | sed 's/^ *//')"
+  pane | head -n 25 > "$name.shown"
+  check "$name: the main menu pops up as --preview draws it" cmp -s "$name.main" "$name.shown"
+  mouse $'\e[<0;40;12M'
+  mouse $'\e[<0;40;12m\e[<0;40;12M'
+  mouse $'\e[<0;40;12m'
+  typed=$(echo "Menus typed: $expected" | sed 's/ *$//')  # as a capture shows it
+  wait_for "$typed"
+  check "$name: two clicks type ${expected:-nothing}" test "$(pane | sed -n 26p | sed 's/ *$//')" = "$typed"
+  tmux_ send-keys -l 'q'
+  wait_for 'EXIT=0'
+  check "$name: the terminal is back" test "$(modes)" = "$(cat modes.before)"
+  run 'clear'
+done
+
 # -- Both buttons through the middle one; Ctrl-C leaves ----------------------
-start "$(printf %q "$examples/PLAIN.KVR")"
+start "$examples/PLAIN.KVR"
 mouse $'\e[<35;10;5M\e[<1;10;5M'
 mouse $'\e[<1;10;5m'
 wait_for 'Close this menu'
@@ -98,11 +129,11 @@ check_restored "Ctrl-C" 0
 
 # -- Signals end it by their own status, the terminal restored first ---------
 for signal in TERM HUP INT; do
-  start "$(printf %q "$examples/PLAIN.KVR")"
+  start "$examples/PLAIN.KVR"
   mouse $'\e[<35;10;5M\e[<1;10;5M'
   mouse $'\e[<1;10;5m'
   wait_for 'Close this menu'
-  kill "-$signal" "$(pgrep -P "$(tmux_ display-message -p '#{pane_pid}')" -x kvr)"
+  kill "-$signal" "$(kvr_pid)"
   case $signal in TERM) status=143 ;; HUP) status=129 ;; INT) status=130 ;; esac
   check_restored "SIG$signal" "$status"
 done
