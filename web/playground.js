@@ -335,6 +335,13 @@ screenCanvas.addEventListener('click', () => {
 screenCanvas.addEventListener('mousemove', onMotion);
 screenCanvas.addEventListener('mousedown', onButtons);
 screenCanvas.addEventListener('mouseup', onButtons);
+// A key pressed on the keyboard while trying reaches the "application", as
+// in kvr --try (it closes a menu under enablekbdint): a printable character.
+screenCanvas.addEventListener('keydown', (event) => {
+  if (!state.trying || event.key.length !== 1 || event.ctrlKey || event.altKey || event.metaKey) return;
+  event.preventDefault();
+  play(`key '${event.key === "'" ? "''" : event.key}'`);
+});
 screenCanvas.addEventListener('contextmenu', (event) => state.trying && event.preventDefault());
 
 function pressButtons(held) {
