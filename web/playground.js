@@ -129,6 +129,8 @@ function showReports(reports) {
 function compile() {
   const started = performance.now();
   const status = callModule(kvr.kvr_compile, state.name, sourceBytes(), flags.editor | flags.utf8);
+  state.compiled = performance.now();
+  state.compileTime = state.compiled - started;
   const reports = parseReports(utf8Lenient.decode(textOf()));
   state.program = status === 0 ? programOf() : null;
   showReports(reports);
@@ -140,7 +142,6 @@ function compile() {
   $('save-program').disabled = state.program === null;
   if (status === 0) loadMenus();
   if ($('dos-details').open && state.dosFlags !== undefined) showDos(state.dosFlags);
-  return performance.now() - started;
 }
 
 function showDos(extra) {
@@ -160,24 +161,21 @@ const looks = [  // foreground, background: outside, box normal, box reverse
 
 // The 9 x 16 cells of VGA text mode: the ninth column repeats the eighth for
 // the line-drawing bytes C0h-DFh and is blank for the rest.
+const packed = (color) => (255 << 24 | color[2] << 16 | color[1] << 8 | color[0]) >>> 0;
+const packedLooks = looks.map(([foreground, background]) => [packed(foreground), packed(background)]);
 function drawScreen(canvas, cells) {
   const context = canvas.getContext('2d');
   const image = context.createImageData(720, 400);
-  const pixels = image.data;
+  const pixels = new Uint32Array(image.data.buffer);  // little-endian RGBA
   for (let row = 0; row < 25; ++row) {
     for (let column = 0; column < 80; ++column) {
       const byte = cells[(row * 80 + column) * 2];
-      const [foreground, background] = looks[cells[(row * 80 + column) * 2 + 1]] ?? looks[0];
+      const [foreground, background] = packedLooks[cells[(row * 80 + column) * 2 + 1]] ?? packedLooks[0];
       for (let y = 0; y < 16; ++y) {
         const bits = glyphs[byte * 16 + y];
         for (let x = 0; x < 9; ++x) {
           const lit = x < 8 ? (bits & (0x80 >> x)) !== 0 : byte >= 0xc0 && byte <= 0xdf && (bits & 1) !== 0;
-          const color = lit ? foreground : background;
-          const at = ((row * 16 + y) * 720 + column * 9 + x) * 4;
-          pixels[at] = color[0];
-          pixels[at + 1] = color[1];
-          pixels[at + 2] = color[2];
-          pixels[at + 3] = 255;
+          pixels[(row * 16 + y) * 720 + column * 9 + x] = lit ? foreground : background;
         }
       }
     }
@@ -403,17 +401,21 @@ function saveSource() {
 // ---- Start -------------------------------------------------------------
 
 async function start() {
-  const opened = performance.now();
+  const started = performance.now();
   const { instance } = await WebAssembly.instantiate(fromBase64(data.module), {});
   kvr = instance.exports;
+  const ready = performance.now();
   const examples = $('example');
   for (const example of data.examples) examples.append(new Option(example.name, example.name));
   const first = data.examples.find((example) => example.name === 'LOTUS.KVR') ?? data.examples[0];
   examples.value = first.name;
   setSource(first.name, fromBase64(first.bytes));
-  // For the test and the README's note: from the script's start to the first
-  // compile's end.
-  globalThis.kvrTimings = { firstCompile: performance.now() - opened, sinceNavigation: performance.now() };
+  // For the browser test, in milliseconds since the page was opened (the
+  // navigation's start): when this script started, when the module was
+  // ready, when the first compile was done and how long it took, and when
+  // the first screen was drawn.
+  globalThis.kvrTimings = { scriptStart: started, moduleReady: ready, firstCompileDone: state.compiled,
+                            firstCompile: state.compileTime, firstScreen: performance.now() };
 
   examples.addEventListener('change', () => {
     const example = data.examples.find((each) => each.name === examples.value);

@@ -7,7 +7,8 @@ const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
-const [indexPath, kvr, screenshotPath, profile] = process.argv.slice(2);
+const [indexPath, kvrGiven, screenshotPath, profile] = process.argv.slice(2);
+const kvr = path.resolve(kvrGiven);
 let failures = 0;
 function check(what, ok, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${ok || !detail ? '' : `: ${detail}`}`);
@@ -30,8 +31,10 @@ function check(what, ok, detail = '') {
     await page.goto(`file://${path.resolve(indexPath)}`);
     await page.waitForFunction(() => globalThis.kvrTimings !== undefined, { timeout: 10000 });
     const timings = await page.evaluate(() => globalThis.kvrTimings);
-    console.log(`page loaded and first compile done ${timings.sinceNavigation.toFixed(1)} ms after ` +
-                `navigation; module start and first compile ${timings.firstCompile.toFixed(1)} ms`);
+    const ms = (value) => `${value.toFixed(1)} ms`;
+    console.log(`since the page was opened: script started ${ms(timings.scriptStart)}, module ready ` +
+                `${ms(timings.moduleReady)}, first compile done ${ms(timings.firstCompileDone)} ` +
+                `(the compile itself ${ms(timings.firstCompile)}), first screen ${ms(timings.firstScreen)}`);
     const status = () => page.$eval('#status', (element) => element.textContent);
     check('LOTUS compiles when the page opens', /^Compiled/.test(await status()), await status());
 
@@ -109,6 +112,25 @@ function check(what, ok, detail = '') {
     const replayed = execFileSync(kvr, ['--try', source, '--events', path.join(scratch, 'TRY.EVENTS')]).toString();
     fs.rmSync(scratch, { recursive: true });
     check('kvr --try replays the recorded events to [f9]', replayed.trim() === '[f9]', JSON.stringify(replayed));
+
+    // A menu program opened shows the source kvr --decompile writes for it,
+    // which compiles; the DOS-form report is there on request.
+    const programFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'playground-'));
+    const plain = path.join(programFolder, 'PLAIN.COM');
+    execFileSync(kvr, ['-o', plain, path.join(__dirname, '..', '..', 'examples', 'PLAIN.KVR')]);
+    const decompiled = execFileSync(kvr, ['--decompile', 'PLAIN.COM', '--charset=utf-8', '-o', '-'],
+                                    { cwd: programFolder }).toString();
+    await (await page.$('#open-file')).uploadFile(plain);
+    await page.waitForFunction(() => document.getElementById('file-name').textContent.includes('PLAIN.KVR'));
+    const shown = await page.$eval('#editor', (editor) => editor.value);
+    fs.rmSync(programFolder, { recursive: true });
+    check('an opened .COM shows its decompiled source', shown === decompiled,
+          JSON.stringify(shown.slice(0, 200)));
+    check('the decompiled source compiles', /^Compiled/.test(await status()), await status());
+    await page.click('#dos-details summary');
+    await page.click('#show-dos');
+    const dos = await page.$eval('#dos-text', (element) => element.textContent);
+    check('the DOS-form report on request', /Compil|bytes/i.test(dos) && dos.length > 20, JSON.stringify(dos));
     check('no script errors', problems.length === 0, problems.join('; '));
   } finally {
     await browser.close();
