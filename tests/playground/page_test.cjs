@@ -1,5 +1,5 @@
 // Drives the playground page in headless Chromium.
-// Usage: node page_test.cjs INDEX.html KVR SCREENSHOT.png PROFILE_DIR
+// Usage: node page_test.cjs INDEX.html|URL KVR SCREENSHOT.png PROFILE_DIR
 'use strict';
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -28,7 +28,7 @@ function check(what, ok, detail = '') {
     await page.setViewport({ width: 1500, height: 1050 });
     const problems = [];
     page.on('pageerror', (error) => problems.push(String(error)));
-    await page.goto(`file://${path.resolve(indexPath)}`);
+    await page.goto(/^https?:/.test(indexPath) ? indexPath : `file://${path.resolve(indexPath)}`);
     await page.waitForFunction(() => globalThis.kvrTimings !== undefined, { timeout: 10000 });
     const timings = await page.evaluate(() => globalThis.kvrTimings);
     const ms = (value) => `${value.toFixed(1)} ms`;
