@@ -131,6 +131,7 @@ function compile() {
   const status = callModule(kvr.kvr_compile, state.name, sourceBytes(), flags.editor | flags.utf8);
   state.compiled = performance.now();
   state.compileTime = state.compiled - started;
+  if (globalThis.kvrTimings) globalThis.kvrTimings.lastCompile = state.compileTime;
   const reports = parseReports(utf8Lenient.decode(textOf()));
   state.program = status === 0 ? programOf() : null;
   showReports(reports);

@@ -46,6 +46,8 @@ function check(what, ok, detail = '') {
       return editor.value.split('\n').length;
     });
     await page.keyboard.type('\nnonsense(');
+    const later = await page.evaluate(() => globalThis.kvrTimings.lastCompile);
+    console.log(`a compile while typing: ${ms(later)}`);
     const reports = await page.$$eval('#reports button', (buttons) => buttons.map((b) => b.textContent));
     const errorLine = lines + 1;
     check(`the error is reported at line ${errorLine}`, reports.some((r) => r.startsWith(`line ${errorLine},`)),
