@@ -267,12 +267,26 @@ function stopTrial() {
   if (document.pointerLockElement) document.exitPointerLock();
 }
 
+// The highlighted item's text, for those who cannot see the canvas: the
+// cells of the box in the look that its top line does not have.
+function highlightedText(cells) {
+  let boxLook = 0;
+  for (let at = 0; at < 2000 && !boxLook; ++at) boxLook = cells[at * 2 + 1];
+  let text = '';
+  for (let at = 0; at < 2000; ++at) {
+    const look = cells[at * 2 + 1];
+    if (look !== 0 && look !== boxLook) text += cp437[cells[at * 2]];
+  }
+  return text.trim();
+}
+
 function showTrialScreen() {
   kvr.kvr_try_screen();
   const open = utf8Lenient.decode(textOf()).split(' ');
-  drawScreen($('screen'), screenOf());
+  const cells = screenOf();
+  drawScreen($('screen'), cells);
   $('screen-caption').textContent = open.length === 2
-    ? `Trying: ${menuTitle(+open[0] - 1)} open, item ${open[1]} highlighted`
+    ? `Trying: ${menuTitle(+open[0] - 1)} open, item ${open[1]} highlighted: ${highlightedText(cells)}`
     : 'Trying: no menu open';
 }
 

@@ -98,7 +98,7 @@ function check(what, ok, detail = '') {
       y += 2;
       await page.mouse.move(box.x + box.width / 2, y);
     }
-    check('the pointer moves the highlight down to Recalculate', /item 12 /.test(await caption()),
+    check('the pointer moves the highlight down to Recalculate', /item 12 highlighted: Recalculate$/.test(await caption()),
           await caption());
     await page.screenshot({ path: screenshotPath });
     await page.mouse.down({ button: 'left' });
