@@ -110,7 +110,25 @@ function goToLine(line, column) {
   editor.scrollTop = Math.max(0, (line - 4) * lineHeight);
 }
 
+// The gutter's line numbers, the lines with reports marked by their kind.
+function showGutter(reports) {
+  const kindOf = new Map();
+  for (const report of reports) if (report.line && kindOf.get(report.line) !== 'error') kindOf.set(report.line, report.kind);
+  const count = editor.value.split('\n').length;
+  const gutter = $('gutter');
+  gutter.replaceChildren();
+  for (let line = 1; line <= count; ++line) {
+    const kind = kindOf.get(line);
+    const number = document.createElement('span');
+    if (kind) number.className = kind;
+    number.textContent = `${kind ? (kind === 'error' ? '✗' : '!') : ''}${line}\n`;
+    gutter.append(number);
+  }
+  gutter.scrollTop = editor.scrollTop;
+}
+
 function showReports(reports) {
+  showGutter(reports);
   const list = $('reports');
   list.replaceChildren();
   for (const report of reports) {
@@ -437,6 +455,7 @@ async function start() {
     setSource(example.name, fromBase64(example.bytes));
   });
   editor.addEventListener('input', () => compile());
+  editor.addEventListener('scroll', () => { $('gutter').scrollTop = editor.scrollTop; });
   $('open-file').addEventListener('change', (event) => {
     if (event.target.files[0]) openFile(event.target.files[0]);
     event.target.value = '';

@@ -52,6 +52,8 @@ function check(what, ok, detail = '') {
     const errorLine = lines + 1;
     check(`the error is reported at line ${errorLine}`, reports.some((r) => r.startsWith(`line ${errorLine},`)),
           JSON.stringify(reports));
+    const marked = await page.$$eval('#gutter .error', (marks) => marks.map((mark) => mark.textContent.trim()));
+    check('the line numbers mark the line', marked.includes(`✗${errorLine}`), JSON.stringify(marked));
     check('the status says it did not compile', /^Not compiled/.test(await status()), await status());
     await page.click('#reports button');
     const selectedLine = await page.$eval('#editor', (e) => e.value.slice(0, e.selectionStart).split('\n').length);
