@@ -2,8 +2,9 @@
 # The playground page in headless Chromium, opened from the build folder
 # through file://: an error's report at its line, every menu stepped
 # through, LOTUS's main menu tried with the mouse ("Recalculate" types
-# [f9]) and its events replayed by kvr --try, and a screenshot
-# (doc/playground.png). Chromium comes from Debian, puppeteer-core from npm
+# [f9]) and its events replayed by kvr --try, and a screenshot in
+# build/playground-test (KVR_PLAYGROUND_SCREENSHOT names another file, such as
+# doc/playground.png when the README's picture is to be made anew). Chromium comes from Debian, puppeteer-core from npm
 # into build/playground-test; skipped with a message only where Chromium
 # cannot be installed.
 set -euo pipefail
@@ -37,4 +38,5 @@ fi
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 NODE_PATH=$modules/node_modules timeout 120 node "$here/page_test.cjs" \
-  "$build/playground/index.html" "$build/kvr" "$root/doc/playground.png" "$profile"
+  "$build/playground/index.html" "$build/kvr" \
+  "${KVR_PLAYGROUND_SCREENSHOT:-$modules/playground.png}" "$profile"
