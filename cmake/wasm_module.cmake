@@ -14,6 +14,8 @@
 
 find_program(KVR_WASM_CXX NAMES clang++ clang++-14)
 find_program(KVR_WASM_LINKER NAMES wasm-ld wasm-ld-14)
+# Optional: binaryen's optimizer takes a further tenth off the linked module.
+find_program(KVR_WASM_OPT NAMES wasm-opt)
 
 set(kvr_wasm_cxx_flags
   --target=wasm32 -std=c++20 -Oz -ffreestanding -fno-exceptions -fno-rtti
@@ -73,10 +75,17 @@ function(add_wasm_module target)
     list(APPEND objects ${object})
   endforeach()
   get_filename_component(output_folder ${arg_OUTPUT} DIRECTORY)
+  set(optimize)
+  set(linked ${arg_OUTPUT})
+  if(KVR_WASM_OPT)
+    set(linked ${CMAKE_BINARY_DIR}/wasm_objects/${target}.linked.wasm)
+    set(optimize COMMAND ${KVR_WASM_OPT} -Oz --converge ${linked} -o ${arg_OUTPUT})
+  endif()
   add_custom_command(
     OUTPUT ${arg_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${output_folder}
-    COMMAND ${KVR_WASM_LINKER} --no-entry --gc-sections --strip-all -o ${arg_OUTPUT} ${objects}
+    COMMAND ${KVR_WASM_LINKER} --no-entry --gc-sections --strip-all -o ${linked} ${objects}
+    ${optimize}
     DEPENDS ${objects}
     COMMENT "Linking ${arg_OUTPUT}"
     VERBATIM)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, skipping those already present.
 set -euo pipefail
-packages=(cmake g++ make nasm nodejs libgtest-dev libunicorn-dev libbenchmark-dev clang lld g++-multilib dosbox mtools dosfstools clang-format tmux
+packages=(cmake g++ make nasm nodejs libgtest-dev libunicorn-dev libbenchmark-dev clang lld binaryen g++-multilib dosbox mtools dosfstools clang-format tmux
   console-setup-linux libpng-dev zlib1g-dev vim groff-base dpkg-dev file nlohmann-json3-dev neovim
   lintian strace bash-completion)
 missing=()

@@ -12,8 +12,18 @@
 #include "image/decompiler.h"
 #include "image/image_format.h"
 #include "image/image_reader.h"
+#include "wasm/module_state.h"
 
 #define KVR_EXPORT(name) extern "C" __attribute__((export_name(name)))
+
+namespace kvr::wasm {
+
+request& current() {
+  static request instance;
+  return instance;
+}
+
+}  // namespace kvr::wasm
 
 namespace {
 
@@ -37,17 +47,8 @@ class program_buffer final : public kvr::program_output {
   std::vector<std::uint8_t>& bytes_;
 };
 
-// What the last request was given and made.
-struct request {
-  std::vector<char> input;
-  std::vector<std::uint8_t> program;
-  std::string text;
-};
-
-request& current() {
-  static request instance;
-  return instance;
-}
+using kvr::wasm::current;
+using kvr::wasm::request;
 
 // The bits of kvr_compile's flags, as the command line's options.
 constexpr std::uint32_t flag_listing = 1;
@@ -89,6 +90,8 @@ std::int32_t kvr_compile(std::uint32_t name_size, std::uint32_t flags) {
   kvr::compilation run(source, text, options);
   const bool generated = run.compile(program);
   if (!generated) now.program.clear();
+  // The menus of the program, for the screens and the trial.
+  if (generated) kvr::wasm::load_program(now.program, &run.definitions());
   if (options.diagnostics == kvr::diagnostic_format::dos_listing && !run.out_of_memory()) {
     kvr::print_summary(text, run.report(), run.generated_size());
   }
@@ -120,6 +123,7 @@ std::int32_t kvr_decompile(std::uint32_t name_size, std::uint32_t flags) {
                kvr::image_model::hex_word(read.error->offset) + ", " + read.error->message + ".";
     return status_not_generated;
   }
+  kvr::wasm::load_program({bytes, size}, nullptr);  // its menus, even when no source gives it
   const kvr::decompiled_source source =
       kvr::decompile(*read.image, origin, {.utf8_texts = (flags & flag_utf8) != 0});
   if (!source.source) {

@@ -91,6 +91,47 @@ for (const file of sources) {
     }
   }
 }
+// The examples' menus: the module draws each as kvr --preview does (the
+// characters of every row, under the same heading label), and a trial
+// types what kvr --try types for the same script of events.
+const cp437 = new Function(`${fs.readFileSync(path.join(path.dirname(modulePath), 'page_data.js'))}
+                            return kvrPageData.cp437;`)();
+const trialScript = ['buttons leftright', 'buttons none', 'move 0 30', 'tick', 'buttons left',
+                     'buttons none', 'move 40 -20', 'press right', 'release right',
+                     'buttons middle', 'buttons none', 'key A', 'buttons left', 'buttons none',
+                     'move 0 16', 'buttons leftright', 'buttons none', 'buttons left',
+                     'buttons none', 'tick 3'].join('\n') + '\n';
+const trialFile = path.join(scratch, 'TRIAL.EVENTS');
+fs.writeFileSync(trialFile, trialScript);
+for (const file of sources.filter((each) => /\/examples\/[^/]*$/.test(each))) {
+  callModule(module.kvr_compile, file, fs.readFileSync(file), 0);
+  const preview = spawnSync(kvr, ['--preview', file], { env: { ...process.env, LC_ALL: 'C.UTF-8' } })
+    .stdout.toString().split('\n');
+  const screens = [];
+  for (let i = 0; i < module.kvr_menu_count(); ++i) {
+    module.kvr_menu(i);
+    const label = Buffer.from(new Uint8Array(module.memory.buffer, module.kvr_text(), module.kvr_text_size())).toString();
+    const cells = new Uint8Array(module.memory.buffer, module.kvr_screen(), 4000);
+    const rows = [];
+    for (let row = 0; row < 25; ++row) {
+      let text = '';
+      for (let column = 0; column < 80; ++column) text += cp437[cells[(row * 80 + column) * 2]];
+      rows.push(text.trimEnd());
+    }
+    const number = `menu ${i + 1} of ${module.kvr_menu_count()}`;
+    screens.push(label ? `${label} (${number})` : number, ...rows);
+  }
+  const theirs = preview.map((line) => line.replace(/: a \d+ x \d+ box.*$/, '').trimEnd()).filter((line) => line !== '');
+  const ours = screens.filter((line) => line !== '');
+  compare(`${file} (menu screens)`, { text: Buffer.from(ours.join('\n')) },
+          { text: Buffer.from(theirs.join('\n')) }, ['text']);
+  module.kvr_try_start();
+  callModule(module.kvr_try_events, '', Buffer.from(trialScript), 0);
+  const typed = { text: Buffer.from(new Uint8Array(module.memory.buffer, module.kvr_text(), module.kvr_text_size())) };
+  const tried = spawnSync(kvr, ['--try', file, '--events', trialFile]);
+  compare(`${file} (trial)`, typed, { text: tried.stdout }, ['text']);
+}
+
 // Programs that are no menu program, or that no source gives: the same refusal.
 const damaged = [
   ['SHORT.COM', Buffer.alloc(100, 0x90)],
