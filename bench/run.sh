@@ -6,7 +6,8 @@
 #     bytes of memory per source byte beyond what a small compile holds;
 #   - a small compile: at most 2 times /bin/true;
 #   - 10 times the labels, the keystroke sequences or the menu items: at most
-#     11 times the time.
+#     11 times the time;
+#   - 50,000 warnings in the editor form: at most 1.5 times the DOS form.
 # Sources and menu programs live on tmpfs (/dev/shm), so that the disk is not
 # what is measured; the menu program is still renamed into place durably.
 # Each figure is the fastest of several runs. Usage: bench/run.sh [BUILD_FOLDER];
@@ -89,3 +90,13 @@ for shape in labels sequences menu_items; do
   row "10 times the $shape, times the time" "$scale" "<= 11" \
     "$(verdict "$scale" 11 max)  ($(field "$one" 1) us for 20000, $(field "$ten" 1) us for 200000)"
 done
+
+# Every report of the editor form reaches standard error in one write, as the
+# DOS form's reach its buffered standard output.
+awk 'BEGIN { for (i = 0; i < 50000; i++) print "menu(item(\047a\047, keys(\047a\047)))" }' \
+  >"$work/WARNINGS.KVR"
+{ read -r dos_run; read -r gnu_run; } < <(measure_pair 3 "$kvr $work/WARNINGS.KVR" \
+  "$kvr --diagnostics=gnu $work/WARNINGS.KVR")
+reports_ratio=$(ratio "$(field "$gnu_run" 1)" "$(field "$dos_run" 1)")
+row "50,000 warnings, editor form times DOS form" "$reports_ratio" "<= 1.5" \
+  "$(verdict "$reports_ratio" 1.5 max)  ($(field "$gnu_run" 1) us against $(field "$dos_run" 1) us)"

@@ -19,6 +19,7 @@
 #include "compiler/preview_commands.h"
 #include "compiler/source_names.h"
 #include "compiler/terminal_output.h"
+#include "compiler/whole_line_sink.h"
 
 namespace kvr {
 
@@ -112,6 +113,7 @@ class compile_messages {
         err_(err),
         out_sink_(out),
         err_sink_(err),
+        err_lines_(err_sink_),
         editor_form_(command.diagnostics == diagnostic_format::gnu),
         colored_(editor_form_ && color_wanted(command, err)),
         own_(err_sink_, {diagnostic_format::gnu, "kvr", colored_}) {}
@@ -121,7 +123,11 @@ class compile_messages {
   std::ostream& listing() { return out_; }
   std::ostream& report_stream() { return editor_form_ ? err_ : out_; }
   text_sink& listing_sink() { return out_sink_; }
-  text_sink& report_sink() { return editor_form_ ? err_sink_ : out_sink_; }
+  text_sink& report_sink() {
+    return editor_form_ ? static_cast<text_sink&>(err_lines_) : out_sink_;
+  }
+  // The DOS form's standard output stays as the DOS compiler's: advice goes to standard error.
+  text_sink* advice_sink() { return editor_form_ ? nullptr : &err_lines_; }
 
   void unknown_option(const std::string& word) {
     if (editor_form_) {
@@ -146,6 +152,7 @@ class compile_messages {
   std::ostream& err_;
   ostream_sink out_sink_;
   ostream_sink err_sink_;
+  whole_line_sink err_lines_;  // each report in one write
   bool editor_form_;
   bool colored_;
   reports own_;  // kvr's own messages in the editor form
@@ -213,7 +220,9 @@ int compile_command(const command_line& command, std::istream& in, std::ostream&
   if (command.output) names.output = *command.output;
   const compile_options options{.listing_enabled = command.listing,
                                 .diagnostics = command.diagnostics,
-                                .charset = command.charset};
+                                .charset = command.charset,
+                                .utf8_advice = !command.charset_given,
+                                .advice = messages.advice_sink()};
   return compile_to(names, options, messages);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "language/report_notes.h"
+
 namespace kvr {
 
 namespace {
@@ -68,6 +70,7 @@ label_entry* find_label(parser& p) {
   const std::optional<scanner::name> name = p.scan.read_name();
   if (!name) {
     p.error_at_cursor("Required label not found");
+    note_found(p, "a label");
     return nullptr;
   }
   return label_named(p, *name);
@@ -82,7 +85,15 @@ void take_label_prefix(parser& p) {
 
 void define_label(parser& p, label_kind kind) {
   label_entry& label = *p.defs.pending_label;
-  if (label.defined) p.error_at_cursor("Label defined multiple times");
+  if (label.defined) {
+    p.error_at_cursor("Label defined multiple times");
+    if constexpr (notes_built) {
+      const source_place first = label.first_definition;
+      p.report.note(&first, "label '%s' is defined first here", {label.name()});
+    }
+  } else if constexpr (notes_built) {
+    label.first_definition = p.defs.pending_label_place;
+  }
   if (label.kind != label_kind::unknown && label.kind != kind) {
     p.error_at_cursor("Label definition different from reference");
   }
@@ -107,7 +118,7 @@ label_entry* reference_label(parser& p, label_kind kind) {
   label_entry* label = find_label(p);
   note_mention(p.defs, label, place, label_use::reference);
   if (!label) {
-    p.scan.expect_literal(")");
+    p.scan.close_group();
     return nullptr;
   }
   if (label->kind != label_kind::unknown && label->kind != kind) {
@@ -116,7 +127,7 @@ label_entry* reference_label(parser& p, label_kind kind) {
   label->kind = kind;
   if (!label->referenced()) label->place = place;
   if (label->ref_count < std::numeric_limits<std::uint8_t>::max()) ++label->ref_count;
-  p.scan.expect_literal(")");
+  p.scan.close_group();
   return label;
 }
 

@@ -88,16 +88,50 @@ protocol_position position_param(const json& position) {
   return {integer_param(position.at("line")), integer_param(position.at("character"))};
 }
 
+namespace {
+
+// The report's message with its notes, each on a line of its own: every
+// client shows the message, not every one the related information. A note
+// with a place of its own says where.
+std::string diagnostic_message(const source_report& report) {
+  std::string message = report.message;
+  for (const report_note& note : report.notes) {
+    message += '\n';
+    if (note.place) {
+      message += std::to_string(note.place->line + 1) + ":" +
+                 std::to_string(note.place->column + 1) + ": ";
+    }
+    message += note.message;
+  }
+  return message;
+}
+
+// The notes with a place of their own, as related information at it.
+void add_related_notes(json& diagnostic, const std::string& uri, const document_text& text,
+                       const source_report& report) {
+  json related = json::array();
+  for (const report_note& note : report.notes) {
+    if (!note.place) continue;
+    const source_report at{report.level, note.message, *note.place, report_anchor::token, {}};
+    related.push_back({{"location", location_json(uri, text, report_range(text, at))},
+                       {"message", text.to_utf8(note.message)}});
+  }
+  if (!related.empty()) diagnostic["relatedInformation"] = related;
+}
+
+}  // namespace
+
 json diagnostics_notification(const std::string& uri, const document* open) {
   json params = {{"uri", uri}, {"diagnostics", json::array()}};
   if (open) {
     params["version"] = open->version;
     for (const source_report& report : open->analysis.reports) {
-      params["diagnostics"].push_back(
-          {{"range", range_json(open->text, report_range(open->text, report))},
-           {"severity", static_cast<int>(report.level)},
-           {"source", "kvr"},
-           {"message", open->text.to_utf8(report.message)}});
+      json diagnostic = {{"range", range_json(open->text, report_range(open->text, report))},
+                         {"severity", static_cast<int>(report.level)},
+                         {"source", "kvr"},
+                         {"message", open->text.to_utf8(diagnostic_message(report))}};
+      add_related_notes(diagnostic, uri, open->text, report);
+      params["diagnostics"].push_back(diagnostic);
     }
   }
   return {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}};

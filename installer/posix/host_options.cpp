@@ -156,6 +156,14 @@ host_options parse_host_options(std::span<const std::string> given) {
   const std::vector<std::string> split = with_new_disk_split(given);
   const std::span<const std::string> arguments = split;
   host_options options;
+  // What a newcomer types first, on either system, asks for the help.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "-h" || argument == "/?") {
+      options.help = true;
+      return options;
+    }
+  }
   std::vector<bool> mapped_ports(port_table.size());
   std::size_t i = 0;
   bool ended = false;
