@@ -62,7 +62,7 @@ constexpr std::string_view usage =
     "               for a menu without a label), and all of them in DIR/all.png\n"
     "  --lsp        be a language server for an editor, on standard input and\n"
     "               output; sources are code page 437 or, with --charset=utf-8, UTF-8\n"
-    "  --help       show this help and exit\n"
+    "  --help, -h, /?  show this help and exit\n"
     "  --version    show the version and exit\n"
     "Options that begin with -- may come anywhere, with their value after = or\n"
     "as the next argument; -- ends the options. Other words that begin with - or\n"

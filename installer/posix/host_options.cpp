@@ -224,7 +224,7 @@ std::string_view usage_text() {
          "                     (COM1, COM2 or COMD); \"none\" for no device. Defaults:\n"
          "                     COM1=/dev/ttyS0, COM2=/dev/ttyS1, COMD=none. A device\n"
          "                     named here that cannot be opened is an error.\n"
-         "  --help             show this text\n"
+         "  --help, -h, /?     show this text\n"
          "  --version          show the version\n"
          "\n"
          "The options above come first, each value after = or as the next argument; --\n"
