@@ -77,6 +77,14 @@ TEST(report_notes, each_error_names_what_it_found_what_could_stand_there_and_whe
       {"a label defined twice", "m: menu(item('a', keys('a')))\nm: menu(item('b', keys('b')))\n",
        "M.KVR:2:8: error: Label defined multiple times\n"
        "M.KVR:1:1: note: label 'm' is defined first here\n"},
+      {"a menu's label referred to as a button's",
+       "m: menu(item('a', keys('a')))\nmouse(left(m))\n",
+       "M.KVR:2:13: error: Label references different items\n"
+       "M.KVR:2:13: note: label 'm' names a menu, and a button is referred to here\n"},
+      {"a label referred to as a cursor and defined as a menu",
+       "mouse(cursor(c))\nc: menu(item('a', keys('a')))\n",
+       "M.KVR:2:8: error: Label definition different from reference\n"
+       "M.KVR:2:8: note: label 'c' is referred to as a cursor, and defined here as a menu\n"},
       {"too many keystrokes", "b: button(keys('12345678901234567'))\n",
        "M.KVR:1:33: error: Maximum number of keystrokes exceeded\n"
        "M.KVR:1:33: note: a keystroke sequence holds at most 15 keystrokes\n"},

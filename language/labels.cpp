@@ -39,6 +39,20 @@ void note_definition(definition_state& defs, label_entry& label) {
   }
 }
 
+// How a note names a kind of definition (notes are not built for DOS).
+[[maybe_unused]] std::string_view kind_name(label_kind kind) {
+  switch (kind) {
+    case label_kind::button:
+      return "button";
+    case label_kind::cursor:
+      return "cursor";
+    case label_kind::menu:
+      return "menu";
+    default:
+      return "label";
+  }
+}
+
 // Where the name about to be read begins: find_label reads it after the same blanks.
 source_place name_place(parser& p) {
   p.scan.skip_blanks();
@@ -96,6 +110,10 @@ void define_label(parser& p, label_kind kind) {
   }
   if (label.kind != label_kind::unknown && label.kind != kind) {
     p.error_at_cursor("Label definition different from reference");
+    if constexpr (notes_built) {
+      p.report.note(nullptr, "label '%s' is referred to as a %s, and defined here as a %s",
+                    {label.name(), kind_name(label.kind), kind_name(kind)});
+    }
   }
   label.kind = kind;
   label.defined = true;
@@ -123,6 +141,10 @@ label_entry* reference_label(parser& p, label_kind kind) {
   }
   if (label->kind != label_kind::unknown && label->kind != kind) {
     p.error_at_cursor("Label references different items");
+    if constexpr (notes_built) {
+      p.report.note(nullptr, "label '%s' names a %s, and a %s is referred to here",
+                    {label->name(), kind_name(label->kind), kind_name(kind)});
+    }
   }
   label->kind = kind;
   if (!label->referenced()) label->place = place;

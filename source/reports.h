@@ -97,7 +97,7 @@ class reports {
   // place); nothing when notes_wanted() is false.
   void note(const note_text& text, const source_place* place = nullptr);
   void note(const source_place* place, text_view format, message_args args = {}) {
-    note(formatted_note(format, args), place);
+    if constexpr (notes_built) note(formatted_note(format, args), place);
   }
   // Advice about the source that the DOS compiler never gave: a warning at
   // `place` in the editor form and for a recorder; in the DOS form one gnu
