@@ -9,7 +9,8 @@
 #     11 times the time;
 #   - the language server with a document of 10,000,000 empty lines open (each
 #     byte a line, the worst case of its line index): at its peak at most 8
-#     bytes of memory per document byte beyond what it holds with an empty one.
+#     bytes of memory per document byte beyond what it holds with an empty one;
+#   - 50,000 warnings in the editor form: at most 1.5 times the DOS form.
 # Sources and menu programs live on tmpfs (/dev/shm), so that the disk is not
 # what is measured; the menu program is still renamed into place durably.
 # Each figure is the fastest of several runs. Usage: bench/run.sh [BUILD_FOLDER];
@@ -119,3 +120,13 @@ lsp_memory=$(awk -v peak="$(field "$lines_run" 3)" -v base="$(field "$empty_run"
   -v b="$lines" 'BEGIN { printf "%.2f", (peak - base) * 1024 / b }')
 row "language server, 10,000,000 lines: bytes/byte" "$lsp_memory" "<= 8" \
   "$(verdict "$lsp_memory" 8 max)  ($(field "$lines_run" 3) KB at the peak, an empty document $(field "$empty_run" 3) KB)"
+
+# Every report of the editor form reaches standard error in one write, as the
+# DOS form's reach its buffered standard output.
+awk 'BEGIN { for (i = 0; i < 50000; i++) print "menu(item(\047a\047, keys(\047a\047)))" }' \
+  >"$work/WARNINGS.KVR"
+{ read -r dos_run; read -r gnu_run; } < <(measure_pair 3 "$kvr $work/WARNINGS.KVR" \
+  "$kvr --diagnostics=gnu $work/WARNINGS.KVR")
+reports_ratio=$(ratio "$(field "$gnu_run" 1)" "$(field "$dos_run" 1)")
+row "50,000 warnings, editor form times DOS form" "$reports_ratio" "<= 1.5" \
+  "$(verdict "$reports_ratio" 1.5 max)  ($(field "$gnu_run" 1) us against $(field "$dos_run" 1) us)"

@@ -88,6 +88,7 @@ const std::array long_options{
     long_option{"charset", true, std::nullopt,
                 reading_sources | bit(kvr_command::decompile) | bit(kvr_command::lsp),
                 [](command_line& c, std::string_view v) {
+                  c.charset_given = true;
                   return choose(
                       c.charset, "charset", v,
                       {{"cp437", source_charset::cp437}, {"utf-8", source_charset::utf8}});
@@ -159,6 +160,9 @@ class reader {
       options_ended_ = true;
     } else if (arg.starts_with("--")) {
       take_long_option(arg);
+    } else if (arg == "-h" || arg == "/?") {
+      // What a newcomer types first, on either system, asks for the help.
+      take_command(kvr_command::help);
     } else if (arg == "-o") {
       if (next_ == args_.size()) {
         result_.error = "option requires an argument -- 'o'";

@@ -43,6 +43,7 @@ struct command_line {
   diagnostic_format diagnostics = diagnostic_format::dos_listing;
   std::string color = "auto";  // --color=WHEN: auto, always or never
   source_charset charset = source_charset::cp437;
+  bool charset_given = false;                 // --charset was given, even as the default
   std::optional<std::string> output;          // -o, --output
   std::optional<std::string> picture_folder;  // --preview-png DIR
   std::optional<std::string> events;          // --try's --events SCRIPT, "-" for standard input

@@ -43,6 +43,10 @@ TEST(command_line, reads_gnu_options_and_dos_words) {
       {{"--charset", "utf-8", "--lsp"}, lsp, {}, {}, false, dos, {}},
       {{"--help", "--nonsense"}, help, {}, {}, false, dos, {}},
       {{"x", "--version"}, version, {"x"}, {}, false, dos, {}},
+      {{"-h"}, help, {}, {}, false, dos, {}},
+      {{"/?", "LOTUS"}, help, {}, {}, false, dos, {}},
+      {{"LOTUS", "-h"}, help, {"LOTUS"}, {}, false, dos, {}},
+      {{"--", "-h"}, compile, {"-h"}, {}, false, dos, {}},
   };
   for (const row& r : rows) {
     const command_line c = read_command_line(r.args);

@@ -2,6 +2,8 @@
 
 #include "image/image_format.h"
 #include "image/program_limits.h"
+#include "language/keyword_tables.h"
+#include "language/source_advice.h"
 #include "language/statements.h"
 
 namespace kvr {
@@ -10,12 +12,14 @@ compilation::compilation(source_bytes& source, text_sink& listing, text_sink& re
                          compile_options options)
     : bytes_(source),
       source_(source, listing, options.listing_enabled),
-      report_(reports, {options.diagnostics, options.source_name, options.colored_reports}),
+      report_(reports,
+              {options.diagnostics, options.source_name, options.colored_reports, options.advice}),
       memory_(report_, options.arena_block_bytes, options.arena_smallest_block_bytes),
       scan_(source_, report_),
       defs_(memory_),
-      parser_{scan_, report_, defs_, options.charset} {
+      parser_{scan_, report_, defs_, options.charset, options.utf8_advice} {
   defs_.keep_label_mentions = options.keep_label_mentions;
+  if (options.charset == source_charset::utf8) source_.skip_byte_order_mark();
 }
 
 bool compilation::compile(program_output& output) {
@@ -38,13 +42,19 @@ bool compilation::compile(program_output& output) {
 // Never stops early: every line is read, reports are suppressed after an
 // error. Only exhausted memory ends the source at once.
 void compilation::compile_statements() {
-  while (!source_.end_of_source()) {
-    if (!dispatch_statement(parser_)) {
+  bool statement_read = false;
+  name_byte_order_mark(parser_);
+  // The first statement is sought even when the mark's search found the end.
+  do {
+    if (dispatch_statement(parser_)) {
+      statement_read = true;
+    } else {
       parser_.error_at_cursor("Invalid statement");
+      note_invalid_statement(parser_, statement_read);
       scan_.skip_item();
     }
     scan_.skip_blanks();
-  }
+  } while (!source_.end_of_source());
 }
 
 bool compilation::generate_menu_program(program_output& output) {

@@ -29,6 +29,10 @@ struct compile_options {
   bool colored_reports = false;
   // How quoted texts are written in the source.
   source_charset charset = source_charset::cp437;
+  // The charset was not given: quoted text that reads as UTF-8 is named.
+  bool utf8_advice = false;
+  // Where the DOS form writes advice (see reports::advise_at); none: nowhere.
+  text_sink* advice = nullptr;
 };
 
 // One compilation of one source: it owns the listing, the reports, the

@@ -15,6 +15,7 @@
 #include "compiler/preview_commands.h"
 #include "compiler/source_names.h"
 #include "compiler/try_command.h"
+#include "compiler/whole_line_sink.h"
 #include "host/closed_output.h"
 #include "host/terminal_output.h"
 
@@ -71,7 +72,7 @@ constexpr std::string_view usage =
     "               the pointer's move (default 8,16)\n"
     "  --lsp        be a language server for an editor, on standard input and\n"
     "               output; sources are code page 437 or, with --charset=utf-8, UTF-8\n"
-    "  --help       show this help and exit\n"
+    "  --help, -h, /?  show this help and exit\n"
     "  --version    show the version and exit\n"
     "Options that begin with -- may come anywhere, with their value after = or\n"
     "as the next argument; -- ends the options. Other words that begin with - or\n"
@@ -118,6 +119,7 @@ class compile_messages {
         err_(err),
         out_sink_(out),
         err_sink_(err),
+        err_lines_(err_sink_),
         editor_form_(command.diagnostics == diagnostic_format::gnu),
         colored_(editor_form_ && color_wanted(command, err)),
         own_(err_sink_, {diagnostic_format::gnu, "kvr", colored_}) {}
@@ -127,7 +129,11 @@ class compile_messages {
   std::ostream& listing() { return out_; }
   std::ostream& report_stream() { return editor_form_ ? err_ : out_; }
   text_sink& listing_sink() { return out_sink_; }
-  text_sink& report_sink() { return editor_form_ ? err_sink_ : out_sink_; }
+  text_sink& report_sink() {
+    return editor_form_ ? static_cast<text_sink&>(err_lines_) : out_sink_;
+  }
+  // The DOS form's standard output stays as the DOS compiler's: advice goes to standard error.
+  text_sink* advice_sink() { return editor_form_ ? nullptr : &err_lines_; }
 
   void unknown_option(const std::string& word) {
     if (editor_form_) {
@@ -142,6 +148,7 @@ class compile_messages {
   std::ostream& err_;
   ostream_sink out_sink_;
   ostream_sink err_sink_;
+  whole_line_sink err_lines_;  // each report in one write
   bool editor_form_;
   bool colored_;
   reports own_;  // kvr's own messages in the editor form
@@ -165,7 +172,9 @@ int compile_command(const command_line& command, std::istream& in, std::ostream&
                             .options = {.listing_enabled = command.listing,
                                         .diagnostics = command.diagnostics,
                                         .colored_reports = messages.colored(),
-                                        .charset = command.charset},
+                                        .charset = command.charset,
+                                        .utf8_advice = !command.charset_given,
+                                        .advice = messages.advice_sink()},
                             .listing = messages.listing_sink(),
                             .reports = messages.report_sink()});
 }

@@ -70,7 +70,9 @@ TEST_F(driver, diagnostics_format_is_chosen_by_option) {
         {path("bad"), "--diagnostics", "gnu"}}) {
     EXPECT_EQ(run(args), exit_not_generated);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(errors, path("bad.KVR") + ":1:21: error: Invalid keyname nokey\n");
+    EXPECT_EQ(errors, path("bad.KVR") + ":1:21: error: Invalid keyname nokey\n" + path("bad.KVR") +
+                          ":1:21: note: '[' takes one of the 137 key names, &d and a decimal "
+                          "code, or &h and a hexadecimal one\n");
   }
   EXPECT_EQ(run({"--diagnostics=dos", path("bad")}), exit_not_generated);
   EXPECT_NE(output.find("****** Error: Invalid keyname nokey  ******"), std::string::npos)
@@ -127,7 +129,10 @@ TEST_F(driver, editor_form_colours_when_asked) {
   write("bad.KVR", faulty_source);
   EXPECT_EQ(run({"--diagnostics=gnu", "--color=always", path("bad")}), exit_not_generated);
   EXPECT_EQ(errors, "\x1b[1m" + path("bad.KVR") +
-                        ":1:21:\x1b[m \x1b[1;31merror:\x1b[m Invalid keyname nokey\n");
+                        ":1:21:\x1b[m \x1b[1;31merror:\x1b[m Invalid keyname nokey\n" + "\x1b[1m" +
+                        path("bad.KVR") +
+                        ":1:21:\x1b[m \x1b[1;36mnote:\x1b[m '[' takes one of the 137 key names, "
+                        "&d and a decimal code, or &h and a hexadecimal one\n");
   EXPECT_EQ(run({"--diagnostics=gnu", "--color=auto", path("bad")}), exit_not_generated);
   EXPECT_EQ(errors.find('\x1b'), std::string::npos);
   EXPECT_EQ(run({"--color=always", path("bad")}), exit_not_generated);

@@ -196,8 +196,8 @@ std::optional<std::vector<picture_file>> draw_pictures(const std::filesystem::pa
       layout.shrink > 1 ? ", at 1/" + std::to_string(layout.shrink) + " of their size" : "";
   pictures.push_back({name, std::move(*bytes),
                       name.string() + ": the " + std::to_string(screens.size()) +
-                          " menus side by side, " + std::to_string(layout.columns) + " to a row" +
-                          shrunk + "\n"});
+                          (screens.size() == 1 ? " menu" : " menus") + " side by side, " +
+                          std::to_string(layout.columns) + " to a row" + shrunk + "\n"});
   return pictures;
 }
 

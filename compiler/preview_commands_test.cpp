@@ -196,6 +196,12 @@ TEST_F(preview_commands, pictures_go_into_the_folder_made_for_them) {
                         "/02-corner.png: corner (menu 2 of 2): a 15 x 4 box at "
                         "column 65, row 21\n" +
                         pictures + "/all.png: the 2 menus side by side, 2 to a row\n");
+
+  write("ONE.KVR", "m: menu(item('One', keys('1')))\nb: button(menu(m))\nmouse(left(b))\n");
+  const std::string one = path("one");
+  ASSERT_EQ(preview_png({one, path("ONE.KVR")}), 0) << output << errors;
+  EXPECT_NE(output.find(one + "/all.png: the 1 menu side by side, 1 to a row\n"), std::string::npos)
+      << output;
 }
 
 // Labels name the pictures of a source's menus; a menu program has none, so

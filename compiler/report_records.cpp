@@ -13,6 +13,15 @@ void report_collector::record(bool error, text_view format, message_args args,
   if (statement) kept.statement = *statement;
 }
 
+void report_collector::record_note(const note_text& text, const source_place* place) {
+  if (records_.empty()) return;
+  string_sink written;
+  text.write(written);
+  report_note& kept = records_.back().notes.emplace_back();
+  kept.message = written.text();
+  if (place) kept.place = *place;
+}
+
 std::string format_message(text_view format, message_args args) {
   string_sink text;
   write_message(text, format, args);

@@ -20,7 +20,7 @@ action* new_action(parser& p, action_kind kind) {
 void read_label_action(parser& p, action_kind kind, label_kind target_kind) {
   action* created = new_action(p, kind);
   if (!created) return;
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   created->set_target(reference_label(p, target_kind));
 }
 
@@ -44,7 +44,7 @@ void read_cursor_action(parser& p, action_list&) {
 void read_button_action(parser& p, action_list&) {
   action* created = new_action(p, action_kind::button);
   if (!created) return;
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   const int found = p.scan.accept_word(combination_index);
   if (found != combination_index.not_found) {
     created->combination =
@@ -60,7 +60,7 @@ void read_actions(parser& p, action_list& owner) {
   const std::span<action> run = p.defs.action_runs.run();
   owner.first_action = run.data();
   owner.action_count = static_cast<std::uint32_t>(run.size());
-  p.scan.expect_literal(")");
+  p.scan.close_group();
 }
 
 }  // namespace kvr

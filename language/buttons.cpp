@@ -8,7 +8,7 @@ void parse_button(parser& p) {
   button_definition* button = p.defs.buttons.add();
   if (!button) return;
   button->label = take_pending_label(p, label_kind::button, "Unlabeled Button definition");
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   read_actions(p, *button);
 }
 

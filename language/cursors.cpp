@@ -10,7 +10,7 @@ namespace {
 
 void read_axis_pair(parser& p, std::int16_t& x, std::int16_t& y, text_view x_missing,
                     text_view y_missing) {
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   if (const auto number = p.scan.read_number()) {
     x = *number;
   } else {
@@ -22,7 +22,7 @@ void read_axis_pair(parser& p, std::int16_t& x, std::int16_t& y, text_view x_mis
   } else {
     p.error_at_cursor(y_missing);
   }
-  p.scan.expect_literal(")");
+  p.scan.close_group();
 }
 
 // A value left at 0 takes the option block's value as it stands now, or the
@@ -54,9 +54,9 @@ void parse_cursor(parser& p) {
   if (!made) return;
   cursor_definition& cursor = *made;
   cursor.label = take_pending_label(p, label_kind::cursor, "Unlabeled Cursor definition");
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   read_list(p, [&] { return read_clause(p, cursor_clauses, cursor, "Invalid Cursor definition"); });
-  p.scan.expect_literal(")");
+  p.scan.close_group();
   const option_block& options = p.defs.options;
   fill_in(cursor.x_sensitivity, options, x_sensitivity);
   fill_in(cursor.y_sensitivity, options, y_sensitivity);

@@ -6,10 +6,12 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "source/arena.h"
 #include "source/record_index.h"
 #include "source/record_lists.h"
+#include "source/reports.h"
 #include "source/source_cursor.h"
 
 namespace kvr {
@@ -108,6 +110,14 @@ struct label_entry : image_record {
   // one's last definition or, while it has none, the latest prefix that
   // named it ("not referenced", and "not defined" when that holds too).
   packed_place place;
+  // Where its first definition was named, for the note of a second one;
+  // kept only where notes are made.
+  struct no_place {
+    no_place() = default;
+    no_place(source_place) {}                     // NOLINT: takes a place as packed_place does
+    operator source_place() const { return {}; }  // NOLINT
+  };
+  [[no_unique_address]] std::conditional_t<notes_built, packed_place, no_place> first_definition;
 
   std::string_view name() const { return {name_text.data(), name_length}; }
   bool referenced() const { return ref_count != 0; }

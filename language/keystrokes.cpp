@@ -5,6 +5,8 @@
 
 #include "language/code_page_437_unicode.h"
 #include "language/key_tables.h"
+#include "language/report_notes.h"
+#include "language/source_advice.h"
 
 namespace kvr {
 
@@ -15,6 +17,25 @@ constexpr word_index<key_name_table, &key_name::name> key_name_index;
 constexpr text_view string_terminated_incorrectly = "String terminated incorrectly";
 constexpr text_view string_space_exhausted = "String space exhausted";
 
+void report_text_too_long(parser& p) {
+  p.error_at_cursor(string_space_exhausted);
+  p.report.note(nullptr, "a quoted text holds at most %d characters",
+                {static_cast<std::int64_t>(max_text_length)});
+}
+
+// Advises on a quoted text once it has been read, however its reading ends.
+class text_advice {
+ public:
+  text_advice(parser& p, const unsigned char* start) : p_(p), start_(start) {}
+  text_advice(const text_advice&) = delete;
+  text_advice& operator=(const text_advice&) = delete;
+  ~text_advice() { advise_on_text(p_, start_); }
+
+ private:
+  parser& p_;
+  const unsigned char* start_;
+};
+
 class keystroke_collector {
  public:
   explicit keystroke_collector(parser& p) : p_(p) {}
@@ -24,6 +45,8 @@ class keystroke_collector {
       codes_[count_++] = code;
     } else {
       p_.error_at_cursor("Maximum number of keystrokes exceeded");
+      p_.report.note(nullptr, "a keystroke sequence holds at most %d keystrokes",
+                     {static_cast<std::int64_t>(max_keystrokes)});
     }
   }
   std::span<const std::uint16_t> codes() const { return {codes_.data(), count_}; }
@@ -91,6 +114,8 @@ std::size_t plain_run(parser& p, unsigned char quote) {
 // character one; the quotes around it are consumed too.
 void read_quoted_keys(parser& p, keystroke_collector& keys) {
   scanner& scan = p.scan;
+  const unsigned char* start = scan.rest();
+  const text_advice advice(p, start);
   const unsigned char quote = scan.take_char();
   for (;;) {
     for (std::size_t run = plain_run(p, quote); run > 0; --run) {
@@ -180,6 +205,7 @@ stored_text read_text(parser& p) {
   scanner& scan = p.scan;
   const unsigned char quote = scan.skip_blanks();
   if (!is_quote_char(quote)) return {};
+  const text_advice advice(p, scan.rest());
   scan.take_char();
   char text[max_text_length];
   std::size_t length = 0;
@@ -192,7 +218,7 @@ stored_text read_text(parser& p) {
     const unsigned char c = scan.current_char();
     if (kept < run || (c != 0 && c != quote && length == max_text_length)) {
       // The rest is skipped up to, not past, the next quote character.
-      p.error_at_cursor(string_space_exhausted);
+      report_text_too_long(p);
       scan.advance(scan.run_before(quote));
       break;
     }
@@ -208,7 +234,7 @@ stored_text read_text(parser& p) {
     scan.take_char();
     if (scan.current_char() != quote) break;
     if (length == max_text_length) {
-      p.error_at_cursor(string_space_exhausted);
+      report_text_too_long(p);
       break;
     }
     text[length++] = static_cast<char>(scan.take_char());
@@ -218,7 +244,7 @@ stored_text read_text(parser& p) {
 
 keystroke_sequence* read_keystrokes(parser& p) {
   scanner& scan = p.scan;
-  scan.expect_literal("(");
+  scan.open_group();
   keystroke_collector keys(p);
   while (!scan.test_literal(")")) {
     if (scan.accept_literal("[")) {
@@ -235,7 +261,7 @@ keystroke_sequence* read_keystrokes(parser& p) {
       keys.add(character_keystroke(c));
     }
   }
-  scan.expect_literal(")");
+  scan.close_group();
   return shared_sequence(p.defs, keys.codes());
 }
 
@@ -251,6 +277,7 @@ std::uint16_t read_key_item(parser& p) {
     scan.take_char();
   }
   p.error_at_cursor("Invalid keyname %s", {std::string_view(text, length)});
+  note_key_name(p, std::string_view(text, length));
   return 0;
 }
 

@@ -71,10 +71,24 @@ const statement_keyword* find_statement(std::string_view word) {
 const std::span<const statement_keyword> statement_table{statement_list};
 
 const clause_table<menu_definition> menu_clauses{
-    menu_clause_list, [](std::string_view word) { return menu_clause_index.find(word); }};
+    menu_clause_list, [](std::string_view word) { return menu_clause_index.find(word); },
+    "a menu takes"};
 const clause_table<cursor_definition> cursor_clauses{
-    cursor_clause_list, [](std::string_view word) { return cursor_clause_index.find(word); }};
+    cursor_clause_list, [](std::string_view word) { return cursor_clause_index.find(word); },
+    "a cursor takes"};
 const clause_table<action_list> action_clauses{
-    action_clause_list, [](std::string_view word) { return action_clause_index.find(word); }};
+    action_clause_list, [](std::string_view word) { return action_clause_index.find(word); },
+    "the actions of an item or a button are"};
+
+void note_invalid_statement(parser& p, bool statement_read) {
+  if (!p.report.notes_wanted()) return;
+  if (!statement_read && p.scan.end_of_source() && p.scan.current_char() == 0 &&
+      !p.defs.pending_label) {
+    p.report.note(nullptr, "the source holds no statement: it defines nothing");
+    return;
+  }
+  const table_words<statement_keyword> words(statement_table, &statement_keyword::keyword);
+  note_expected(p, {"a statement begins with", words, "a label and ':'"});
+}
 
 }  // namespace kvr

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "language/parser.h"
+#include "language/report_notes.h"
 
 namespace kvr {
 
@@ -38,6 +39,8 @@ struct clause_table {
   std::span<const clause_keyword<Record>> clauses;
   // The index of the clause whose keyword is `word`, or -1.
   int (*find)(std::string_view word);
+  // What a note says before listing the clauses: "a menu takes".
+  text_view takes;
 
   auto begin() const { return clauses.begin(); }
   auto end() const { return clauses.end(); }
@@ -48,6 +51,10 @@ struct clause_table {
 const statement_keyword* find_statement(std::string_view word);
 // Every statement, in the order of the language's description.
 extern const std::span<const statement_keyword> statement_table;
+// After "Invalid statement" at the scanner's position: what was found and
+// what begins a statement, or, when no statement came before the end of the
+// source, that the source defines nothing.
+void note_invalid_statement(parser& p, bool statement_read);
 
 extern const clause_table<menu_definition> menu_clauses;
 extern const clause_table<cursor_definition> cursor_clauses;
@@ -62,6 +69,11 @@ bool read_clause(parser& p, const clause_table<Record>& table, Record& record,
   const int found = table.find(word);
   if (found < 0) {
     p.error_at_cursor(invalid_message);
+    if constexpr (notes_built) {
+      const table_words<clause_keyword<Record>> words(table.clauses,
+                                                      &clause_keyword<Record>::keyword);
+      note_expected(p, {table.takes, words});
+    }
     p.scan.skip_item();
     return false;
   }

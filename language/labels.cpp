@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "language/report_notes.h"
+
 namespace kvr {
 
 namespace {
@@ -37,6 +39,20 @@ void note_definition(definition_state& defs, label_entry& label) {
   }
 }
 
+// How a note names a kind of definition (notes are not built for DOS).
+[[maybe_unused]] std::string_view kind_name(label_kind kind) {
+  switch (kind) {
+    case label_kind::button:
+      return "button";
+    case label_kind::cursor:
+      return "cursor";
+    case label_kind::menu:
+      return "menu";
+    default:
+      return "label";
+  }
+}
+
 // Where the name about to be read begins: find_label reads it after the same blanks.
 source_place name_place(parser& p) {
   p.scan.skip_blanks();
@@ -68,6 +84,7 @@ label_entry* find_label(parser& p) {
   const std::optional<scanner::name> name = p.scan.read_name();
   if (!name) {
     p.error_at_cursor("Required label not found");
+    note_found(p, "a label");
     return nullptr;
   }
   return label_named(p, *name);
@@ -82,9 +99,21 @@ void take_label_prefix(parser& p) {
 
 void define_label(parser& p, label_kind kind) {
   label_entry& label = *p.defs.pending_label;
-  if (label.defined) p.error_at_cursor("Label defined multiple times");
+  if (label.defined) {
+    p.error_at_cursor("Label defined multiple times");
+    if constexpr (notes_built) {
+      const source_place first = label.first_definition;
+      p.report.note(&first, "label '%s' is defined first here", {label.name()});
+    }
+  } else if constexpr (notes_built) {
+    label.first_definition = p.defs.pending_label_place;
+  }
   if (label.kind != label_kind::unknown && label.kind != kind) {
     p.error_at_cursor("Label definition different from reference");
+    if constexpr (notes_built) {
+      p.report.note(nullptr, "label '%s' is referred to as a %s, and defined here as a %s",
+                    {label.name(), kind_name(label.kind), kind_name(kind)});
+    }
   }
   label.kind = kind;
   label.defined = true;
@@ -107,16 +136,20 @@ label_entry* reference_label(parser& p, label_kind kind) {
   label_entry* label = find_label(p);
   note_mention(p.defs, label, place, label_use::reference);
   if (!label) {
-    p.scan.expect_literal(")");
+    p.scan.close_group();
     return nullptr;
   }
   if (label->kind != label_kind::unknown && label->kind != kind) {
     p.error_at_cursor("Label references different items");
+    if constexpr (notes_built) {
+      p.report.note(nullptr, "label '%s' names a %s, and a %s is referred to here",
+                    {label->name(), kind_name(label->kind), kind_name(kind)});
+    }
   }
   label->kind = kind;
   if (!label->referenced()) label->place = place;
   if (label->ref_count < std::numeric_limits<std::uint8_t>::max()) ++label->ref_count;
-  p.scan.expect_literal(")");
+  p.scan.close_group();
   return label;
 }
 

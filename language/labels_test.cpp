@@ -90,6 +90,7 @@ TEST(labels, end_of_source_reports_point_at_the_label_in_the_editor_form) {
        "M.KVR:1:17: error: Label zz is not defined\n"},
       {"m: menu (item('a'))\n  M: menu (item('b'))",
        "M.KVR:2:10: error: Label defined multiple times\n"
+       "M.KVR:1:1: note: label 'm' is defined first here\n"
        "M.KVR:2:3: warning: Label m is not referenced\n"},
       {"x: sensitivity (1 1)",
        "M.KVR:1:1: warning: Label x is not referenced\n"

@@ -18,9 +18,9 @@ int text_length(const stored_text& text) { return static_cast<int>(text.size());
 void read_title_or_footer(parser& p, menu_definition& menu, stored_text& field,
                           text_view repeated_warning) {
   if (field) p.warning_at_cursor(repeated_warning);
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   field = read_text(p);
-  p.scan.expect_literal(")");
+  p.scan.close_group();
   menu.width = std::max(menu.width, text_length(field));
 }
 
@@ -46,7 +46,7 @@ void read_menu_footer(parser& p, menu_definition& menu) {
 void read_menu_item(parser& p, menu_definition& menu) {
   menu_item* item = p.defs.item_runs.add();
   if (!item) return;
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   item->text = read_text(p);
   menu.width = std::max(menu.width, text_length(item->text));
   ++menu.item_count;
@@ -55,13 +55,13 @@ void read_menu_item(parser& p, menu_definition& menu) {
 }
 
 void read_menu_width(parser& p, menu_definition& menu) {
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   if (const auto number = p.scan.read_number()) {
     menu.width = std::max(menu.width, *number - 4);
   } else {
     p.error_at_cursor("Invalid Menu Width");
   }
-  p.scan.expect_literal(")");
+  p.scan.close_group();
 }
 
 void read_menu_position(parser& p, menu_definition& menu) {
@@ -74,18 +74,25 @@ void parse_menu(parser& p) {
   menu_definition& menu = *made;
   menu.label = take_pending_label(p, label_kind::menu, "Unlabeled Menu definition");
   p.defs.item_runs.begin_run();
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   read_list(p, [&] { return read_clause(p, menu_clauses, menu, "Invalid Menu definition"); });
   if (menu.item_count == 0) p.report.report_error_plain("No items defined for Menu");
   if (p.defs.options[expert_mode] == 0) add_exit_item(p, menu);
   const std::span<menu_item> items = p.defs.item_runs.run();
   menu.first_item = items.data();
   menu.stored_items = static_cast<std::uint32_t>(items.size());
-  p.scan.expect_literal(")");
+  p.scan.close_group();
   menu.width += 4;
-  if (menu.width > max_menu_width) p.report.report_error_plain("Menu width exceeds screen size");
+  if (menu.width > max_menu_width) {
+    p.report.report_error_plain("Menu width exceeds screen size");
+    p.report.note(nullptr,
+                  "the menu is %d columns wide with its frame, and the screen has %d columns",
+                  {menu.width, max_menu_width});
+  }
   if (menu.item_count + 2 > max_menu_lines) {
     p.report.report_error_plain("Menu item count exceeds screen size");
+    p.report.note(nullptr, "%d items and the frame take %d lines, and the screen has %d lines",
+                  {menu.item_count, menu.item_count + 2, max_menu_lines});
   }
   const std::int64_t cells = static_cast<std::int64_t>(menu.item_count + 2) * menu.width;
   if (cells > p.defs.options[max_menu_cells]) {

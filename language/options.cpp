@@ -3,6 +3,8 @@
 
 #include "language/clause_tables.h"
 #include "language/keystrokes.h"
+#include "language/report_notes.h"
+#include "language/source_advice.h"
 #include "language/statement_parsers.h"
 
 namespace kvr {
@@ -11,11 +13,11 @@ namespace {
 
 // "( [n] [,] [n] )": a missing number takes the word's default.
 void read_number_pair(parser& p, option_word x, option_word y) {
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   p.defs.options[x] = static_cast<std::uint16_t>(p.scan.read_number().value_or(default_options[x]));
   p.scan.accept_literal(",");
   p.defs.options[y] = static_cast<std::uint16_t>(p.scan.read_number().value_or(default_options[y]));
-  p.scan.expect_literal(")");
+  p.scan.close_group();
 }
 
 // The flag word at the position, consumed; none when no flag word stands there.
@@ -27,13 +29,17 @@ std::optional<bool> read_flag_value(parser& p) {
 
 // "( yes )" sets the word to `yes_value`, "( no )" to 0.
 void read_flag(parser& p, option_word word, std::uint16_t yes_value) {
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   if (const std::optional<bool> flag = read_flag_value(p)) {
     p.defs.options[word] = *flag ? yes_value : 0;
   } else {
     p.error_at_cursor("Invalid Flag - `Yes' or `No' expected");
+    if constexpr (notes_built) {
+      const table_words<flag_keyword> words(flag_keywords, &flag_keyword::keyword);
+      note_expected(p, {"the option takes", words});
+    }
   }
-  p.scan.expect_literal(")");
+  p.scan.close_group();
 }
 
 void store_number(parser& p, std::int16_t& target, text_view missing_message) {
@@ -44,6 +50,22 @@ void store_number(parser& p, std::int16_t& target, text_view missing_message) {
   }
 }
 
+// The anchor words, "center" among them only where it is allowed.
+class anchor_words final : public word_choices {
+ public:
+  anchor_words(std::span<const anchor_keyword> anchors, bool center_allowed) {
+    for (const anchor_keyword& anchor : anchors) {
+      if (center_allowed || anchor.keyword != center_keyword) words_[size_++] = anchor.keyword;
+    }
+  }
+  std::size_t size() const override { return size_; }
+  std::string_view word(std::size_t index) const override { return words_[index]; }
+
+ private:
+  std::array<std::string_view, anchor_keywords.size()> words_{};
+  std::size_t size_ = 0;
+};
+
 std::int16_t signed_word(const option_block& options, option_word word) {
   return static_cast<std::int16_t>(options[word]);
 }
@@ -51,7 +73,7 @@ std::int16_t signed_word(const option_block& options, option_word word) {
 }  // namespace
 
 void read_position_clause(parser& p, bool center_allowed, anchor_point point) {
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   const std::string_view word = p.scan.peek_word();
   const int found = anchor_index.find(word);
   const anchor_keyword* anchor =
@@ -62,13 +84,19 @@ void read_position_clause(parser& p, bool center_allowed, anchor_point point) {
     point.code = anchor->code;
   } else {
     p.error_at_cursor("Invalid position keyword");
+    if constexpr (notes_built) {
+      // A menu's own position knows every anchor but "center".
+      const auto anchors = std::span(anchor_keywords);
+      const anchor_words words(anchors, center_allowed);
+      note_expected(p, {"a position takes", words});
+    }
   }
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   store_number(p, point.column, "Invalid column position");
   p.scan.accept_literal(",");
   store_number(p, point.row, "Invalid row position");
-  p.scan.expect_literal(")");
-  p.scan.expect_literal(")");
+  p.scan.close_group();
+  p.scan.close_group();
 }
 
 void parse_sensitivity(parser& p) { read_number_pair(p, x_sensitivity, y_sensitivity); }
@@ -103,27 +131,30 @@ void parse_menucenter(parser& p) {
   option_block& options = p.defs.options;
   std::int16_t column = signed_word(options, menu_column);
   std::int16_t row = signed_word(options, menu_row);
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   store_number(p, column, "No column definition");
   p.scan.accept_literal(",");
   store_number(p, row, "No row definition");
-  p.scan.expect_literal(")");
+  p.scan.close_group();
   options[menu_column] = static_cast<std::uint16_t>(column);
   options[menu_row] = static_cast<std::uint16_t>(row);
 }
 
 void parse_exitmenu(parser& p) {
-  p.scan.expect_literal("(");
+  p.scan.open_group();
   p.defs.exit_text = read_text(p);
-  p.scan.expect_literal(")");
+  p.scan.close_group();
 }
 
 void parse_comment(parser& p) {
-  p.scan.expect_literal("(");
+  p.scan.open_group();
+  p.scan.skip_blanks();
+  const unsigned char* start = p.scan.rest();
   if (const stored_text text = read_text(p)) {
+    advise_on_comment(p, start);
     if (comment_line* line = p.defs.comments.add()) line->text = text;
   }
-  p.scan.expect_literal(")");
+  p.scan.close_group();
 }
 
 }  // namespace kvr

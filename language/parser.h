@@ -15,6 +15,8 @@ struct parser {
   definition_state& defs;
   // How quoted texts are written in the source.
   source_charset charset = source_charset::cp437;
+  // The charset was not given: quoted text that reads as UTF-8 is named.
+  bool utf8_advice = false;
 
   // Reports that point at the scanner's position.
   void error_at_cursor(text_view format, message_args args = {}) {

@@ -1,5 +1,7 @@
 #include "language/scanner.h"
 
+#include "language/report_notes.h"
+
 namespace kvr {
 
 namespace {
@@ -68,7 +70,29 @@ bool scanner::accept_keyword(text_view keyword) {
 
 void scanner::report_missing(text_view literal) {
   report_.report_error_at_cursor(cursor(), "Missing required %s", {literal});
+  if constexpr (notes_built) note_missing(*this, report_, literal);
   skip_item();
+}
+
+void scanner::open_group() {
+  if constexpr (notes_built) {
+    skip_blanks();
+    if (group_depth_ < kept_groups) groups_[group_depth_] = place();
+    ++group_depth_;
+  }
+  expect_literal("(");
+}
+
+void scanner::close_group() {
+  expect_literal(")");
+  if constexpr (notes_built) {
+    if (group_depth_ > 0) --group_depth_;
+  }
+}
+
+const source_place* scanner::open_group_place() const {
+  if (!notes_built || group_depth_ == 0 || group_depth_ > kept_groups) return nullptr;
+  return &groups_[group_depth_ - 1];
 }
 
 std::string_view scanner::peek_word() {

@@ -56,6 +56,15 @@ class scanner {
     if (!accept_literal(literal)) report_missing(literal);
   }
   bool accept_keyword(text_view keyword);
+  // The "(" that opens a group and the ")" that closes it, each reported
+  // when missing as expect_literal reports it. Every parser closes each
+  // group it opens, so the scanner knows the groups open at any place: a
+  // report made inside one can name where it was opened.
+  void open_group();
+  void close_group();
+  // The place of the "(" of the innermost group still open; null when none is
+  // (and in a build without notes).
+  const source_place* open_group_place() const;
 
   // The word at the position after the blanks, the run of name characters
   // there (empty when none); nothing is consumed.
@@ -106,11 +115,18 @@ class scanner {
   }
 
   bool end_of_source() const { return source_.end_of_source(); }
+  const source_listing& source() const { return source_; }
+  // Where the scanner stands in the current line, counted from 0.
+  std::size_t position_in_line() const { return position(); }
   reports& report() { return report_; }
   // Where the scanner stands, for a report that points at it.
   source_cursor cursor() const { return source_.cursor_at(position()); }
   // Where the scanner stands, as an editor counts it.
   source_place place() const { return source_.place_at(position()); }
+  // The same for `at`, a byte of the current line.
+  source_place place_of(const unsigned char* at) const {
+    return source_.place_at(static_cast<std::size_t>(at - text_));
+  }
   // A statement begins where the scanner stands.
   void begin_statement() { report_.begin_statement(source_, position()); }
 
@@ -125,6 +141,10 @@ class scanner {
   unsigned char skip_lines();
   std::size_t match_here(text_view literal) const;
   void report_missing(text_view literal);
+  // The groups open, innermost last; deeper ones are counted, not kept.
+  static constexpr std::size_t kept_groups = 8;
+  std::size_t group_depth_ = 0;
+  source_place groups_[notes_built ? kept_groups : 1];
   void skip_simple_item();
   bool skip_quoted();
   void skip_group();

@@ -50,9 +50,13 @@ void check_options(parser& p) {
   if (options[menu_position] != 0) {
     const auto row = static_cast<std::int16_t>(options[menu_row]);
     const auto column = static_cast<std::int16_t>(options[menu_column]);
-    if (row > 25 || row < 0) p.error_at_cursor("MenuCenter Row coordinate out of range");
+    if (row > 25 || row < 0) {
+      p.error_at_cursor("MenuCenter Row coordinate out of range");
+      p.report.note(nullptr, "the row is %d; it must be 0 to 25", {row});
+    }
     if (column > 80 || column < 0) {
       p.error_at_cursor("MenuCenter Column coordinate out of range");
+      p.report.note(nullptr, "the column is %d; it must be 0 to 80", {column});
     }
   }
 }

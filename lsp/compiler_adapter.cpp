@@ -67,8 +67,15 @@ std::vector<label_symbol> labels_of(const definition_state& defs) {
 // The compiler places every report it can, the end-of-source reports about
 // a label at the label's use or definition among them.
 source_report placed_report(const report_record& record) {
-  source_report report{
-      record.error ? severity::error : severity::warning, record.message, {}, report_anchor::token};
+  source_report report{record.error ? severity::error : severity::warning,
+                       record.message,
+                       {},
+                       report_anchor::token,
+                       {}};
+  for (const kvr::report_note& note : record.notes) {
+    report.notes.push_back(
+        {note.message, note.place ? std::optional(place_of(*note.place)) : std::nullopt});
+  }
   if (record.place) {
     report.place = place_of(*record.place);
     return report;

@@ -25,11 +25,19 @@ enum class report_anchor : std::uint8_t {
   keyword_before,  // the keyword that ends at the place: the statement the report concerns
 };
 
+// What the compiler adds to a report: what it found, what could stand
+// there, or (with a place of its own) where a group it concerns was opened.
+struct report_note {
+  std::string message;  // in the source's bytes
+  std::optional<byte_place> place;
+};
+
 struct source_report {
   severity level = severity::error;
   std::string message;  // the compiler's own, in the source's bytes
   byte_place place;
   report_anchor anchor = report_anchor::token;
+  std::vector<report_note> notes;
 };
 
 struct label_site {

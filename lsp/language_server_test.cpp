@@ -160,9 +160,19 @@ TEST(language_server, publishes_reports_after_each_change_and_clears_them) {
   EXPECT_EQ(opened["version"], 3);
   ASSERT_EQ(opened["diagnostics"].size(), 1u);
   // Reported past the end of the source: placed at the statement it concerns.
-  EXPECT_EQ(opened["diagnostics"][0]["message"], "Invalid Mouse definition");
+  // Its notes follow in the message, and the one with a place of its own
+  // (the "(" left open) is related information there too.
+  EXPECT_EQ(opened["diagnostics"][0]["message"],
+            "Invalid Mouse definition\n"
+            "found the end of the source; a mouse statement takes right, middle, middleright, "
+            "left, leftright, leftmiddle, leftmiddleright or cursor\n"
+            "3:6: the '(' opened here is not closed when the source ends");
   EXPECT_EQ(opened["diagnostics"][0]["severity"], 1);
   EXPECT_EQ(opened["diagnostics"][0]["range"], range(2, 0, 5));
+  const json related =
+      json::array({{{"location", {{"uri", uri}, {"range", range(2, 5, 6)}}},
+                    {"message", "the '(' opened here is not closed when the source ends"}}});
+  EXPECT_EQ(opened["diagnostics"][0]["relatedInformation"], related);
 
   // An edit of a range: the ")" added at the end of line 3.
   const json added_paren = {{"range", range(2, 13, 13)}, {"text", ")"}};
@@ -238,7 +248,9 @@ TEST(language_server, places_reports_in_utf16_units_in_either_charset) {
   json opened = cp437.open(text);
   ASSERT_FALSE(opened["diagnostics"].empty());
   // "nomenu" stands after 'é😀' and its quote: 14 + 3 + 3 units.
-  EXPECT_EQ(opened["diagnostics"][0]["message"], "Invalid Action definition");
+  EXPECT_EQ(opened["diagnostics"][0]["message"],
+            "Invalid Action definition\nfound 'nomenu'; the actions of an item or a button are "
+            "keys, menu, cursor or button; did you mean 'menu'?");
   EXPECT_EQ(opened["diagnostics"][0]["range"], range(0, 20, 26));
   // In UTF-8 the texts are compiled into code page 437, which lacks 😀: the
   // report marks its two units.

@@ -98,6 +98,39 @@ json refusal_diagnostic(std::string_view reason) {
           {"message", reason}};
 }
 
+namespace {
+
+// The report's message with its notes, each on a line of its own: every
+// client shows the message, not every one the related information. A note
+// with a place of its own says where.
+std::string diagnostic_message(const source_report& report) {
+  std::string message = report.message;
+  for (const report_note& note : report.notes) {
+    message += '\n';
+    if (note.place) {
+      message += std::to_string(note.place->line + 1) + ":" +
+                 std::to_string(note.place->column + 1) + ": ";
+    }
+    message += note.message;
+  }
+  return message;
+}
+
+// The notes with a place of their own, as related information at it.
+void add_related_notes(json& diagnostic, const std::string& uri, const document_text& text,
+                       const source_report& report) {
+  json related = json::array();
+  for (const report_note& note : report.notes) {
+    if (!note.place) continue;
+    const source_report at{report.level, note.message, *note.place, report_anchor::token, {}};
+    related.push_back({{"location", location_json(uri, text, report_range(text, at))},
+                       {"message", text.to_utf8(note.message)}});
+  }
+  if (!related.empty()) diagnostic["relatedInformation"] = related;
+}
+
+}  // namespace
+
 json diagnostics_notification(const std::string& uri, const document* open) {
   json params = {{"uri", uri}, {"diagnostics", json::array()}};
   if (open) {
@@ -106,11 +139,12 @@ json diagnostics_notification(const std::string& uri, const document* open) {
     const std::span<const source_report> reports = open->analysis.reports;
     const std::size_t shown = std::min(reports.size(), max_published_reports);
     for (const source_report& report : reports.first(shown)) {
-      params["diagnostics"].push_back(
-          {{"range", range_json(open->text, report_range(open->text, report))},
-           {"severity", static_cast<int>(report.level)},
-           {"source", "kvr"},
-           {"message", open->text.to_utf8(report.message)}});
+      json diagnostic = {{"range", range_json(open->text, report_range(open->text, report))},
+                         {"severity", static_cast<int>(report.level)},
+                         {"source", "kvr"},
+                         {"message", open->text.to_utf8(diagnostic_message(report))}};
+      add_related_notes(diagnostic, uri, open->text, report);
+      params["diagnostics"].push_back(diagnostic);
     }
     // Where the reports that are not shown begin.
     if (shown < reports.size()) {

@@ -19,8 +19,36 @@ struct report_style {
   diagnostic_format format = diagnostic_format::dos_listing;
   std::string_view file_name;  // names the source in gnu reports
   // gnu reports coloured as compilers colour them on a terminal: the place
-  // in bold, "error:" in red, "warning:" in magenta.
+  // in bold, "error:" in red, "warning:" in magenta, "note:" in cyan.
   bool colored = false;
+  // Where the DOS form writes the advice that only the editor form counts
+  // as warnings (one gnu line each); none: the advice is not shown.
+  text_sink* advice = nullptr;
+};
+
+// Notes tell an editor's user more about a report: what was found, what
+// could stand there, where a group was opened. The DOS form prints none, and
+// the DOS compiler leaves their making out of its code.
+inline constexpr bool notes_built = __STDC_HOSTED__ != 0;
+
+// The text of a note, written when it is shown.
+class note_text {
+ public:
+  virtual void write(text_sink& out) const = 0;
+
+ protected:
+  ~note_text() = default;
+};
+
+// A note made of a printf-style format and its arguments.
+class formatted_note final : public note_text {
+ public:
+  formatted_note(text_view format, message_args args) : format_(format), args_(args) {}
+  void write(text_sink& out) const override { write_message(out, format_, args_); }
+
+ private:
+  text_view format_;
+  message_args args_;
 };
 
 // Receives every report as it is made, for a front end that shows reports
@@ -32,6 +60,8 @@ class report_recorder {
  public:
   virtual void record(bool error, text_view format, message_args args, const source_place* place,
                       const source_place* statement) = 0;
+  // A note to the report recorded last, at `place` (null: the report's own).
+  virtual void record_note(const note_text& text, const source_place* place) = 0;
 
  protected:
   ~report_recorder() = default;
@@ -56,6 +86,23 @@ class reports {
   // none, and the report is plain in every form.
   void report_error_about(const source_place& place, text_view format, message_args args = {});
   void report_warning_about(const source_place& place, text_view format, message_args args = {});
+
+  // Whether a note to the report made last would be shown: the report was
+  // shown, and the form shows notes. Notes cost a look at the tables: they
+  // are made only when wanted.
+  bool notes_wanted() const {
+    return notes_built && last_report_shown_ && statement_places_wanted();
+  }
+  // Adds a note to the report made last, at `place` (null: the report's own
+  // place); nothing when notes_wanted() is false.
+  void note(const note_text& text, const source_place* place = nullptr);
+  void note(const source_place* place, text_view format, message_args args = {}) {
+    if constexpr (notes_built) note(formatted_note(format, args), place);
+  }
+  // Advice about the source that the DOS compiler never gave: a warning at
+  // `place` in the editor form and for a recorder; in the DOS form one gnu
+  // line to the style's advice sink, neither counted nor suppressing.
+  void advise_at(const source_place& place, text_view format, message_args args = {});
 
   // Hands every report made from now on to `recorder` too, besides printing it;
   // `recorder` must outlive the reports.
@@ -101,9 +148,8 @@ class reports {
   bool report(report_kind kind, const source_cursor* at, const source_place* about,
               std::string_view format, message_args args);
   void print_caret_line(const source_cursor& at);
-  void print_gnu_line(report_kind kind, const source_place* place, std::string_view format,
-                      message_args args);
-  void paint(std::string_view controls);
+  void print_gnu_line(text_sink& out, text_view kind, const source_place* place,
+                      const note_text& text);
   bool statement_places_wanted() const {
     return recorder_ != nullptr || style_.format == diagnostic_format::gnu;
   }
@@ -111,6 +157,10 @@ class reports {
   text_sink& out_;
   report_style style_;
   report_recorder* recorder_ = nullptr;
+  // The report made last: whether it was shown, and where (for its notes).
+  bool last_report_shown_ = false;
+  bool last_report_placed_ = false;
+  source_place last_report_place_;
   source_place statement_place_;
   bool statement_begun_ = false;
   bool reports_suppressed_ = false;

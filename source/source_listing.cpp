@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "source/reports.h"
+#include "source/source_charset.h"
 
 namespace kvr {
 
@@ -104,6 +105,10 @@ void source_listing::read_source_line(reports& report) {
   }
   ++line_number_;
   place_piece();
+  if (skip_byte_order_mark_ && line_number_ == 1 && piece_.text.starts_with(byte_order_mark)) {
+    piece_.text.remove_prefix(byte_order_mark.size());
+    file_column_offset_ += byte_order_mark.size();
+  }
   if (listing_enabled_) list_line(report.reports_suppressed());
   report.count_line_read();
   clean_line();

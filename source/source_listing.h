@@ -40,6 +40,9 @@ class source_listing {
   // for, and valid until the next line is read.
   std::string_view source_line() const;
   bool listing_enabled() const { return listing_enabled_; }
+  // A UTF-8 byte-order mark that begins the source is read as nothing (for
+  // a source in UTF-8); the places of the first line still count its bytes.
+  void skip_byte_order_mark() { skip_byte_order_mark_ = true; }
   std::int64_t line_number() const { return line_number_; }
   bool end_of_source() const { return end_of_source_; }
 
@@ -72,6 +75,7 @@ class source_listing {
   mutable char quoted_line_[line_piece_limit + 1];
   std::int64_t line_number_ = 0;
   bool end_of_source_ = false;
+  bool skip_byte_order_mark_ = false;
   std::int64_t file_line_number_ = 0;
   std::size_t file_column_offset_ = 0;
   std::size_t previous_piece_length_ = 0;

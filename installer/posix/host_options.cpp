@@ -156,6 +156,14 @@ host_options parse_host_options(std::span<const std::string> given) {
   const std::vector<std::string> split = with_new_disk_split(given);
   const std::span<const std::string> arguments = split;
   host_options options;
+  // What a newcomer types first, on either system, asks for the help.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "-h" || argument == "/?") {
+      options.help = true;
+      return options;
+    }
+  }
   std::vector<bool> mapped_ports(port_table.size());
   std::size_t i = 0;
   bool ended = false;
@@ -220,7 +228,7 @@ std::string usage_text() {
          "                     (COM1, COM2 or COMD); \"none\" for no device. Defaults:\n"
          "                     COM1=/dev/ttyS0, COM2=/dev/ttyS1, COMD=none. A device\n"
          "                     named here that cannot be opened is an error.\n"
-         "  --help             show this text\n"
+         "  --help, -h, /?     show this text\n"
          "  --version          show the version\n"
          "\n"
          "The options above come first, each value after = or as the next argument; --\n"

@@ -148,5 +148,17 @@ TEST(host_options, a_double_dash_ends_them_and_dos_switches_are_words) {
   EXPECT_THAT(usage_text(), HasSubstr("--drive X=FOLDER"));
 }
 
+// "-h" and "/?" are no DOS switches of the installer: they ask for the help,
+// before anything else is read or asked.
+TEST(host_options, dash_h_and_slash_question_mark_ask_for_the_help) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-h"}, {"/?"}, {"LOTUS", "/?"}, {"--drive", "B=x", "-h"}}) {
+    const host_options options = parse_host_options(arguments);
+    EXPECT_TRUE(options.help) << arguments.back();
+    EXPECT_EQ(options.error, "");
+  }
+  EXPECT_FALSE(parse_host_options(std::vector<std::string>{"--", "-h"}).help);
+}
+
 }  // namespace
 }  // namespace install

@@ -101,4 +101,14 @@ kvr-install --drive B=sub --port COM1=none FRAME|FRAMEWORK
 kvr-install LOTUS |
 kvr-install LOTUS B: /|/1 /2 /D /M
 CASES
+
+# A port's value offers the machine's serial devices, whichever it has.
+found=" $(completions_of "kvr-install --port COM1=") "
+for device in /dev/ttyS* /dev/ttyUSB*; do
+  [[ -e $device ]] || continue
+  if [[ $found != *" $device "* ]]; then
+    echo "'kvr-install --port COM1=': $device not offered, found '$found'"
+    failed=1
+  fi
+done
 exit "$failed"

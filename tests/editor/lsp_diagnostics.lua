@@ -29,6 +29,6 @@ local names = { [vim.diagnostic.severity.ERROR] = "error", [vim.diagnostic.sever
 local lines = {}
 for _, d in ipairs(vim.diagnostic.get(buffer)) do
   table.insert(lines, string.format("%d:%d-%d %s %s", d.lnum + 1, d.col + 1, d.end_col,
-    names[d.severity] or tostring(d.severity), d.message))
+    names[d.severity] or tostring(d.severity), d.message:match("[^\n]*")))
 end
 finish(lines, 0)

@@ -60,3 +60,17 @@ if ! diff -u "$expected" <(sort "$work/results.txt"); then
   echo "Neovim shows the reports elsewhere"
   exit 1
 fi
+
+# Without kvr on the PATH or in build/, the set-up says so and opens the file
+# as it is, without a Lua error.
+mkdir "$work/elsewhere" "$work/only-nvim"
+cp "$source" "$work/elsewhere/"
+ln -s "$(command -v nvim)" "$work/only-nvim/nvim"
+cd "$work/elsewhere"
+said=$(PATH=$work/only-nvim "$(command -v timeout)" 60 nvim --headless -u "$here/kvr_lsp_setup.lua" -i NONE -n \
+  -c "edit LOTUS.KVR" -c "qall!" </dev/null 2>&1 || true)
+if [[ $said != *"kvr is not found"* || $said == *"traceback"* || $said == *E5108* ]]; then
+  echo "Neovim without kvr said:"
+  echo "$said"
+  exit 1
+fi

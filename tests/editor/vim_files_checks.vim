@@ -58,6 +58,8 @@ endfunction
 edit REPORTS.KVR
 call writefile(['KVR menu compiler 1.0.0',
       \ 'REPORTS.KVR:3:32: error: Invalid keyname nokey',
+      \ 'REPORTS.KVR:1:3: note: the ''('' opened here is still open',
+      \ 'REPORTS.KVR: note: the source holds no statement: it defines nothing',
       \ 'REPORTS.KVR:2:25: warning: Title already defined',
       \ 'REPORTS.KVR: error: Label x is not defined',
       \ 'REPORTS.KVR: warning: Label y is not referenced',

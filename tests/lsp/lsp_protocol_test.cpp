@@ -84,7 +84,9 @@ TEST_F(lsp_protocol, an_editor_session_from_initialize_to_exit) {
   EXPECT_EQ(opened["version"], 1);
   ASSERT_EQ(opened["diagnostics"].size(), 3u) << opened.dump(1);
   const json& keyname = opened["diagnostics"][0];
-  EXPECT_EQ(keyname["message"], "Invalid keyname f99");
+  EXPECT_EQ(keyname["message"],
+            "Invalid keyname f99\n'[' takes one of the 137 key names, &d and a decimal code, or "
+            "&h and a hexadecimal one; did you mean 'f9'?");
   EXPECT_EQ(keyname["severity"], 1);
   EXPECT_EQ(keyname["range"]["start"], position_of(broken, "f99]", 3));
   // The label reports come in the order of first mention.

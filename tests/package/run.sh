@@ -38,6 +38,7 @@ echo "== cmake --install"
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/kvr bin/kvr-install share/man/man1/kvr.1.gz share/man/man1/kvr-install.1.gz \
+  share/man/man5/kvr.5.gz \
   share/doc/kvr/README.md share/doc/kvr/copyright share/doc/kvr/changelog.gz \
   share/doc/kvr/examples/LOTUS.KVR share/doc/kvr/examples/PLAIN.KVR \
   share/bash-completion/completions/kvr share/bash-completion/completions/kvr-install \
@@ -183,6 +184,7 @@ grep -q "^Usage: kvr-install " <<<"$help" || fail "kvr-install --help printed: $
 for page in kvr kvr-install; do
   gzip -t "$unpacked/usr/share/man/man1/$page.1.gz" || fail "the package holds no $page(1)"
 done
+gzip -t "$unpacked/usr/share/man/man5/kvr.5.gz" || fail "the package holds no kvr(5)"
 
 # The packaged compiler makes the same menu program as the one in the build folder.
 mkdir -p "$scratch/packaged" "$scratch/built"

@@ -17,6 +17,8 @@ CompilerSet errorformat=
       \kvr:\ %trror:\ %m,
       \%f:%l:%c:\ %trror:\ %m,
       \%f:%l:%c:\ %tarning:\ %m,
+      \%f:%l:%c:\ %tote:\ %m,
       \%f:\ %trror:\ %m,
       \%f:\ %tarning:\ %m,
+      \%f:\ %tote:\ %m,
       \%-G%.%#
