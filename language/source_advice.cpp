@@ -1,6 +1,6 @@
 #include "language/source_advice.h"
 
-#include "language/code_page_437.h"
+#include "language/code_page_437_unicode.h"
 
 namespace kvr {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "language/code_page_437.h"
+#include "language/code_page_437_unicode.h"
 #include "preview/console_font.h"
 
 namespace {
