@@ -1,5 +1,6 @@
 #include "lsp/language_server.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -223,7 +224,8 @@ TEST(language_server, says_why_a_document_past_the_limits_is_not_checked) {
   const json fixed = s.diagnostics_after(
       "textDocument/didChange",
       {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", {{{"text", "x"}}}}});
-  EXPECT_EQ(fixed["diagnostics"][0]["message"], "Invalid statement");
+  EXPECT_THAT(fixed["diagnostics"][0]["message"].get<std::string>(),
+              testing::StartsWith("Invalid statement\nfound 'x';"));
 }
 
 // Two reports for each button whose menu is not defined: the first 1000 are
