@@ -28,8 +28,13 @@ struct report_style {
 
 // Notes tell an editor's user more about a report: what was found, what
 // could stand there, where a group was opened. The DOS form prints none, and
-// the DOS compiler leaves their making out of its code.
-inline constexpr bool notes_built = __STDC_HOSTED__ != 0;
+// the DOS compiler leaves their making out of its code; the host and the
+// browser page, whose editors show them, make them.
+#ifdef KVR_DOS
+inline constexpr bool notes_built = false;
+#else
+inline constexpr bool notes_built = true;
+#endif
 
 // The text of a note, written when it is shown.
 class note_text {

@@ -54,6 +54,8 @@ using kvr::wasm::request;
 constexpr std::uint32_t flag_listing = 1;
 constexpr std::uint32_t flag_editor_form = 2;
 constexpr std::uint32_t flag_utf8 = 4;
+// --charset=cp437 given: code page 437 by choice, so UTF-8 in quoted text is not named.
+constexpr std::uint32_t flag_cp437_chosen = 8;
 
 constexpr std::int32_t status_generated = 0;
 constexpr std::int32_t status_not_generated = 1;
@@ -84,6 +86,7 @@ std::int32_t kvr_compile(std::uint32_t name_size, std::uint32_t flags) {
   options.source_name = std::string_view(now.input.data(), name_size);
   options.charset =
       (flags & flag_utf8) != 0 ? kvr::source_charset::utf8 : kvr::source_charset::cp437;
+  options.utf8_advice = (flags & (flag_utf8 | flag_cp437_chosen)) == 0;
   kvr::memory_source source(std::span<const char>(now.input).subspan(name_size));
   text_buffer text(now.text);
   program_buffer program(now.program);

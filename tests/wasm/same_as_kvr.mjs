@@ -10,12 +10,14 @@ const [modulePath, kvr, scratch, ...sources] = process.argv.slice(2);
 const { instance } = await WebAssembly.instantiate(fs.readFileSync(modulePath), {});
 const module = instance.exports;
 
-const flag = { listing: 1, editor: 2, utf8: 4 };
+const flag = { listing: 1, editor: 2, utf8: 4, cp437Chosen: 8 };
 const modes = [
   { name: 'dos', flags: 0, args: [] },
   { name: 'listing', flags: flag.listing, args: ['-l'] },
   { name: 'editor', flags: flag.editor, args: ['--diagnostics=gnu'] },
   { name: 'utf-8', flags: flag.editor | flag.utf8, args: ['--diagnostics=gnu', '--charset=utf-8'] },
+  { name: 'cp437', flags: flag.editor | flag.cp437Chosen,
+    args: ['--diagnostics=gnu', '--charset=cp437'] },
 ];
 
 function callModule(call, name, bytes, flags) {
