@@ -24,6 +24,9 @@ struct outcome {
   bool generated = false;
   std::int64_t errors = 0;
   std::int64_t warnings = 0;
+  // Advice that the DOS form writes apart, one line each, and the editor form
+  // counts among its warnings.
+  std::int64_t advice = 0;
   std::vector<std::uint8_t> program;
   std::uint32_t generated_size = 0;
   kvr::image_shape shape;
@@ -34,11 +37,15 @@ outcome compile(std::string_view source, bool listing, kvr::diagnostic_format fo
   kvr::memory_source bytes(source);
   kvr::string_sink out;
   kvr::program_bytes program;
-  kvr::compilation run(bytes, out, {listing, format, "FUZZ.KVR"});
+  kvr::string_sink advice;
+  kvr::compile_options options{listing, format, "FUZZ.KVR"};
+  options.advice = &advice;
+  kvr::compilation run(bytes, out, options);
   outcome result;
   result.generated = run.compile(program);
   result.errors = run.report().error_count();
   result.warnings = run.report().warning_count();
+  result.advice = std::count(advice.text().begin(), advice.text().end(), '\n');
   result.program = program.bytes();
   result.generated_size = run.generated_size();
   const kvr::definition_state& defs = run.definitions();
@@ -94,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       size % 2 == 0 ? kvr::diagnostic_format::dos_listing : kvr::diagnostic_format::gnu;
   const outcome listed = compile(source, true, format);
   if (listed.generated != plain.generated || listed.errors != plain.errors ||
-      listed.warnings != plain.warnings || listed.program != plain.program) {
+      listed.warnings + listed.advice != plain.warnings + plain.advice ||
+      listed.program != plain.program) {
     broken("the listing and the report format change no outcome", listed);
   }
   return 0;
