@@ -17,7 +17,9 @@ ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
 cmake -S . -B build-sanitize -DKVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DKVR_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 600 -LE 'dos|dosbox'
+# The DOS programs and the browser module are built alike in both folders:
+# their tests run in the normal build only.
+ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 600 -LE 'dos|dosbox|wasm'
 
 for suite in tests/*/run.sh; do
   [ -f "$suite" ] || continue
